@@ -1,0 +1,158 @@
+// The one small interface between the window manager core and whatever shows
+// the windows: SDL on a desktop, the headless back end in tests. The core owns
+// every window's state (size, show state, client pixels); a back end only
+// mirrors it on screen and reports what the user did, as typed events.
+//
+// Everything here runs on the program's one thread, except the audio pull
+// callback, which the back end calls on its own audio thread.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "vl/win32.h"
+
+namespace vl {
+
+// Monotonic time since the back end started. Timer deadlines, message times
+// and waits are all on this clock; the headless back end's clock is virtual.
+using TimePoint = std::chrono::nanoseconds;
+
+// A window's client pixels, top row first: 32 bits a pixel, 0xFFRRGGBB
+// (the top byte is set for every pixel the raster writes and means nothing).
+struct PixelsView {
+    const std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;  // in pixels, not bytes
+};
+
+// A decoded icon: non-premultiplied 0xAARRGGBB, top row first, stride = width.
+struct IconImage {
+    int width = 0;
+    int height = 0;
+    std::span<const std::uint32_t> argb;
+};
+
+// How a window is shown. The back end mirrors this; the core decides the
+// client size that goes with it.
+enum class ShowState : std::uint8_t { Hidden, Normal, Minimized, Maximized };
+
+// What a window looks like when it is created: the core's handle is the key
+// by which the back end's events name the window.
+struct WindowDesc {
+    HWND hwnd = nullptr;
+    std::string_view caption;
+    int client_width = 0;
+    int client_height = 0;
+    bool resizable = true;
+};
+
+enum class EventKind : std::uint8_t {
+    CloseRequest,  // the close box or the window menu's Close (WM_SYSCOMMAND SC_CLOSE)
+    Resized,       // the user sized the window: width, height are the new client size
+    Minimized,     // the user (or the desktop) minimised the window
+    Maximized,     // maximised: width, height are the client size it now has
+    Restored,      // back to normal from minimised or maximised: width, height as now
+    KeyDown,       // vk; alt says whether Alt is held (then it is a system key)
+    KeyUp,
+    MouseDown,     // left button; x, y in client coordinates
+    MouseUp,
+    Expose,        // the screen lost the window's picture: present it again
+    BoxOk,         // the user pressed OK (mouse or Enter) on message box `box`
+};
+
+struct Event {
+    EventKind kind = EventKind::Expose;
+    HWND window = nullptr;  // the window concerned; the owner for BoxOk
+    int box = 0;            // BoxOk: the id given to show_message_box
+    int width = 0;          // Resized, Maximized, Restored
+    int height = 0;
+    unsigned vk = 0;        // KeyDown, KeyUp: a VK_ code (VK_F4, VK_RETURN, 'A' ...)
+    bool alt = false;
+    int x = 0;              // MouseDown, MouseUp
+    int y = 0;
+};
+
+// PCM for the audio device: 8-bit unsigned or 16-bit signed little-endian,
+// interleaved channels.
+struct AudioFormat {
+    int sample_rate = 22050;
+    int channels = 1;
+    int bits_per_sample = 8;
+};
+
+// Fills `out` completely with the next bytes to play, in the format the
+// device was opened with. Called on the back end's audio thread.
+using AudioPull = std::function<void(std::span<std::byte> out)>;
+
+// An open, playing audio device. Destroying it stops playback and guarantees
+// the pull callback is not running and will not be called again.
+class AudioStream {
+public:
+    virtual ~AudioStream() = default;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual TimePoint now() = 0;
+
+    // The part of the screen a maximised window fills, in screen pixels.
+    virtual RECT work_area() = 0;
+
+    // Windows. The native window is created hidden; show_window makes it
+    // visible in a state. Calls for a window the back end does not know are
+    // ignored.
+    virtual void create_window(const WindowDesc& desc) = 0;
+    virtual void destroy_window(HWND hwnd) = 0;
+    virtual void show_window(HWND hwnd, ShowState state) = 0;
+    // The client size the core has given the window (a show-state change the
+    // core made, or the restore of an earlier size).
+    virtual void resize_window(HWND hwnd, int client_width, int client_height) = 0;
+    virtual void set_window_icon(HWND hwnd, const IconImage& icon) = 0;
+
+    // Puts the window's client pixels on screen in one update. The core calls
+    // it once for each window drawn into since the last present, just before
+    // it waits for events, never after each drawing call.
+    virtual void present(HWND hwnd, const PixelsView& pixels) = 0;
+
+    // A modal box owned by `owner` with a caption, a text and one OK button.
+    // The back end draws it and reports OK as a BoxOk event for `box`; the
+    // core closes it when it has seen that. Boxes may nest.
+    virtual void show_message_box(int box, HWND owner, std::string_view caption, std::string_view text) = 0;
+    virtual void close_message_box(int box) = 0;
+
+    // The next user event. Returns at once if one is pending; otherwise blocks
+    // (no polling, no spinning) until one comes or `deadline` passes, and
+    // returns nullopt then. No deadline: wait as long as it takes. May return
+    // nullopt early; the core checks its clock again.
+    virtual std::optional<Event> wait_event(std::optional<TimePoint> deadline) = 0;
+
+    // Opens the default output device for `format` and starts pulling.
+    // Null when there is no device: the caller then stays silent.
+    virtual std::unique_ptr<AudioStream> open_audio(const AudioFormat& format, AudioPull pull) = 0;
+};
+
+// The process's back end. Until one is installed, a quiet stand-in with a real
+// monotonic clock, no screen and no audio device serves, so the core never
+// works without one.
+Backend& backend();
+
+// Installs `b` (null: the stand-in again) and returns the one it replaces.
+// Windows of the old back end are not carried over: install before creating any.
+std::unique_ptr<Backend> set_backend(std::unique_ptr<Backend> b);
+
+// The SDL back end (platform/backends/sdl). Null when no display can be
+// opened; `error` then says why, in one line.
+std::unique_ptr<Backend> make_sdl_backend(std::string& error);
+
+}  // namespace vl
