@@ -1,0 +1,148 @@
+// Drawing objects of the native platform: bitmaps, device contexts and
+// brushes, each owned by a checked handle table (handles.h).
+//
+// Pixel formats
+//   Xrgb32: the display format, one 32-bit word per pixel, 0x00RRGGBB, except
+//           that white is 0xFFFFFFFF: white has every bit set and black none,
+//           which the bitwise raster operations rely on. pixel_from_colorref()
+//           and colorref_from_pixel() convert; use them for every pixel made
+//           from a colour (a DIB's palette entry, a DC's text colour).
+//   Mono1:  one bit per pixel, rows MSB-first (the leftmost pixel is bit 7 of
+//           the row's first byte); 1 is white, 0 black. Bits past the width in
+//           a row's last byte are kept zero.
+// Rows are top-down and start at 4-byte boundaries in both formats.
+//
+// Window DCs draw into a surface the window manager owns; the three window_*
+// functions at the end are its side of that bargain.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "vl/win32.h"
+
+namespace vl {
+
+enum class PixelFormat { Mono1, Xrgb32 };
+
+inline constexpr std::uint32_t kWhitePixel = 0xFFFFFFFFu;
+inline constexpr std::uint32_t kBlackPixel = 0x00000000u;
+
+inline constexpr std::uint32_t pixel_from_rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    const std::uint32_t rgb = (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+    return rgb == 0x00FFFFFFu ? kWhitePixel : rgb;
+}
+
+inline constexpr std::uint32_t pixel_from_colorref(COLORREF c)
+{
+    return pixel_from_rgb(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+                          static_cast<std::uint8_t>(c >> 16));
+}
+
+inline constexpr COLORREF colorref_from_pixel(std::uint32_t p)
+{
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+// Bytes in one row of a bitmap of this width (rows padded to 4 bytes); 0 for
+// a width the platform refuses.
+std::size_t row_stride(int width, PixelFormat format);
+
+// A view of pixels the raster primitives draw on. Does not own the memory.
+struct Surface {
+    std::byte* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;  // bytes from one row to the next
+    PixelFormat format = PixelFormat::Xrgb32;
+
+    std::span<std::byte> row(int y) const
+    {
+        return {pixels + static_cast<std::ptrdiff_t>(y) * stride, static_cast<std::size_t>(stride)};
+    }
+
+    // The pixels of row y of an Xrgb32 surface.
+    std::span<std::uint32_t> row32(int y) const
+    {
+        return {reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride),
+                static_cast<std::size_t>(width)};
+    }
+
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    PixelFormat format = PixelFormat::Xrgb32;
+    std::ptrdiff_t stride = 0;
+    std::unique_ptr<std::byte[]> storage;  // height * stride bytes, zero at creation
+    HDC selected_into = nullptr;           // the one DC holding it, if any
+    bool stock = false;                    // the shared default bitmap: never deleted
+
+    Surface surface() const { return Surface{storage.get(), width, height, stride, format}; }
+};
+
+enum class DcKind { Memory, Window };
+
+struct DeviceContext {
+    DcKind kind = DcKind::Memory;
+    HWND window = nullptr;      // Window DCs: the window whose client area it draws on
+    HBITMAP bitmap = nullptr;   // Memory DCs: the selected bitmap (the default bitmap at first)
+    HBRUSH brush = nullptr;     // the selected brush (the white stock brush at first)
+    COLORREF text_color = RGB(0, 0, 0);
+    COLORREF bk_color = RGB(255, 255, 255);
+};
+
+struct Brush {
+    COLORREF color = RGB(255, 255, 255);
+    bool hollow = false;  // NULL_BRUSH: paints nothing
+    bool stock = false;
+};
+
+// A new zero-filled bitmap (all black; in Mono1 all 0 bits). NULL for a width
+// or height below 1 or a size the platform refuses to allocate.
+HBITMAP create_bitmap(int width, int height, PixelFormat format);
+
+// Writable view of a live bitmap's pixels (e.g. for filling it from a DIB);
+// empty for a null, stale or non-bitmap handle.
+std::optional<Surface> bitmap_surface(HBITMAP bitmap);
+
+// The shared 1x1 Mono1 bitmap every new memory DC starts with.
+HBITMAP default_bitmap();
+
+// The object tables, for code inside platform/ only. The pointers are valid
+// until the next call that creates or deletes an object of that kind.
+Bitmap* resolve_bitmap(HBITMAP h);
+DeviceContext* resolve_dc(HDC h);
+Brush* resolve_brush(HBRUSH h);
+
+// What a DC draws on: the selected bitmap of a memory DC, the client surface
+// of a window DC. Empty when there is nothing to draw on.
+std::optional<Surface> dc_surface(const DeviceContext& dc);
+
+// The DC that GetDC(hwnd) returns: one per window, made on first use, and the
+// same every time after. NULL when `hwnd` is not a window. ReleaseDC leaves
+// it alive; forget_window_dc() (when the window is destroyed) ends it.
+HDC window_dc(HWND hwnd);
+void forget_window_dc(HWND hwnd);
+
+// ---------------------------------------------------------------- window manager's side
+// Implemented by the window manager, used by window DCs.
+
+// The window's client area as a client-sized Xrgb32 surface; empty when the
+// window is gone or its client area is 0 x 0 (minimised).
+std::optional<Surface> window_client_surface(HWND hwnd);
+
+// The client rectangle (0, 0, width, height); false when `hwnd` is not a window.
+bool window_client_rect(HWND hwnd, RECT& rc);
+
+// Told after a blit or fill changed `rc` (client coordinates, non-empty) of the
+// window's surface, so the window manager can show it.
+void window_client_drawn(HWND hwnd, const RECT& rc);
+
+}  // namespace vl
