@@ -61,6 +61,8 @@ enum class EventKind : std::uint8_t {
     Minimized,     // the user (or the desktop) minimised the window
     Maximized,     // maximised: width, height are the client size it now has
     Restored,      // back to normal from minimised or maximised: width, height as now
+                   // (Maximized, Restored: 0 x 0 leaves the size to the core: the
+                   // work area, or the size the window had before)
     KeyDown,       // vk; alt says whether Alt is held (then it is a system key)
     KeyUp,
     MouseDown,     // left button; x, y in client coordinates
