@@ -1,0 +1,39 @@
+// What the generator draws: the five assets of the program, in memory.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "image.h"
+
+namespace gen {
+
+inline constexpr int kFrameWidth = 320;
+inline constexpr int kFrameHeight = 200;
+inline constexpr int kFrameCount = 7;
+inline constexpr int kBackdropWidth = 600;
+inline constexpr int kBackdropHeight = 200;
+inline constexpr int kBackdropPeriod = 304;
+inline constexpr std::uint32_t kSampleRate = 22050;
+inline constexpr int kSampleCount = 29319;
+
+// The rectangle every figure must stay inside, within its frame (inclusive).
+inline constexpr int kFigureTop = 38;
+inline constexpr int kFigureBottom = 145;
+inline constexpr int kFigureLeft = 26;
+inline constexpr int kFigureRight = 262;
+
+struct Strip {
+    Image pixels;             // 320 x 1400, frame 0 on top, white around the figures
+    std::vector<bool> figure; // the same size: true where the mask is black
+};
+
+Palette strip_palette();
+Palette backdrop_palette();
+
+Strip draw_strip();
+Image draw_backdrop();
+std::vector<std::uint8_t> synthesize_loop();
+Image draw_icon();  // 32 x 32, indices into the standard 16 colours
+
+}  // namespace gen

@@ -1,0 +1,51 @@
+// Draws the program's assets and writes them as ordinary files:
+//
+//   vl_asset_generator OUTDIR
+//
+// writes OUTDIR/frame_strip.bmp, frame_mask.bmp, backdrop.bmp, loop.wav and
+// vintalume.ico. The output depends on nothing but this source: the same
+// bytes on every run and every machine.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "assets.h"
+#include "formats.h"
+
+namespace {
+
+bool write(const std::filesystem::path& path, const gen::Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "vl_asset_generator: cannot write %s\n", path.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vl_asset_generator OUTDIR\n");
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+
+    const gen::Strip strip = gen::draw_strip();
+    const std::vector<std::uint8_t> sound = gen::synthesize_loop();
+    bool ok = true;
+    ok &= write(dir / "frame_strip.bmp", gen::encode_bmp8(strip.pixels, gen::strip_palette()));
+    ok &= write(dir / "frame_mask.bmp", gen::encode_bmp1(strip.pixels.width, strip.pixels.height, strip.figure));
+    ok &= write(dir / "backdrop.bmp", gen::encode_bmp8(gen::draw_backdrop(), gen::backdrop_palette()));
+    ok &= write(dir / "loop.wav", gen::encode_wav8(sound, gen::kSampleRate));
+    ok &= write(dir / "vintalume.ico", gen::encode_ico16(gen::draw_icon()));
+    return ok ? 0 : 1;
+}
