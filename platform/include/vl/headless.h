@@ -1,11 +1,17 @@
 // The headless back end's test hooks: windows whose client area is plain
-// memory that tests can read. Native-only; the program never calls these.
+// memory that tests can read, a virtual clock that waits take no real time
+// on, and a scripted user. Native-only; the program never calls these.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "vl/win32.h"
 
@@ -31,5 +37,126 @@ HWND create_test_window(int cw, int ch);
 // The window's client pixels; empty when hwnd is not a window or its client
 // area is 0 x 0. Valid until the window is resized or destroyed.
 std::optional<WindowPixels> window_pixels(HWND hwnd);
+
+// ---------------------------------------------------------------- the headless session
+using Millis = std::chrono::milliseconds;
+
+struct Options {
+    RECT work_area{0, 0, 1920, 1040};
+    bool audio_device = true;
+    // Keep a copy of each window's last presented picture (costs a copy a present).
+    bool keep_presented = false;
+};
+
+// Installs a fresh headless back end with its virtual clock at 0, and forgets
+// every window, class, queued message and timer of an earlier session.
+void install(const Options& options = {});
+
+// Virtual time since install().
+Millis now();
+
+// Thrown from the program's wait when it waits for something no script will
+// bring (no timer, no scripted action, a box nobody answers): the test would
+// otherwise hang.
+struct Stalled : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// What the scripted user does. Without a window the action goes to the
+// newest window still there when its time comes.
+struct UserAction {
+    enum class Kind { Resize, Minimize, Maximize, Restore, Close, AltF4, KeyDown, KeyUp, Click, Expose };
+    Kind kind = Kind::Close;
+    int width = 0;   // Resize: the new client size
+    int height = 0;
+    unsigned vk = 0;  // KeyDown, KeyUp
+    bool alt = false;
+    int x = 0;  // Click
+    int y = 0;
+    HWND window = nullptr;
+};
+
+UserAction resize(int client_width, int client_height);
+UserAction minimize();
+UserAction maximize();
+UserAction restore();
+UserAction close();  // the close box
+UserAction alt_f4();
+UserAction key_down(unsigned vk, bool alt = false);
+UserAction key_up(unsigned vk, bool alt = false);
+UserAction click(int x, int y);
+UserAction expose();
+
+// Does `action` when the virtual clock reaches `at`; actions at the same time
+// happen in the order they were scripted.
+void at(Millis at, UserAction action);
+
+// Every message box is answered (OK by Enter) this long after it appears;
+// none: boxes wait until a script answers them, and a program left waiting
+// on one stalls.
+void answer_boxes_after(std::optional<Millis> delay);
+
+struct BoxRecord {
+    int order = 0;  // 1 for the first box of the session
+    HWND owner = nullptr;
+    std::string caption;
+    std::string text;
+    Millis shown{};
+    std::optional<Millis> answered;
+    bool open = false;
+};
+
+std::vector<BoxRecord> boxes();
+
+// Called when a box appears, before the program's modal loop runs: lets a
+// test look at the state of things at that moment.
+void on_box_shown(std::function<void(const BoxRecord&)> fn);
+
+// Answers the open box (OK) now; false when none is open.
+bool answer_open_box();
+
+// How the back end shows a window.
+enum class Shown { Hidden, Normal, Minimized, Maximized };
+
+struct NativeWindow {
+    std::string caption;
+    int client_width = 0;
+    int client_height = 0;
+    Shown shown = Shown::Hidden;
+    int icon_width = 0;  // 0 when the window has no icon
+    int icon_height = 0;
+    std::size_t presents = 0;
+    std::optional<Millis> last_present;
+    std::vector<std::uint32_t> presented;  // with keep_presented: the last presented picture
+    int presented_width = 0;
+    int presented_height = 0;
+};
+
+// The back end's view of a window; empty for one it does not know (or no
+// longer knows: destroyed).
+std::optional<NativeWindow> native_window(HWND hwnd);
+
+// The number of timers a window has running.
+std::size_t timer_count(HWND hwnd);
+
+// ---------------------------------------------------------------- the message log
+struct LoggedMessage {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    Millis at{};
+};
+
+// Records every call of a window procedure from now on (a new log each time).
+void start_message_log();
+void stop_message_log();
+std::vector<LoggedMessage> message_log();
+
+// ---------------------------------------------------------------- audio
+// Whether the program has an audio device open, and pulling from it by hand:
+// fills `out` from the device's callback; false when none is open.
+bool audio_open();
+bool pull_audio(std::span<std::byte> out);
 
 }  // namespace vl::headless

@@ -1,0 +1,544 @@
+// The headless back end: no screen, a virtual clock, and a user who follows
+// a script. A wait jumps the clock straight to the next scripted action or
+// to the deadline, whichever comes first, so an hour of ticks runs in
+// seconds, and the same script gives the same run every time.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "backend.h"
+#include "objects.h"
+#include "vl/headless.h"
+#include "window_manager.h"
+
+namespace vl::headless {
+namespace {
+
+struct Scripted {
+    TimePoint at{};
+    UserAction action;
+    int box = 0;  // an answer to this box instead of a user action
+};
+
+class HeadlessBackend;
+
+class HeadlessAudio final : public AudioStream {
+public:
+    HeadlessAudio(HeadlessBackend& owner, AudioPull pull);
+    ~HeadlessAudio() override;
+
+    void pull(std::span<std::byte> out)
+    {
+        std::lock_guard lock(mutex_);
+        pull_(out);
+    }
+
+private:
+    HeadlessBackend& owner_;
+    AudioPull pull_;
+    std::mutex mutex_;
+};
+
+class HeadlessBackend final : public Backend {
+public:
+    explicit HeadlessBackend(const Options& options) : options_(options) {}
+
+    TimePoint now() override { return clock_; }
+    RECT work_area() override { return options_.work_area; }
+
+    void create_window(const WindowDesc& desc) override
+    {
+        NativeWindow w;
+        w.caption = std::string(desc.caption);
+        w.client_width = desc.client_width;
+        w.client_height = desc.client_height;
+        windows_[desc.hwnd] = std::move(w);
+        created_.push_back(desc.hwnd);
+    }
+
+    void destroy_window(HWND hwnd) override
+    {
+        windows_.erase(hwnd);
+        std::erase(created_, hwnd);
+    }
+
+    void show_window(HWND hwnd, ShowState state) override
+    {
+        if (auto* w = find(hwnd)) {
+            switch (state) {
+            case ShowState::Hidden:
+                w->shown = Shown::Hidden;
+                break;
+            case ShowState::Normal:
+                w->shown = Shown::Normal;
+                break;
+            case ShowState::Minimized:
+                w->shown = Shown::Minimized;
+                break;
+            case ShowState::Maximized:
+                w->shown = Shown::Maximized;
+                break;
+            }
+        }
+    }
+
+    void resize_window(HWND hwnd, int cw, int ch) override
+    {
+        if (auto* w = find(hwnd)) {
+            w->client_width = cw;
+            w->client_height = ch;
+        }
+    }
+
+    void set_window_icon(HWND hwnd, const IconImage& icon) override
+    {
+        if (auto* w = find(hwnd)) {
+            w->icon_width = icon.width;
+            w->icon_height = icon.height;
+        }
+    }
+
+    void present(HWND hwnd, const PixelsView& pixels) override
+    {
+        auto* w = find(hwnd);
+        if (w == nullptr)
+            return;
+        ++w->presents;
+        w->last_present = std::chrono::duration_cast<Millis>(clock_);
+        if (options_.keep_presented) {
+            w->presented_width = pixels.width;
+            w->presented_height = pixels.height;
+            w->presented.resize(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height));
+            for (int y = 0; y < pixels.height; ++y)
+                std::copy_n(pixels.pixels + y * pixels.stride, pixels.width,
+                            w->presented.begin() + static_cast<std::ptrdiff_t>(y) * pixels.width);
+        }
+    }
+
+    void show_message_box(int box, HWND owner, std::string_view caption, std::string_view text) override
+    {
+        BoxRecord r;
+        r.order = static_cast<int>(boxes_.size()) + 1;
+        r.owner = owner;
+        r.caption = std::string(caption);
+        r.text = std::string(text);
+        r.shown = std::chrono::duration_cast<Millis>(clock_);
+        r.open = true;
+        boxes_.push_back(r);
+        box_ids_.push_back(box);
+        if (answer_delay_)
+            schedule(Scripted{clock_ + *answer_delay_, {}, box});
+        if (on_box_shown_)
+            on_box_shown_(boxes_.back());
+    }
+
+    void close_message_box(int box) override
+    {
+        if (BoxRecord* r = record_of(box))
+            r->open = false;
+    }
+
+    std::optional<Event> wait_event(std::optional<TimePoint> deadline) override
+    {
+        for (;;) {
+            if (!pending_.empty()) {
+                Event e = pending_.front();
+                pending_.erase(pending_.begin());
+                return e;
+            }
+            if (!script_.empty() && (!deadline || script_.front().at <= *deadline)) {
+                clock_ = std::max(clock_, script_.front().at);
+                Scripted s = script_.front();
+                script_.erase(script_.begin());
+                perform(s);
+                continue;
+            }
+            if (!deadline)
+                throw Stalled("the program waits for input that no script will bring");
+            clock_ = std::max(clock_, *deadline);
+            return std::nullopt;
+        }
+    }
+
+    std::unique_ptr<AudioStream> open_audio(const AudioFormat&, AudioPull pull) override
+    {
+        if (!options_.audio_device)
+            return nullptr;
+        return std::make_unique<HeadlessAudio>(*this, std::move(pull));
+    }
+
+    // ------------------------------------------------ the session's controls
+    void schedule(Scripted s)
+    {
+        // After everything scripted for the same moment: script order holds.
+        auto it = std::upper_bound(script_.begin(), script_.end(), s.at,
+                                   [](TimePoint t, const Scripted& x) { return t < x.at; });
+        script_.insert(it, std::move(s));
+    }
+
+    void set_answer_delay(std::optional<Millis> d) { answer_delay_ = d; }
+    void set_on_box_shown(std::function<void(const BoxRecord&)> fn) { on_box_shown_ = std::move(fn); }
+    const std::vector<BoxRecord>& box_records() const { return boxes_; }
+
+    bool answer_open_box()
+    {
+        for (std::size_t i = boxes_.size(); i-- > 0;) {
+            if (boxes_[i].open && !boxes_[i].answered) {
+                answer(box_ids_[i]);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    NativeWindow* find(HWND hwnd)
+    {
+        auto it = windows_.find(hwnd);
+        return it == windows_.end() ? nullptr : &it->second;
+    }
+
+    HeadlessAudio* audio = nullptr;
+
+private:
+    BoxRecord* record_of(int box)
+    {
+        for (std::size_t i = 0; i < box_ids_.size(); ++i)
+            if (box_ids_[i] == box)
+                return &boxes_[i];
+        return nullptr;
+    }
+
+    void answer(int box)
+    {
+        BoxRecord* r = record_of(box);
+        if (r == nullptr || !r->open || r->answered)
+            return;
+        r->answered = std::chrono::duration_cast<Millis>(clock_);
+        Event e;
+        e.kind = EventKind::BoxOk;
+        e.window = r->owner;
+        e.box = box;
+        pending_.push_back(e);
+    }
+
+    void push(EventKind kind, HWND hwnd, auto&& fill)
+    {
+        Event e;
+        e.kind = kind;
+        e.window = hwnd;
+        fill(e);
+        pending_.push_back(e);
+    }
+
+    void perform(const Scripted& s)
+    {
+        if (s.box != 0) {
+            answer(s.box);
+            return;
+        }
+        const UserAction& a = s.action;
+        HWND hwnd = a.window;
+        if (hwnd == nullptr && !created_.empty())
+            hwnd = created_.back();
+        NativeWindow* w = find(hwnd);
+        if (w == nullptr)
+            return;  // the window is gone: the user has nothing to act on
+        auto none = [](Event&) {};
+        using K = UserAction::Kind;
+        switch (a.kind) {
+        case K::Resize:
+            w->client_width = a.width;
+            w->client_height = a.height;
+            w->shown = Shown::Normal;
+            push(EventKind::Resized, hwnd, [&](Event& e) {
+                e.width = a.width;
+                e.height = a.height;
+            });
+            break;
+        case K::Minimize:
+            w->shown = Shown::Minimized;
+            push(EventKind::Minimized, hwnd, none);
+            break;
+        case K::Maximize:
+            w->shown = Shown::Maximized;
+            push(EventKind::Maximized, hwnd, none);
+            break;
+        case K::Restore:
+            w->shown = Shown::Normal;
+            push(EventKind::Restored, hwnd, none);
+            break;
+        case K::Close:
+            push(EventKind::CloseRequest, hwnd, none);
+            break;
+        case K::AltF4:
+            push(EventKind::KeyDown, hwnd, [](Event& e) { e.vk = VK_MENU, e.alt = true; });
+            push(EventKind::KeyDown, hwnd, [](Event& e) { e.vk = VK_F4, e.alt = true; });
+            push(EventKind::KeyUp, hwnd, [](Event& e) { e.vk = VK_F4, e.alt = true; });
+            push(EventKind::KeyUp, hwnd, [](Event& e) { e.vk = VK_MENU, e.alt = false; });
+            break;
+        case K::KeyDown:
+        case K::KeyUp:
+            push(a.kind == K::KeyDown ? EventKind::KeyDown : EventKind::KeyUp, hwnd, [&](Event& e) {
+                e.vk = a.vk;
+                e.alt = a.alt;
+            });
+            break;
+        case K::Click:
+            push(EventKind::MouseDown, hwnd, [&](Event& e) { e.x = a.x, e.y = a.y; });
+            push(EventKind::MouseUp, hwnd, [&](Event& e) { e.x = a.x, e.y = a.y; });
+            break;
+        case K::Expose:
+            push(EventKind::Expose, hwnd, none);
+            break;
+        }
+    }
+
+    Options options_;
+    TimePoint clock_{};
+    std::vector<Scripted> script_;  // sorted by time
+    std::vector<Event> pending_;
+    std::map<HWND, NativeWindow> windows_;
+    std::vector<HWND> created_;  // live native windows, oldest first
+    std::vector<BoxRecord> boxes_;
+    std::vector<int> box_ids_;  // the core's id of each record in boxes_
+    std::optional<Millis> answer_delay_;
+    std::function<void(const BoxRecord&)> on_box_shown_;
+};
+
+HeadlessAudio::HeadlessAudio(HeadlessBackend& owner, AudioPull pull) : owner_(owner), pull_(std::move(pull))
+{
+    owner_.audio = this;
+}
+
+HeadlessAudio::~HeadlessAudio()
+{
+    std::lock_guard lock(mutex_);
+    if (owner_.audio == this)
+        owner_.audio = nullptr;
+}
+
+struct Session {
+    HeadlessBackend* backend = nullptr;  // owned by the back-end slot while installed
+    bool logging = false;
+    std::vector<LoggedMessage> log;
+};
+
+Session& session()
+{
+    static Session s;
+    return s;
+}
+
+// The installed headless back end; installs one if another back end (or the
+// stand-in) is in place.
+HeadlessBackend& current()
+{
+    Session& s = session();
+    if (s.backend == nullptr || &backend() != s.backend)
+        install();
+    return *s.backend;
+}
+
+UserAction action(UserAction::Kind kind)
+{
+    UserAction a;
+    a.kind = kind;
+    return a;
+}
+
+}  // namespace
+
+void install(const Options& options)
+{
+    Session& s = session();
+    reset_window_manager();
+    auto b = std::make_unique<HeadlessBackend>(options);
+    s.backend = b.get();
+    s.logging = false;
+    s.log.clear();
+    set_proc_observer(nullptr);
+    set_backend(std::move(b));
+}
+
+Millis now()
+{
+    return std::chrono::duration_cast<Millis>(current().now());
+}
+
+UserAction resize(int client_width, int client_height)
+{
+    UserAction a = action(UserAction::Kind::Resize);
+    a.width = client_width;
+    a.height = client_height;
+    return a;
+}
+
+UserAction minimize()
+{
+    return action(UserAction::Kind::Minimize);
+}
+
+UserAction maximize()
+{
+    return action(UserAction::Kind::Maximize);
+}
+
+UserAction restore()
+{
+    return action(UserAction::Kind::Restore);
+}
+
+UserAction close()
+{
+    return action(UserAction::Kind::Close);
+}
+
+UserAction alt_f4()
+{
+    return action(UserAction::Kind::AltF4);
+}
+
+UserAction key_down(unsigned vk, bool alt)
+{
+    UserAction a = action(UserAction::Kind::KeyDown);
+    a.vk = vk;
+    a.alt = alt;
+    return a;
+}
+
+UserAction key_up(unsigned vk, bool alt)
+{
+    UserAction a = action(UserAction::Kind::KeyUp);
+    a.vk = vk;
+    a.alt = alt;
+    return a;
+}
+
+UserAction click(int x, int y)
+{
+    UserAction a = action(UserAction::Kind::Click);
+    a.x = x;
+    a.y = y;
+    return a;
+}
+
+UserAction expose()
+{
+    return action(UserAction::Kind::Expose);
+}
+
+void at(Millis t, UserAction a)
+{
+    current().schedule(Scripted{t, a, 0});
+}
+
+void answer_boxes_after(std::optional<Millis> delay)
+{
+    current().set_answer_delay(delay);
+}
+
+std::vector<BoxRecord> boxes()
+{
+    return current().box_records();
+}
+
+void on_box_shown(std::function<void(const BoxRecord&)> fn)
+{
+    current().set_on_box_shown(std::move(fn));
+}
+
+bool answer_open_box()
+{
+    return current().answer_open_box();
+}
+
+std::optional<NativeWindow> native_window(HWND hwnd)
+{
+    NativeWindow* w = current().find(hwnd);
+    if (w == nullptr)
+        return std::nullopt;
+    return *w;
+}
+
+std::size_t timer_count(HWND hwnd)
+{
+    return vl::timer_count(hwnd);
+}
+
+void start_message_log()
+{
+    Session& s = session();
+    current();
+    s.log.clear();
+    s.logging = true;
+    set_proc_observer([](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        Session& s = session();
+        s.log.push_back(LoggedMessage{hwnd, msg, wParam, lParam, std::chrono::duration_cast<Millis>(backend().now())});
+    });
+}
+
+void stop_message_log()
+{
+    session().logging = false;
+    set_proc_observer(nullptr);
+}
+
+std::vector<LoggedMessage> message_log()
+{
+    return session().log;
+}
+
+bool audio_open()
+{
+    return current().audio != nullptr;
+}
+
+bool pull_audio(std::span<std::byte> out)
+{
+    HeadlessAudio* a = current().audio;
+    if (a == nullptr)
+        return false;
+    a->pull(out);
+    return true;
+}
+
+// ---------------------------------------------------------------- plain test windows
+namespace {
+
+constexpr char kTestClass[] = "vl headless test window";
+
+LRESULT CALLBACK test_window_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+HWND create_test_window(int cw, int ch)
+{
+    if (cw < 0 || ch < 0)
+        return nullptr;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = test_window_proc;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = kTestClass;
+    RegisterClassExA(&wc);  // fails harmlessly when it is there already
+    HWND hwnd = CreateWindowExA(0, kTestClass, "test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                cw + kFrameLeft + kFrameRight, ch + kFrameTop + kFrameBottom, nullptr, nullptr,
+                                nullptr, nullptr);
+    if (hwnd != nullptr)
+        UpdateWindow(hwnd);
+    return hwnd;
+}
+
+std::optional<WindowPixels> window_pixels(HWND hwnd)
+{
+    const std::optional<Surface> s = window_client_surface(hwnd);
+    if (!s)
+        return std::nullopt;
+    return WindowPixels{s->pixels, s->width, s->height, s->stride};
+}
+
+}  // namespace vl::headless
