@@ -2,8 +2,6 @@
 // skeleton (spine, neck and head, tail, four legs of three segments) whose
 // joint angles are keyframed per frame, then shaded, stippled and outlined.
 #include <array>
-#include <cstdio>
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -18,14 +16,13 @@ constexpr std::uint8_t kNose = cube(0, 0, 0);
 constexpr std::uint8_t kOrange = cube(4, 2, 0);
 constexpr std::uint8_t kOrangeLight = cube(5, 3, 1);
 constexpr std::uint8_t kOrangeShade = cube(3, 1, 0);
-constexpr std::uint8_t kCream = cube(5, 4, 2);
 constexpr std::uint8_t kBrown = cube(2, 1, 0);
 constexpr std::uint8_t kBrownDark = cube(1, 0, 0);
+constexpr std::uint8_t kMouth = cube(1, 0, 0);
+constexpr std::uint8_t kTongue = cube(5, 2, 2);
+constexpr std::uint8_t kTongueShade = cube(4, 1, 1);
 constexpr std::uint8_t kEyeGlint = cube(5, 5, 4);
 constexpr std::uint8_t kWhite = kCubeWhite;
-
-// The ground: the lowest row a standing paw reaches.
-constexpr int kGroundRow = kFigureBottom;
 
 // Angles of one leg's three segments, in degrees from straight down, positive
 // towards the front (the dog faces +x).
@@ -50,46 +47,47 @@ struct Pose {
 // The near side is the lead side: its legs land second.
 constexpr std::array<Pose, kFrameCount> kPoses = {{
     // 0: extended suspension, the flattest and longest; head low, ear blown back.
-    {9, 0, 0, 0.0, 14, 14, 60, 8, 4,
-     {62, 82, 100}, {52, 74, 96}, {-48, -78, -104}, {-38, -70, -96}},
+    {9, 0, 0, 0.0, 18, 12, 64, 6, 4,
+     {56, 74, 92}, {40, 60, 80}, {-42, -70, -98}, {-28, -56, -84}},
     // 1: the trailing fore foot down, the lead one landing under the chin;
     //    hind legs swinging forward, bent at the hock.
-    {0, 4, 4, 0.3, 26, 8, 40, 14, 6,
-     {22, 12, 4}, {-4, -12, -2}, {-4, -62, -12}, {-18, -78, -34}},
+    {0, 4, 4, 0.3, 30, 6, 44, 12, 6,
+     {22, 12, 4}, {-4, -12, -2}, {0, -78, -30}, {-14, -86, -44}},
     // 2: both fore feet down under the chest, pushing back; hind legs under the belly.
-    {0, 6, 6, 0.65, 28, 2, 28, 18, 8,
-     {-14, -22, -30}, {-34, -44, -64}, {28, -36, 12}, {16, -52, -4}},
+    {0, 6, 6, 0.65, 30, 2, 30, 16, 8,
+     {-14, -22, -30}, {-30, -38, -60}, {46, -66, 6}, {34, -80, -14}},
     // 3: gathered suspension: forelegs folded back, hind feet reaching past them.
-    {6, 4, 2, 1.0, 34, -2, 20, 26, 10,
-     {-22, -78, -128}, {-34, -92, -140}, {56, -8, 30}, {46, -20, 20}},
+    {6, 4, 2, 1.0, 38, -2, 22, 24, 10,
+     {-28, -72, -122}, {-40, -88, -136}, {56, 12, 52}, {44, -2, 40}},
     // 4: the lead hind foot lands well forward; forelegs swinging forward, bent.
-    {0, 2, -2, 0.7, 32, 4, 26, 20, 8,
+    {0, 2, -2, 0.7, 34, 4, 28, 18, 8,
      {14, -36, -70}, {2, -52, -92}, {42, 4, 8}, {30, -22, 4}},
     // 5: both hind feet down and pushing back; forelegs reaching forward.
-    {0, 0, -4, 0.35, 24, 8, 40, 14, 6,
-     {44, 30, 18}, {30, 6, -16}, {10, -24, -8}, {-8, -44, -30}},
+    {0, 0, -4, 0.35, 28, 8, 42, 12, 6,
+     {44, 30, 18}, {30, 6, -16}, {6, -26, -10}, {-6, -34, -22}},
     // 6: push-off, hind legs stretched behind; forelegs reaching far forward.
-    {4, 0, -2, 0.1, 18, 12, 52, 10, 4,
+    {4, 0, -2, 0.1, 22, 10, 54, 8, 4,
      {58, 64, 72}, {46, 52, 62}, {-28, -60, -86}, {-16, -48, -74}},
 }};
 
-// Drawing layers, back to front. A layer's edge against an earlier one is
-// outlined (an inner contour), except where noted below.
-enum Layer : std::int8_t { kNone = -1, kFarHind, kFarFore, kTail, kBody, kEar, kNearHind, kNearFore };
+// Drawing layers, back to front. Where a layer lies over an earlier one its
+// edge is outlined (an inner contour), unless the pixel is marked as joining.
+enum Layer : std::int8_t { kNone = -1, kFarHind, kFarFore, kTail, kBody, kTongueLayer, kEar, kNearHind, kNearFore };
 
 constexpr int kScratchHeight = 260;  // room to draw a pose before it is set on the ground
+constexpr double kNever = -1e9;      // a "joins above this row" that no pixel meets
 
-struct Canvas {
+class Canvas {
+public:
     Image colour{kFrameWidth, kScratchHeight, kWhite};
-    std::vector<std::int8_t> layer = std::vector<std::int8_t>(static_cast<std::size_t>(kFrameWidth) * kScratchHeight, kNone);
-    // Pixels of a layer that join the body without a contour (the top of a near thigh or upper arm).
-    std::vector<bool> blend = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kScratchHeight, false);
 
-    std::size_t index(int x, int y) const { return static_cast<std::size_t>(y) * kFrameWidth + x; }
-    Layer at(int x, int y) const { return colour.contains(x, y) ? Layer(layer[index(x, y)]) : kNone; }
+    Layer at(int x, int y) const { return colour.contains(x, y) ? Layer(layer_[index(x, y)]) : kNone; }
+    bool joins(int x, int y) const { return join_[index(x, y)]; }
 
+    // Paints the shape's pixels in colour `c` on layer `l`. Pixels above the row
+    // `join_above` merge into the body beneath without a contour line.
     template <class Shape>
-    void fill(const Shape& shape, Layer l, std::uint8_t c, double blend_above = 1e9)
+    void fill(const Shape& shape, Layer l, std::uint8_t c, double join_above = kNever)
     {
         for (int y = 0; y < kScratchHeight; ++y)
             for (int x = 0; x < kFrameWidth; ++x) {
@@ -97,153 +95,189 @@ struct Canvas {
                 if (shape.depth(p) > 0)
                     continue;
                 colour.at(x, y) = c;
-                layer[index(x, y)] = l;
-                blend[index(x, y)] = p.y < blend_above;
+                layer_[index(x, y)] = l;
+                join_[index(x, y)] = p.y < join_above;
             }
     }
+
+    // Paints over pixels already drawn, keeping their layer.
+    template <class Shape>
+    void paint(const Shape& shape, std::uint8_t c)
+    {
+        for (int y = 0; y < kScratchHeight; ++y)
+            for (int x = 0; x < kFrameWidth; ++x)
+                if (at(x, y) != kNone && shape.depth({x + 0.5, y + 0.5}) <= 0)
+                    colour.at(x, y) = c;
+    }
+
+private:
+    static std::size_t index(int x, int y) { return static_cast<std::size_t>(y) * kFrameWidth + x; }
+    std::vector<std::int8_t> layer_ = std::vector<std::int8_t>(static_cast<std::size_t>(kFrameWidth) * kScratchHeight, kNone);
+    std::vector<bool> join_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kScratchHeight, false);
 };
 
 double degrees_of(Vec v) { return std::atan2(-v.y, v.x) * 180.0 / kPi; }
 
-struct Joints {
-    Vec chest, hip, forward, up, down;
+// The skeleton's frame of reference for one pose.
+struct Frame {
+    Vec chest, hip;
+    Vec forward, up, down;  // along the spine, and across it
 };
 
-// One leg: three tapered segments and a paw at the end. Returns the paw's centre.
-Vec draw_leg(Canvas& cv, Vec root, const Leg& leg, bool hind, Layer l, std::uint8_t c, double blend_above)
+// One leg: three tapered segments and a paw at the end.
+void draw_leg(Canvas& cv, Vec root, const Leg& leg, bool hind, Layer l, std::uint8_t c, double join_above)
 {
-    const double len[3] = {hind ? 28.0 : 25.0, hind ? 27.0 : 25.0, hind ? 16.0 : 11.0};
-    const double rad[4] = {hind ? 12.5 : 8.5, hind ? 6.0 : 5.5, 4.3, 4.0};
+    const double len[3] = {hind ? 27.0 : 24.0, hind ? 27.0 : 25.0, hind ? 16.0 : 11.0};
+    const double rad[4] = {hind ? 10.0 : 7.0, hind ? 5.0 : 4.6, 3.7, 3.5};
     const double ang[3] = {leg.upper, leg.lower, leg.foot};
     Vec a = root;
     for (int i = 0; i < 3; ++i) {
         const Vec b = a + from_down(ang[i]) * len[i];
-        cv.fill(Capsule{a, b, rad[i], rad[i + 1]}, l, c, i == 0 ? blend_above : -1e9);
+        cv.fill(Capsule{a, b, rad[i], rad[i + 1]}, l, c, i == 0 ? join_above : kNever);
         a = b;
     }
     // The paw: toes spread along the sole, ahead of the last segment's end.
     const Vec toe_dir = from_down(leg.foot + 90);
-    const Vec paw = a + toe_dir * 2.0;
-    cv.fill(Ellipse{paw, 6.0, 4.0, degrees_of(toe_dir)}, l, c, -1e9);
-    return paw;
+    cv.fill(Ellipse{a + toe_dir * 2.0, 5.6, 3.6, degrees_of(toe_dir)}, l, c);
 }
 
-void draw_pose(Canvas& cv, const Pose& pose)
+void draw_tail(Canvas& cv, const Frame& f, const Pose& pose)
 {
-    Joints j;
-    j.forward = from_forward(pose.spine);
-    j.up = from_forward(pose.spine + 90);
-    j.down = j.up * -1.0;
-    j.chest = {176.0 + pose.shift, 92.0};
-    const double spine_len = 72.0 - 16.0 * pose.arch;
-    j.hip = j.chest - j.forward * spine_len;
-
-    const Vec shoulder = j.chest + j.forward * 5.0 + j.down * 7.0;
-    const Vec hip_joint = j.hip + j.forward * 3.0 + j.down * 3.0;
-    const Vec far_offset{3.0, -2.0};
-
-    // Far side first, in brown.
-    draw_leg(cv, hip_joint + far_offset, pose.far_hind, true, kFarHind, kBrown, -1e9);
-    draw_leg(cv, shoulder + far_offset, pose.far_fore, false, kFarFore, kBrown, -1e9);
-
-    // Tail: three segments streaming back, each bending a little further up.
-    {
-        Vec a = j.hip - j.forward * 15.0 + j.up * 9.0;
-        double dir = 180.0 - pose.tail + pose.spine;
-        const double len[3] = {15.0, 14.0, 13.0};
-        const double rad[4] = {5.5, 4.5, 3.3, 1.6};
-        for (int i = 0; i < 3; ++i) {
-            const Vec b = a + from_forward(dir) * len[i];
-            cv.fill(Capsule{a, b, rad[i], rad[i + 1]}, kTail, kOrange);
-            a = b;
-            dir -= pose.tail_curl;
-        }
+    Vec a = f.hip - f.forward * 14.0 + f.up * 9.0;
+    double dir = 180.0 - pose.tail + pose.spine;
+    const double len[3] = {15.0, 14.0, 13.0};
+    const double rad[4] = {5.0, 4.0, 3.0, 1.4};
+    for (int i = 0; i < 3; ++i) {
+        const Vec b = a + from_forward(dir) * len[i];
+        cv.fill(Capsule{a, b, rad[i], rad[i + 1]}, kTail, kOrange);
+        a = b;
+        dir -= pose.tail_curl;
     }
+}
 
-    // Torso: the chest and the rump as ellipses, joined along the back and the belly.
-    const Vec mid = lerp(j.hip, j.chest, 0.5) + j.up * (4.0 + 8.0 * pose.arch);
-    cv.fill(Ellipse{j.chest + j.down * 3.0, 26.0, 23.0, pose.spine + 8}, kBody, kOrange);
-    cv.fill(Ellipse{j.hip, 21.0, 18.0, pose.spine - 12.0 * pose.arch}, kBody, kOrange);
-    cv.fill(Capsule{j.hip + j.up * 5.0, mid, 15.0, 14.0}, kBody, kOrange);
-    cv.fill(Capsule{mid, j.chest + j.up * 4.0, 14.0, 18.0}, kBody, kOrange);
-    cv.fill(Capsule{j.chest + j.down * 10.0, j.hip + j.down * 3.0, 13.0, 10.0}, kBody, kOrange);
+// The chest and the rump as ellipses, joined along the back and by a belly that
+// tucks up towards the hips.
+void draw_torso(Canvas& cv, const Frame& f, const Pose& pose)
+{
+    const Vec mid = lerp(f.hip, f.chest, 0.5) + f.up * (4.0 + 8.0 * pose.arch);
+    cv.fill(Ellipse{f.chest + f.down * 4.0, 25.0, 22.5, pose.spine + 10}, kBody, kOrange);
+    cv.fill(Ellipse{f.hip, 19.5, 16.5, pose.spine - 14.0 * pose.arch}, kBody, kOrange);
+    cv.fill(Capsule{f.hip + f.up * 4.0, mid, 14.0, 13.0}, kBody, kOrange);
+    cv.fill(Capsule{mid, f.chest + f.up * 4.0, 13.0, 17.0}, kBody, kOrange);
+    cv.fill(Capsule{f.chest + f.down * 10.0, f.hip + f.up * 1.0, 13.0, 8.0}, kBody, kOrange);
+}
 
-    // Neck and head.
-    const Vec neck_base = j.chest + j.forward * 12.0 + j.up * 8.0;
-    const Vec neck_dir = from_forward(pose.neck);
-    const Vec skull = neck_base + neck_dir * 24.0;
-    const Vec muzzle_dir = from_forward(-pose.head);
-    const Vec below = from_forward(-pose.head - 90);
-    cv.fill(Capsule{neck_base, skull, 13.0, 9.5}, kBody, kOrange);
-    cv.fill(Ellipse{skull, 13.5, 11.5, -pose.head}, kBody, kOrange);
-    const Vec muzzle_tip = skull + muzzle_dir * 22.0 + below * 3.0;
-    cv.fill(Capsule{skull + muzzle_dir * 4.0 + below * 3.0, muzzle_tip, 8.0, 6.0}, kBody, kOrange);
+struct Head {
+    Vec skull, muzzle_dir, below, muzzle_tip;
+};
+
+Head draw_head(Canvas& cv, const Frame& f, const Pose& pose)
+{
+    Head h;
+    const Vec neck_base = f.chest + f.forward * 10.0 + f.up * 8.0;
+    h.skull = neck_base + from_forward(pose.neck) * 27.0;
+    h.muzzle_dir = from_forward(-pose.head);
+    h.below = from_forward(-pose.head - 90);
+    h.muzzle_tip = h.skull + h.muzzle_dir * 21.0 + h.below * 2.0;
+    const Vec jaw_dir = from_forward(-pose.head - 16);
+    const Vec jaw_root = h.skull + h.muzzle_dir * 2.0 + h.below * 6.0;
+
+    cv.fill(Capsule{neck_base, h.skull, 12.5, 9.0}, kBody, kOrange);
+    // The open mouth: lower jaw dropped a little, the tongue out of its corner.
+    cv.fill(Capsule{jaw_root, jaw_root + jaw_dir * 17.0, 4.6, 3.2}, kBody, kOrange);
+    cv.fill(Capsule{jaw_root + jaw_dir * 4.0, h.muzzle_tip + h.below * 2.5, 3.0, 2.0}, kBody, kMouth);
+    cv.fill(Ellipse{h.skull, 13.0, 11.0, -pose.head}, kBody, kOrange);
+    cv.fill(Capsule{h.skull + h.muzzle_dir * 4.0 + h.below * 1.5, h.muzzle_tip, 7.5, 5.0}, kBody, kOrange);
+    const Vec tongue = jaw_root + jaw_dir * 8.0 + h.below * 2.0;
+    cv.fill(Capsule{tongue, tongue + from_forward(-pose.head - 110) * 4.0 + h.muzzle_dir * -5.0, 2.4, 2.6}, kTongueLayer, kTongue);
 
     // The floppy ear hangs from the back of the skull and swings back in the wind.
-    {
-        const Vec root = skull - muzzle_dir * 4.0 + below * -8.0;
-        const Vec hang = from_down(-pose.ear + pose.head * 0.5);
-        cv.fill(Ellipse{root + hang * 8.0, 10.0, 5.0, degrees_of(hang)}, kEar, kBrown);
-    }
+    const Vec root = h.skull - h.muzzle_dir * 4.0 - h.below * 7.0;
+    const Vec hang = from_down(-pose.ear + pose.head * 0.5);
+    cv.fill(Ellipse{root + hang * 8.0, 10.0, 5.0, degrees_of(hang)}, kEar, kBrown);
+    return h;
+}
 
-    // Near side over the body.
-    draw_leg(cv, hip_joint, pose.near_hind, true, kNearHind, kOrange, hip_joint.y + 4.0);
-    draw_leg(cv, shoulder, pose.near_fore, false, kNearFore, kOrange, shoulder.y + 2.0);
+bool is_orange(std::uint8_t c) { return c == kOrange; }
 
-    // Shading, stipple and outline need the whole silhouette, so they come after.
+// Shading, stipple and outline need the whole silhouette, so they come last.
+void finish(Canvas& cv, double leg_shade_below)
+{
     Image& img = cv.colour;
     auto in = [&](int x, int y) { return cv.at(x, y) != kNone; };
     std::vector<std::uint8_t> out = img.pixels;
+    static constexpr int kNeighbours[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     for (int y = 0; y < kScratchHeight; ++y)
         for (int x = 0; x < kFrameWidth; ++x) {
             const Layer l = cv.at(x, y);
             if (l == kNone)
                 continue;
             std::uint8_t c = img.at(x, y);
-            const bool orange = c == kOrange;
-            // Light from above: the underside and the back edge of the legs are in shade.
-            if (orange && (!in(x, y + 3) || (l == kBody && cv.at(x, y + 3) < l)))
-                c = kOrangeShade;
-            else if (orange && (l == kNearFore || l == kNearHind) && !in(x - 2, y) && y > shoulder.y + 8)
-                c = kOrangeShade;
-            else if (c == kBrown && (!in(x, y + 2) || !in(x - 2, y)))
+            const bool leg = l == kNearFore || l == kNearHind;
+            if (is_orange(c)) {
+                // Light from above and in front: undersides and the back edges of the legs in shade.
+                if (!in(x, y + 3) || (l == kBody && cv.at(x, y + 3) < kBody))
+                    c = kOrangeShade;
+                else if (leg && !in(x - 2, y) && y > leg_shade_below)
+                    c = kOrangeShade;
+                else if ((x + y) % 2 == 0 && hash2(x, y, 77) % (in(x, y - 5) ? 9u : 3u) == 0)
+                    c = kOrangeLight;  // lighter dots, densest along the top line
+            } else if (c == kBrown && (!in(x, y + 2) || !in(x - 2, y))) {
                 c = kBrownDark;
-            else if (orange) {
-                // Lighter dots, densest along the top line of the back.
-                const bool near_top = !in(x, y - 5);
-                const std::uint32_t one_in = near_top ? 3 : 9;
-                if ((x + y) % 2 == 0 && hash2(x, y, 77) % one_in == 0)
-                    c = kOrangeLight;
+            } else if (c == kTongue && (!in(x, y + 2) || cv.at(x, y + 2) != l || img.at(x, y + 2) != kTongue)) {
+                c = kTongueShade;
             }
-            // One dark pixel round the silhouette, and along the edge of a
-            // layer that lies over another (a near leg over the body).
-            bool edge = false;
-            static constexpr int kN[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-            for (const auto& d : kN) {
+            // One dark pixel round the silhouette, and along the edge of a layer
+            // that lies over another (a near leg over the body, the ear over the head).
+            for (const auto& d : kNeighbours) {
                 const Layer n = cv.at(x + d[0], y + d[1]);
-                if (n == kNone)
-                    edge = true;
-                else if (n < l && !(n == kBody && cv.blend[cv.index(x, y)]) && !(l == kBody && n == kTail && false))
-                    edge = true;
+                if (n == kNone || (n < l && !(n == kBody && cv.joins(x, y))))
+                    c = kOutline;
             }
-            if (edge)
-                c = kOutline;
-            out[cv.index(x, y)] = c;
+            out[static_cast<std::size_t>(y) * kFrameWidth + x] = c;
         }
-    img.pixels = out;
+    img.pixels = std::move(out);
+}
 
-    // Face: the dark nose tip, the eye with a glint, the line of the mouth.
-    cv.fill(Ellipse{muzzle_tip + muzzle_dir * 3.0 + below * -1.5, 3.6, 3.0, -pose.head}, kBody, kNose);
-    const Vec eye = skull + muzzle_dir * 4.5 + below * -3.5;
-    for (int dy = 0; dy < 2; ++dy)
-        for (int dx = 0; dx < 2; ++dx)
-            img.set(static_cast<int>(eye.x) + dx, static_cast<int>(eye.y) + dy, kOutline);
-    img.set(static_cast<int>(eye.x) + 1, static_cast<int>(eye.y), kEyeGlint);
-    for (double t = 0.15; t <= 1.0; t += 0.05) {
-        const Vec m = lerp(skull + muzzle_dir * 6.0 + below * 6.0, muzzle_tip + below * 2.5, t);
-        img.set(static_cast<int>(m.x), static_cast<int>(m.y), kOutline);
-    }
-    (void)kCream;
+void draw_face(Canvas& cv, const Head& h, const Pose& pose)
+{
+    Image& img = cv.colour;
+    cv.fill(Ellipse{h.muzzle_tip + h.muzzle_dir * 2.5 - h.below * 1.0, 3.6, 3.0, -pose.head}, kBody, kNose);
+    const Vec eye = h.skull + h.muzzle_dir * 5.0 - h.below * 3.0;
+    const int ex = static_cast<int>(eye.x), ey = static_cast<int>(eye.y);
+    for (int dy = 0; dy < 3; ++dy)
+        for (int dx = 0; dx < 3; ++dx)
+            if (dx + dy < 4)
+                img.set(ex + dx, ey + dy, kOutline);
+    img.set(ex + 1, ey + 1, kEyeGlint);
+    for (int dx = -1; dx < 3; ++dx)
+        img.set(ex + dx, ey - 2, kOrangeShade);  // the brow
+}
+
+void draw_pose(Canvas& cv, const Pose& pose)
+{
+    Frame f;
+    f.forward = from_forward(pose.spine);
+    f.up = from_forward(pose.spine + 90);
+    f.down = f.up * -1.0;
+    f.chest = {178.0 + pose.shift, 92.0};
+    f.hip = f.chest - f.forward * (72.0 - 16.0 * pose.arch);
+
+    const Vec shoulder = f.chest + f.forward * 5.0 + f.down * 7.0;
+    const Vec hip_joint = f.hip + f.forward * 3.0 + f.down * 3.0;
+    const Vec far_side{3.0, -2.0};
+
+    // Far side first, in brown.
+    draw_leg(cv, hip_joint + far_side, pose.far_hind, true, kFarHind, kBrown, kNever);
+    draw_leg(cv, shoulder + far_side, pose.far_fore, false, kFarFore, kBrown, kNever);
+    draw_tail(cv, f, pose);
+    draw_torso(cv, f, pose);
+    const Head head = draw_head(cv, f, pose);
+    // Near side over the body; the top of the thigh and of the upper arm merge into it.
+    draw_leg(cv, hip_joint, pose.near_hind, true, kNearHind, kOrange, hip_joint.y + 4.0);
+    draw_leg(cv, shoulder, pose.near_fore, false, kNearFore, kOrange, shoulder.y + 2.0);
+    finish(cv, shoulder.y + 8.0);
+    draw_face(cv, head, pose);
 }
 
 }  // namespace
@@ -266,7 +300,7 @@ Strip draw_strip()
                     right = std::max(right, x);
                 }
         // Set the pose on the ground, or above it by its lift.
-        const int shift = kGroundRow - static_cast<int>(kPoses[k].lift) - lowest;
+        const int shift = kFigureBottom - static_cast<int>(kPoses[k].lift) - lowest;
         if (top + shift < kFigureTop || left < kFigureLeft || right > kFigureRight)
             misplaced += " frame " + std::to_string(k) + ": rows " + std::to_string(top + shift) + "-" +
                          std::to_string(lowest + shift) + ", columns " + std::to_string(left) + "-" +
