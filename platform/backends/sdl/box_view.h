@@ -1,0 +1,36 @@
+// What a message box looks like: its text on white above a grey strip with
+// the one OK button, laid out and painted into plain pixels (0x00RRGGBB,
+// top row first) that the back end puts on screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vl::sdl {
+
+struct BoxRect {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+};
+
+struct BoxLayout {
+    int width = 0;
+    int height = 0;
+    std::vector<std::string> lines;  // the text, broken at newlines and wrapped
+    int text_x = 0;
+    int text_y = 0;
+    BoxRect button;
+};
+
+// Lays out `text` for a box no wider than `max_width` pixels.
+BoxLayout lay_out_box(std::string_view text, int max_width);
+
+// Paints the box; `pressed` shows the button held down.
+void paint_box(const BoxLayout& layout, bool pressed, std::vector<std::uint32_t>& pixels);
+
+}  // namespace vl::sdl
