@@ -152,7 +152,8 @@ public:
         // A click that activates the message box also presses its button.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            error = std::string("cannot open a display: ") + SDL_GetError();
+            const char* why = SDL_GetError();
+            error = why != nullptr && *why != '\0' ? why : "no video driver could start";
             return nullptr;
         }
         return std::make_unique<SdlBackend>();
