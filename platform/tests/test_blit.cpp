@@ -1,0 +1,635 @@
+// BitBlt and FillRect: every source/destination raster operation as a truth
+// table, the pattern operations against a bit-by-bit reference, monochrome
+// expansion and reduction, clipping at every edge, window DCs, and the
+// per-frame path's freedom from allocation.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "objects.h"
+#include "vl/diagnostics.h"
+#include "vl/headless.h"
+#include "vl/win32.h"
+
+// Counts allocations while a test asks for it.
+namespace {
+std::atomic<bool> g_countAllocations{false};
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// GCC sees malloc meet free across the inlined replacements and warns.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n)
+{
+    if (g_countAllocations.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n == 0 ? 1 : n))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+namespace diag = vl::diagnostics;
+using Pixels = std::vector<std::uint32_t>;
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+
+HBITMAP make32(int w, int h, const Pixels& px)
+{
+    const HBITMAP hbm = vl::create_bitmap(w, h, vl::PixelFormat::Xrgb32);
+    const vl::Surface s = *vl::bitmap_surface(hbm);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            s.row32(y)[static_cast<std::size_t>(x)] = px[static_cast<std::size_t>(y * w + x)];
+    return hbm;
+}
+
+HBITMAP make32(int w, int h, std::uint32_t fill)
+{
+    return make32(w, h, Pixels(static_cast<std::size_t>(w * h), fill));
+}
+
+// Rows of '0' and '1', leftmost pixel first.
+HBITMAP make_mono(const std::vector<std::string>& rows)
+{
+    const int w = static_cast<int>(rows[0].size());
+    const int h = static_cast<int>(rows.size());
+    const HBITMAP hbm = vl::create_bitmap(w, h, vl::PixelFormat::Mono1);
+    const vl::Surface s = *vl::bitmap_surface(hbm);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '1')
+                s.row(y)[static_cast<std::size_t>(x / 8)] |= static_cast<std::byte>(0x80 >> (x % 8));
+    return hbm;
+}
+
+// The definition of a ternary raster operation, one bit at a time.
+std::uint32_t reference_rop(std::uint8_t index, std::uint32_t p, std::uint32_t s, std::uint32_t d)
+{
+    std::uint32_t out = 0;
+    for (int bit = 0; bit < 32; ++bit) {
+        const unsigned pb = (p >> bit) & 1, sb = (s >> bit) & 1, db = (d >> bit) & 1;
+        out |= static_cast<std::uint32_t>((index >> (4 * pb + 2 * sb + db)) & 1) << bit;
+    }
+    return out;
+}
+
+// A destination and a source memory DC, each holding its own bitmap, given
+// back and deleted at the end.
+struct Pair {
+    HDC hdcDst = CreateCompatibleDC(nullptr);
+    HDC hdcSrc = CreateCompatibleDC(nullptr);
+    HBITMAP hbmDst = nullptr;
+    HBITMAP hbmSrc = nullptr;
+
+    Pair(HBITMAP dst, HBITMAP src) : hbmDst(dst), hbmSrc(src)
+    {
+        SelectObject(hdcDst, hbmDst);
+        if (hbmSrc != nullptr)
+            SelectObject(hdcSrc, hbmSrc);
+    }
+    ~Pair()
+    {
+        DeleteDC(hdcDst);
+        DeleteDC(hdcSrc);
+        DeleteObject(hbmDst);
+        DeleteObject(hbmSrc);
+    }
+};
+
+DWORD rop_code(std::uint8_t index)
+{
+    return static_cast<DWORD>(index) << 16;  // the low word does not change the operation
+}
+
+// ---------------------------------------------------------------- the 16 source/destination operations
+
+struct SdOp {
+    const char* name;
+    DWORD rop;
+    std::uint32_t (*f)(std::uint32_t s, std::uint32_t d);
+};
+
+const SdOp kSdOps[] = {
+    {"BLACKNESS", BLACKNESS, [](std::uint32_t, std::uint32_t) { return 0u; }},
+    {"NOTSRCERASE", NOTSRCERASE, [](std::uint32_t s, std::uint32_t d) { return ~(s | d); }},
+    {"NotSrcAndDst", 0x00220326u, [](std::uint32_t s, std::uint32_t d) { return ~s & d; }},
+    {"NOTSRCCOPY", NOTSRCCOPY, [](std::uint32_t s, std::uint32_t) { return ~s; }},
+    {"SRCERASE", SRCERASE, [](std::uint32_t s, std::uint32_t d) { return s & ~d; }},
+    {"DSTINVERT", DSTINVERT, [](std::uint32_t, std::uint32_t d) { return ~d; }},
+    {"SRCINVERT", SRCINVERT, [](std::uint32_t s, std::uint32_t d) { return s ^ d; }},
+    {"NotSrcAndDstNand", 0x007700E6u, [](std::uint32_t s, std::uint32_t d) { return ~(s & d); }},
+    {"SRCAND", SRCAND, [](std::uint32_t s, std::uint32_t d) { return s & d; }},
+    {"SrcXnorDst", 0x00990066u, [](std::uint32_t s, std::uint32_t d) { return ~(s ^ d); }},
+    {"DstOnly", 0x00AA0029u, [](std::uint32_t, std::uint32_t d) { return d; }},
+    {"MERGEPAINT", MERGEPAINT, [](std::uint32_t s, std::uint32_t d) { return ~s | d; }},
+    {"SRCCOPY", SRCCOPY, [](std::uint32_t s, std::uint32_t) { return s; }},
+    {"SrcOrNotDst", 0x00DD0228u, [](std::uint32_t s, std::uint32_t d) { return s | ~d; }},
+    {"SRCPAINT", SRCPAINT, [](std::uint32_t s, std::uint32_t d) { return s | d; }},
+    {"WHITENESS", WHITENESS, [](std::uint32_t, std::uint32_t) { return ~0u; }},
+};
+
+std::string op_name(const testing::TestParamInfo<SdOp>& i)
+{
+    return i.param.name;
+}
+
+class SourceDestOp : public testing::TestWithParam<SdOp> {};
+
+// 19 wide so the eight-pixel loop runs twice and leaves a tail of three.
+constexpr int kW = 19;
+constexpr int kH = 4;
+const std::uint32_t kValues[4] = {0x00000000u, kWhite, 0x00123456u, 0x00A5C3F0u};
+
+std::uint32_t s_at(int x, int) { return kValues[x % 4]; }
+std::uint32_t d_at(int x, int y) { return kValues[(x / 4 + y) % 4]; }
+
+TEST_P(SourceDestOp, ColourOntoColour)
+{
+    const SdOp& op = GetParam();
+    Pixels s, d;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            s.push_back(s_at(x, y));
+            d.push_back(d_at(x, y));
+        }
+    Pair p(make32(kW, kH, d), make32(kW, kH, s));
+    ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, kW, kH, p.hdcSrc, 0, 0, op.rop));
+    Pixels want;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            want.push_back(op.f(s_at(x, y), d_at(x, y)));
+    EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), want);
+}
+
+TEST_P(SourceDestOp, ResultIsTheIndexWhenSourceAndDestAreTheTruthTableInputs)
+{
+    const SdOp& op = GetParam();
+    Pair p(make32(kW, 1, 0xAAAAAAAAu), make32(kW, 1, 0xCCCCCCCCu));
+    ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, kW, 1, p.hdcSrc, 0, 0, op.rop));
+    const std::uint32_t index = (op.rop >> 16) & 0xFF;
+    EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), Pixels(kW, index * 0x01010101u));
+}
+
+// A mono source takes the destination DC's text colour for 0 bits and its
+// background colour for 1 bits; the source DC's colours play no part.
+TEST_P(SourceDestOp, MonoOntoColour)
+{
+    const SdOp& op = GetParam();
+    const std::string bits = "1101001011100010110";
+    struct Colours {
+        COLORREF text, bk;
+    };
+    for (const Colours c : {Colours{RGB(0, 0, 0), RGB(255, 255, 255)}, Colours{RGB(1, 2, 3), RGB(200, 100, 50)}}) {
+        Pixels d;
+        for (int x = 0; x < kW; ++x)
+            d.push_back(d_at(x, 0));
+        Pair p(make32(kW, 1, d), make_mono({bits}));
+        SetTextColor(p.hdcDst, c.text);
+        SetBkColor(p.hdcDst, c.bk);
+        SetTextColor(p.hdcSrc, RGB(9, 9, 9));
+        SetBkColor(p.hdcSrc, RGB(7, 7, 7));
+        ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, kW, 1, p.hdcSrc, 0, 0, op.rop));
+        const std::uint32_t zero = vl::pixel_from_colorref(c.text);
+        const std::uint32_t one = vl::pixel_from_colorref(c.bk);
+        Pixels want;
+        for (int x = 0; x < kW; ++x)
+            want.push_back(op.f(bits[static_cast<std::size_t>(x)] == '1' ? one : zero, d[static_cast<std::size_t>(x)]));
+        EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), want) << "text " << c.text << " bk " << c.bk;
+    }
+}
+
+TEST_P(SourceDestOp, MonoOntoMono)
+{
+    const SdOp& op = GetParam();
+    const std::string s = "0011001100110011001";
+    const std::string d = "0101010101010101010";
+    Pair p(make_mono({d}), make_mono({s}));
+    ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, kW, 1, p.hdcSrc, 0, 0, op.rop));
+    Pixels want;
+    for (int x = 0; x < kW; ++x)
+        want.push_back(op.f(s[static_cast<std::size_t>(x)] == '1', d[static_cast<std::size_t>(x)] == '1') & 1u);
+    EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(All16, SourceDestOp, testing::ValuesIn(kSdOps), op_name);
+
+// ---------------------------------------------------------------- all 256 operations, with a pattern
+
+struct BrushCase {
+    const char* name;
+    int stock;
+    std::uint32_t pattern;
+};
+
+class EveryRop : public testing::TestWithParam<BrushCase> {};
+
+TEST_P(EveryRop, MatchesTheBitByBitDefinition)
+{
+    const BrushCase& b = GetParam();
+    const Pixels s = {0x00000000u, kWhite, 0x00CCCCCCu, 0x0012F0A5u, 0x00FF00FFu, 0x00808080u, 0x00010203u,
+                      0x00C0C0C0u, 0x00404040u, 0x00FFFF00u};
+    const Pixels d = {kWhite, 0x00000000u, 0x00AAAAAAu, 0x005A5A5Au, 0x00123456u, 0x00C0C0C0u, 0x00FEDCBAu,
+                      0x00808080u, 0x00404041u, 0x0000FFFFu};
+    const int n = static_cast<int>(s.size());
+    for (int index = 0; index < 256; ++index) {
+        Pair p(make32(n, 1, d), make32(n, 1, s));
+        SelectObject(p.hdcDst, GetStockObject(b.stock));
+        ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, n, 1, p.hdcSrc, 0, 0, rop_code(static_cast<std::uint8_t>(index))));
+        Pixels want;
+        for (int x = 0; x < n; ++x)
+            want.push_back(reference_rop(static_cast<std::uint8_t>(index), b.pattern, s[static_cast<std::size_t>(x)],
+                                         d[static_cast<std::size_t>(x)]));
+        EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), want) << "rop index 0x" << std::hex << index;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Brushes, EveryRop,
+                         testing::Values(BrushCase{"White", WHITE_BRUSH, kWhite},
+                                         BrushCase{"Black", BLACK_BRUSH, 0u},
+                                         BrushCase{"Gray", GRAY_BRUSH, 0x00808080u},
+                                         BrushCase{"LightGray", LTGRAY_BRUSH, 0x00C0C0C0u}),
+                         [](const testing::TestParamInfo<BrushCase>& i) { return std::string(i.param.name); });
+
+TEST(Blit, PatternOperationWithTheNullBrushFailsAndDrawsNothing)
+{
+    Pair p(make32(3, 1, 0x00123456u), make32(3, 1, kWhite));
+    SelectObject(p.hdcDst, GetStockObject(NULL_BRUSH));
+    EXPECT_FALSE(BitBlt(p.hdcDst, 0, 0, 3, 1, nullptr, 0, 0, 0x00F00021u)); /* 0xF0: P */
+    EXPECT_FALSE(BitBlt(p.hdcDst, 0, 0, 3, 1, p.hdcSrc, 0, 0, 0x00C000CAu)); /* 0xC0: P & S */
+    EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), Pixels(3, 0x00123456u));
+    EXPECT_TRUE(BitBlt(p.hdcDst, 0, 0, 3, 1, p.hdcSrc, 0, 0, SRCCOPY));  // no pattern: fine
+}
+
+TEST(Blit, PatternOntoMonoUsesWhetherTheBrushIsTheBackgroundColour)
+{
+    Pair p(make_mono({"0000", "1111"}), nullptr);
+    SelectObject(p.hdcDst, GetStockObject(WHITE_BRUSH));
+    ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, 2, 2, nullptr, 0, 0, 0x00F00021u)); /* 0xF0: P */
+    SelectObject(p.hdcDst, GetStockObject(BLACK_BRUSH));
+    ASSERT_TRUE(BitBlt(p.hdcDst, 2, 0, 2, 2, nullptr, 0, 0, 0x005A0049u)); /* 0x5A: P ^ D */
+    EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), (Pixels{1, 1, 0, 0, 1, 1, 1, 1}));
+}
+
+// ---------------------------------------------------------------- monochrome expansion and reduction
+
+// Every bit offset into the source, so each way eight bits can straddle two
+// bytes is taken, over a width that runs the eight-pixel loop and a tail.
+TEST(Blit, MonoSourceAtEveryBitOffset)
+{
+    const std::string bits = "1011001110001011110100101101001110010110";
+    for (int x1 = 0; x1 < 16; ++x1) {
+        const int w = 21;
+        Pair p(make32(w, 1, 0x00123456u), make_mono({bits}));
+        ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, w, 1, p.hdcSrc, x1, 0, SRCCOPY));
+        Pixels want;
+        for (int x = 0; x < w; ++x)
+            want.push_back(bits[static_cast<std::size_t>(x1 + x)] == '1' ? kWhite : 0u);
+        EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), want) << "source x " << x1;
+    }
+}
+
+TEST(Blit, MonoSourceIntoAnOffsetDestination)
+{
+    const std::string bits = "110100101110001011";
+    Pair p(make32(25, 2, 0x00123456u), make_mono({bits, bits}));
+    ASSERT_TRUE(BitBlt(p.hdcDst, 5, 1, 18, 1, p.hdcSrc, 0, 1, SRCAND));
+    for (int x = 0; x < 25; ++x) {
+        const bool inside = x >= 5 && x < 23;
+        const std::uint32_t want = inside && bits[static_cast<std::size_t>(x - 5)] == '0' ? 0u : 0x00123456u;
+        EXPECT_EQ(*diag::bitmap_pixel(p.hbmDst, x, 1), want) << "x " << x;
+        EXPECT_EQ(*diag::bitmap_pixel(p.hbmDst, x, 0), 0x00123456u) << "x " << x;
+    }
+}
+
+// A colour source into a mono destination: a pixel of the source DC's
+// background colour becomes 1, any other 0.
+TEST(Blit, ColourOntoMonoMatchesTheSourceBackgroundColour)
+{
+    const Pixels s = {kWhite, 0x00000000u, 0x000A141Eu, 0x00FEFFFFu, 0x000A141Eu, kWhite, 0x00808080u, 0x000A141Fu,
+                      0x000A141Eu};
+    struct Case {
+        COLORREF src_bk;
+        Pixels want;
+    };
+    for (const Case& c : {Case{RGB(255, 255, 255), {1, 0, 0, 0, 0, 1, 0, 0, 0}},
+                          Case{RGB(0x0A, 0x14, 0x1E), {0, 0, 1, 0, 1, 0, 0, 0, 1}}}) {
+        Pair p(make_mono({"000000000"}), make32(9, 1, s));
+        SetBkColor(p.hdcSrc, c.src_bk);
+        SetBkColor(p.hdcDst, RGB(1, 1, 1));  // the destination's colour plays no part
+        ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, 9, 1, p.hdcSrc, 0, 0, SRCCOPY));
+        EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), c.want) << "source bk " << c.src_bk;
+    }
+}
+
+TEST(Blit, SourceDcWithTheDefaultBitmapGivesOnePixelOfTextColour)
+{
+    Pair p(make32(3, 3, 0x00123456u), nullptr);  // the source DC keeps its 1x1 default bitmap
+    SetTextColor(p.hdcDst, RGB(0x10, 0x20, 0x30));
+    ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, 3, 3, p.hdcSrc, 0, 0, SRCCOPY));
+    Pixels want(9, 0x00123456u);
+    want[0] = 0x00102030u;
+    EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), want);
+}
+
+// ---------------------------------------------------------------- clipping
+
+struct ClipCase {
+    const char* name;
+    int x, y, cx, cy, x1, y1;
+};
+
+class Clip : public testing::TestWithParam<ClipCase> {};
+
+constexpr int kSrcW = 6, kSrcH = 5, kDstW = 7, kDstH = 6;
+constexpr std::uint32_t kUntouched = 0x00ABCDEFu;
+
+std::uint32_t src_pixel(int x, int y)
+{
+    return 0x00010000u * static_cast<std::uint32_t>(x + 1) + static_cast<std::uint32_t>(y + 1);
+}
+
+// The destination after a copy, written from the rules: a pixel changes when
+// it is inside the destination rectangle and its source pixel exists.
+Pixels expected_copy(const ClipCase& c)
+{
+    Pixels out;
+    for (int y = 0; y < kDstH; ++y)
+        for (int x = 0; x < kDstW; ++x) {
+            const long long rx = x - static_cast<long long>(c.x), ry = y - static_cast<long long>(c.y);
+            const long long sx = rx + c.x1, sy = ry + c.y1;
+            const bool in_rect = rx >= 0 && ry >= 0 && rx < c.cx && ry < c.cy;
+            const bool in_src = sx >= 0 && sy >= 0 && sx < kSrcW && sy < kSrcH;
+            out.push_back(in_rect && in_src ? src_pixel(static_cast<int>(sx), static_cast<int>(sy)) : kUntouched);
+        }
+    return out;
+}
+
+TEST_P(Clip, CopiesOnlyWhereDestinationAndSourceBothExist)
+{
+    const ClipCase& c = GetParam();
+    Pixels s;
+    for (int y = 0; y < kSrcH; ++y)
+        for (int x = 0; x < kSrcW; ++x)
+            s.push_back(src_pixel(x, y));
+    Pair p(make32(kDstW, kDstH, kUntouched), make32(kSrcW, kSrcH, s));
+    EXPECT_TRUE(BitBlt(p.hdcDst, c.x, c.y, c.cx, c.cy, p.hdcSrc, c.x1, c.y1, SRCCOPY));
+    EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), expected_copy(c));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, Clip,
+    testing::Values(ClipCase{"Inside", 1, 1, 3, 2, 2, 1}, ClipCase{"LeftEdge", -2, 1, 4, 3, 0, 0},
+                    ClipCase{"TopEdge", 1, -3, 3, 5, 0, 0}, ClipCase{"RightEdge", 5, 0, 4, 3, 0, 0},
+                    ClipCase{"BottomEdge", 0, 4, 3, 9, 0, 0}, ClipCase{"EveryEdge", -1, -1, 20, 20, 0, 0},
+                    ClipCase{"SourceLeft", 0, 0, 4, 3, -2, 0}, ClipCase{"SourceTop", 0, 0, 4, 4, 1, -3},
+                    ClipCase{"SourceRight", 0, 0, 5, 2, 4, 0}, ClipCase{"SourceBottom", 0, 0, 3, 5, 0, 3},
+                    ClipCase{"SourceOutOnEverySide", 1, 1, 10, 10, -2, -2},
+                    ClipCase{"BothClipped", -1, 2, 9, 9, 3, -1}, ClipCase{"OffDestinationRight", 7, 0, 3, 3, 0, 0},
+                    ClipCase{"OffDestinationAbove", 0, -4, 3, 4, 0, 0},
+                    ClipCase{"OutsideSourceRight", 0, 0, 3, 3, 6, 0},
+                    ClipCase{"OutsideSourceAbove", 0, 0, 3, 5, 0, -5}, ClipCase{"ZeroWidth", 0, 0, 0, 3, 0, 0},
+                    ClipCase{"ZeroHeight", 0, 0, 3, 0, 0, 0}, ClipCase{"NegativeWidth", 3, 0, -2, 3, 0, 0},
+                    ClipCase{"NegativeHeight", 0, 3, 3, -2, 0, 0},
+                    ClipCase{"HugeExtent", 2, 2, INT_MAX, INT_MAX, 0, 0},
+                    ClipCase{"FarRight", INT_MAX, 0, INT_MAX, 3, 0, 0},
+                    ClipCase{"FarLeft", INT_MIN, 0, INT_MAX, 3, INT_MIN, 0},
+                    ClipCase{"SourceFarAway", 0, 0, 3, 3, INT_MAX, INT_MIN}),
+    [](const testing::TestParamInfo<ClipCase>& i) { return std::string(i.param.name); });
+
+TEST(Blit, MonoSourceIsClippedLikeAnyOther)
+{
+    Pair p(make32(6, 2, kUntouched), make_mono({"1010", "0110"}));
+    ASSERT_TRUE(BitBlt(p.hdcDst, -1, 0, 8, 3, p.hdcSrc, -2, 0, SRCCOPY));
+    // Destination x maps to source x - 1: only x = 1..4 have a source.
+    EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), (Pixels{kUntouched, kWhite, 0, kWhite, 0, kUntouched,  //
+                                                     kUntouched, 0, kWhite, kWhite, 0, kUntouched}));
+}
+
+TEST(Blit, OperationWithoutSourceIsClippedToTheDestinationOnly)
+{
+    Pair p(make32(4, 2, 0x000000FFu), nullptr);
+    ASSERT_TRUE(BitBlt(p.hdcDst, 2, -1, 5, 2, nullptr, 100, 100, DSTINVERT));
+    EXPECT_EQ(diag::bitmap_pixels(p.hbmDst),
+              (Pixels{0xFFu, 0xFFu, 0xFFFFFF00u, 0xFFFFFF00u, 0xFFu, 0xFFu, 0xFFu, 0xFFu}));
+}
+
+TEST(Blit, NullSourceFailsOnlyForOperationsThatReadOne)
+{
+    struct Case {
+        const char* name;
+        DWORD rop;
+        BOOL ok;
+        std::uint32_t after;
+    };
+    for (const Case& c : {Case{"SRCCOPY", SRCCOPY, FALSE, 0x00123456u}, Case{"SRCAND", SRCAND, FALSE, 0x00123456u},
+                          Case{"SRCERASE", SRCERASE, FALSE, 0x00123456u}, Case{"BLACKNESS", BLACKNESS, TRUE, 0u},
+                          Case{"WHITENESS", WHITENESS, TRUE, kWhite},
+                          Case{"DSTINVERT", DSTINVERT, TRUE, 0xFFEDCBA9u},
+                          Case{"PATCOPY", 0x00F00021u, TRUE, kWhite}}) {
+        Pair p(make32(2, 2, 0x00123456u), nullptr);
+        EXPECT_EQ(BitBlt(p.hdcDst, 0, 0, 2, 2, nullptr, 0, 0, c.rop), c.ok) << c.name;
+        EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), Pixels(4, c.after)) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------- a DC onto itself
+
+struct ShiftCase {
+    const char* name;
+    int dx, dy;
+};
+
+class SelfBlit : public testing::TestWithParam<ShiftCase> {};
+
+TEST_P(SelfBlit, ReadsEverySourcePixelBeforeItIsOverwritten)
+{
+    const ShiftCase& c = GetParam();
+    constexpr int w = 11, h = 5;
+    Pixels px;
+    for (int i = 0; i < w * h; ++i)
+        px.push_back(0x00010101u * static_cast<std::uint32_t>(i + 1));
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HBITMAP hbm = make32(w, h, px);
+    SelectObject(dc, hbm);
+    // Copy the 9x3 block at (1, 1) to (1 + dx, 1 + dy).
+    ASSERT_TRUE(BitBlt(dc, 1 + c.dx, 1 + c.dy, 9, 3, dc, 1, 1, SRCCOPY));
+    Pixels want = px;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 9; ++x)
+            want[static_cast<std::size_t>((1 + c.dy + y) * w + 1 + c.dx + x)] =
+                px[static_cast<std::size_t>((1 + y) * w + 1 + x)];
+    SelectObject(dc, diag::default_bitmap());
+    EXPECT_EQ(diag::bitmap_pixels(hbm), want);
+    DeleteDC(dc);
+    DeleteObject(hbm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, SelfBlit,
+                         testing::Values(ShiftCase{"Right", 1, 0}, ShiftCase{"Left", -1, 0}, ShiftCase{"Down", 0, 1},
+                                         ShiftCase{"Up", 0, -1}, ShiftCase{"DownRight", 1, 1},
+                                         ShiftCase{"UpLeft", -1, -1}, ShiftCase{"InPlace", 0, 0}),
+                         [](const testing::TestParamInfo<ShiftCase>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- window DCs
+
+TEST(Blit, WindowDcDrawsIntoTheClientAreaOnly)
+{
+    const HWND hwnd = vl::headless::create_test_window(5, 4);
+    const HDC hdcWindow = GetDC(hwnd);
+    Pixels s;
+    for (int i = 0; i < 100; ++i)
+        s.push_back(static_cast<std::uint32_t>(i));
+    Pair p(make32(10, 10, s), nullptr);
+    const HDC hdcBack = p.hdcDst;
+    ASSERT_TRUE(BitBlt(hdcWindow, 0, 0, 600, 1400, hdcBack, 0, 0, SRCCOPY));
+    const auto win = vl::headless::window_pixels(hwnd);
+    ASSERT_TRUE(win);
+    ASSERT_EQ(win->width, 5);
+    ASSERT_EQ(win->height, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(win->at(x, y), static_cast<std::uint32_t>(y * 10 + x)) << x << "," << y;
+}
+
+TEST(Blit, WindowDcServesAsASource)
+{
+    const HWND hwnd = vl::headless::create_test_window(3, 2);  // white
+    const HDC hdcWindow = GetDC(hwnd);
+    Pair p(make32(4, 2, 0x00123456u), nullptr);
+    ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, 4, 2, hdcWindow, 0, 0, SRCAND));
+    EXPECT_EQ(diag::bitmap_pixels(p.hbmDst),
+              (Pixels{0x00123456u, 0x00123456u, 0x00123456u, 0x00123456u, 0x00123456u, 0x00123456u, 0x00123456u,
+                      0x00123456u}));
+    const RECT rc{1, 0, 3, 1};
+    EXPECT_NE(FillRect(hdcWindow, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
+    const auto win = vl::headless::window_pixels(hwnd);
+    EXPECT_EQ(win->at(0, 0), kWhite);
+    EXPECT_EQ(win->at(1, 0), 0u);
+    EXPECT_EQ(win->at(2, 0), 0u);
+    EXPECT_EQ(win->at(1, 1), kWhite);
+}
+
+TEST(Blit, ZeroSizedClientAreaTakesNothingAndSucceeds)
+{
+    const HWND hwnd = vl::headless::create_test_window(0, 0);
+    const HDC hdcWindow = GetDC(hwnd);
+    ASSERT_NE(hdcWindow, nullptr);
+    Pair p(make32(4, 4, 0x00123456u), nullptr);
+    EXPECT_TRUE(BitBlt(hdcWindow, 0, 0, 600, 1400, p.hdcDst, 0, 0, SRCCOPY));
+    const RECT rc{0, 0, 10, 10};
+    EXPECT_NE(FillRect(hdcWindow, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))), 0);
+}
+
+// ---------------------------------------------------------------- FillRect
+
+struct FillCase {
+    const char* name;
+    RECT rc;
+};
+
+class Fill : public testing::TestWithParam<FillCase> {};
+
+TEST_P(Fill, PaintsTheClippedHalfOpenRectangle)
+{
+    const FillCase& c = GetParam();
+    constexpr int w = 6, h = 4;
+    for (const bool mono : {false, true}) {
+        const HBITMAP hbm = mono ? make_mono({"000000", "000000", "000000", "000000"}) : make32(w, h, 0u);
+        const HDC dc = CreateCompatibleDC(nullptr);
+        SelectObject(dc, hbm);
+        EXPECT_NE(FillRect(dc, &c.rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))), 0);
+        SelectObject(dc, diag::default_bitmap());
+        Pixels want;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool in = x >= c.rc.left && x < c.rc.right && y >= c.rc.top && y < c.rc.bottom;
+                want.push_back(in ? (mono ? 1u : kWhite) : 0u);
+            }
+        EXPECT_EQ(diag::bitmap_pixels(hbm), want) << (mono ? "mono" : "colour");
+        DeleteDC(dc);
+        DeleteObject(hbm);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rectangles, Fill,
+                         testing::Values(FillCase{"Inside", {1, 1, 3, 2}}, FillCase{"Whole", {0, 0, 6, 4}},
+                                         FillCase{"OnePixel", {5, 3, 6, 4}}, FillCase{"Overhanging", {-3, -2, 9, 9}},
+                                         FillCase{"LeftOff", {-5, 0, 0, 4}}, FillCase{"BelowOff", {0, 4, 6, 8}},
+                                         FillCase{"Empty", {2, 2, 2, 4}}, FillCase{"Inverted", {4, 3, 1, 1}},
+                                         FillCase{"Extreme", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}}),
+                         [](const testing::TestParamInfo<FillCase>& i) { return std::string(i.param.name); });
+
+TEST(Blit, FillRectWithTheNullBrushPaintsNothing)
+{
+    Pair p(make32(2, 2, 0x00123456u), nullptr);
+    const RECT rc{0, 0, 2, 2};
+    EXPECT_NE(FillRect(p.hdcDst, &rc, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))), 0);
+    EXPECT_EQ(FillRect(p.hdcDst, nullptr, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
+    EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), Pixels(4, 0x00123456u));
+}
+
+// ---------------------------------------------------------------- the frame's calls
+
+// The calls one animation frame makes, in its order and with its sizes:
+// backdrop ANDed in, mask and strip combined, present to the window, clear.
+TEST(Blit, FrameCallsAllocateNothing)
+{
+    const HWND hwnd = vl::headless::create_test_window(304, 711);
+    const HDC hdcWindow = GetDC(hwnd);
+    const HDC hdcBack = CreateCompatibleDC(hdcWindow);
+    const HDC hdcSource = CreateCompatibleDC(hdcWindow);
+    const HBITMAP hbmBack = CreateCompatibleBitmap(hdcWindow, 304, 711);
+    const HGDIOBJ hbmPrevBack = SelectObject(hdcBack, hbmBack);
+    const HBITMAP hbmStrip = vl::create_bitmap(320, 1400, vl::PixelFormat::Xrgb32);
+    const HBITMAP hbmMask = vl::create_bitmap(320, 1400, vl::PixelFormat::Mono1);
+    const HBITMAP hbmBackdrop = vl::create_bitmap(600, 200, vl::PixelFormat::Xrgb32);
+    const RECT rcClient{0, 0, 304, 711};
+    const HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    const diag::ObjectCounts before = diag::live_objects();
+
+    g_allocations = 0;
+    g_countAllocations = true;
+    for (int tick = 0; tick < 20; ++tick) {
+        HGDIOBJ prev = SelectObject(hdcSource, hbmBackdrop);
+        BitBlt(hdcBack, 0, 0, 304, 711, hdcSource, 20 * (tick % 15), 0, SRCAND);
+        SelectObject(hdcSource, prev);
+        for (HBITMAP hbm : {hbmMask, hbmStrip}) {
+            prev = SelectObject(hdcSource, hbm);
+            BitBlt(hdcBack, 0, 0, 320, 1400, hdcSource, 0, 200 * (tick % 7), SRCERASE);
+            SelectObject(hdcSource, prev);
+        }
+        BitBlt(hdcWindow, 0, 0, 600, 1400, hdcBack, 0, 0, SRCCOPY);
+        FillRect(hdcBack, &rcClient, white);
+    }
+    g_countAllocations = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(diag::live_objects(), before);
+
+    SelectObject(hdcBack, hbmPrevBack);
+    for (HGDIOBJ h : {static_cast<HGDIOBJ>(hbmBack), static_cast<HGDIOBJ>(hbmStrip), static_cast<HGDIOBJ>(hbmMask),
+                      static_cast<HGDIOBJ>(hbmBackdrop)})
+        EXPECT_TRUE(DeleteObject(h));
+    DeleteDC(hdcBack);
+    DeleteDC(hdcSource);
+}
+
+}  // namespace
