@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backend.h"
+#include "sound.h"
 #include "vl/resources.h"
 #include "vl/win32.h"
 
@@ -46,7 +47,8 @@ int main(int argc, char** argv)
     std::string line = command_line_after_name(argc, argv);
     const int result = WinMain(module, nullptr, line.data(), SW_SHOWDEFAULT);
 
-    // The back end (and its audio) goes before the statics it plays from.
+    // The sound and the back end go before the statics they play from.
+    vl::shut_down_sound();
     vl::set_backend(nullptr);
     return result;
 }

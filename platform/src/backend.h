@@ -25,8 +25,8 @@ namespace vl {
 // and waits are all on this clock; the headless back end's clock is virtual.
 using TimePoint = std::chrono::nanoseconds;
 
-// A window's client pixels, top row first: 32 bits a pixel, 0xFFRRGGBB
-// (the top byte is set for every pixel the raster writes and means nothing).
+// A window's client pixels, top row first: 32 bits a pixel, 0x00RRGGBB
+// except white, which is 0xFFFFFFFF; the top byte means nothing on screen.
 struct PixelsView {
     const std::uint32_t* pixels = nullptr;
     int width = 0;

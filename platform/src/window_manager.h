@@ -54,15 +54,15 @@ struct Window {
     bool visible = false;
     bool shown_once = false;
 
-    // The client area's pixels, 0xFFRRGGBB, client_width a row.
+    // The client area's pixels in the display format (objects.h), client_width a row.
     std::vector<std::uint32_t> pixels;
 
-    // What needs painting, as one bounding rectangle, and whether the
-    // background is to be erased first.
-    RECT invalid{};
+    // What needs painting, as a few rectangles (they may overlap), and
+    // whether the background is to be erased first.
+    std::vector<RECT> invalid;
     bool erase = false;
-    // The rectangle being painted, while WM_PAINT's default processing runs.
-    std::optional<RECT> painting;
+    // What is being painted, while WM_PAINT's default processing runs.
+    std::optional<std::vector<RECT>> painting;
 
     bool drawn = false;       // changed since it was last presented
     bool destroying = false;  // DestroyWindow has begun: no more timers or input

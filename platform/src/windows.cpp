@@ -91,7 +91,7 @@ ShowState show_state_of(const Window& w)
 // until painted (they are invalid, so the next paint covers them).
 void resize_surface(Window& w, int cw, int ch)
 {
-    std::vector<std::uint32_t> next(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch), 0xFF000000u);
+    std::vector<std::uint32_t> next(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch), kBlackPixel);
     const int keep_w = std::min(cw, w.client_width);
     const int keep_h = std::min(ch, w.client_height);
     for (int y = 0; y < keep_h; ++y)
@@ -232,6 +232,8 @@ LRESULT call_window_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 void invalidate(Window& w, const RECT* rc, bool erase)
 {
+    // Beyond this many pieces the region becomes their bounding rectangle.
+    constexpr std::size_t kMaxPieces = 8;
     RECT r = rc ? *rc : RECT{0, 0, w.client_width, w.client_height};
     r.left = std::max<LONG>(r.left, 0);
     r.top = std::max<LONG>(r.top, 0);
@@ -239,19 +241,26 @@ void invalidate(Window& w, const RECT* rc, bool erase)
     r.bottom = std::min<LONG>(r.bottom, w.client_height);
     if (r.left >= r.right || r.top >= r.bottom)
         return;
-    RECT& u = w.invalid;
-    if (u.left >= u.right || u.top >= u.bottom) {
-        u = r;
-    } else {
-        u = RECT{std::min(u.left, r.left), std::min(u.top, r.top), std::max(u.right, r.right),
-                 std::max(u.bottom, r.bottom)};
-    }
     w.erase = w.erase || erase;
+    auto contains = [](const RECT& a, const RECT& b) {
+        return a.left <= b.left && a.top <= b.top && a.right >= b.right && a.bottom >= b.bottom;
+    };
+    if (std::ranges::any_of(w.invalid, [&](const RECT& piece) { return contains(piece, r); }))
+        return;
+    std::erase_if(w.invalid, [&](const RECT& piece) { return contains(r, piece); });
+    w.invalid.push_back(r);
+    if (w.invalid.size() > kMaxPieces) {
+        RECT u = w.invalid.front();
+        for (const RECT& piece : w.invalid)
+            u = RECT{std::min(u.left, piece.left), std::min(u.top, piece.top), std::max(u.right, piece.right),
+                     std::max(u.bottom, piece.bottom)};
+        w.invalid.assign(1, u);
+    }
 }
 
 bool needs_paint(const Window& w)
 {
-    return w.visible && !w.destroying && w.invalid.left < w.invalid.right && w.invalid.top < w.invalid.bottom;
+    return w.visible && !w.destroying && !w.invalid.empty();
 }
 
 void present_drawn_windows()
@@ -273,12 +282,12 @@ LRESULT default_paint(HWND hwnd)
         return 0;
     // Validate first, as the system's paint bracket does, so that what the
     // erase draws is not painted a second time.
-    const RECT rc = w->invalid;
+    std::vector<RECT> region = std::move(w->invalid);
     const bool erase = w->erase;
-    w->invalid = RECT{};
+    w->invalid.clear();
     w->erase = false;
-    if (erase && rc.left < rc.right && rc.top < rc.bottom) {
-        w->painting = rc;
+    if (erase && !region.empty()) {
+        w->painting = std::move(region);
         call_window_proc(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(window_dc(hwnd)), 0);
         if (Window* again = find_window(hwnd))
             again->painting.reset();
@@ -291,8 +300,13 @@ LRESULT default_erase(HWND hwnd)
     const Window* w = find_window(hwnd);
     if (w == nullptr || w->cls->background == nullptr)
         return 0;
-    const RECT rc = w->painting.value_or(RECT{0, 0, w->client_width, w->client_height});
-    FillRect(window_dc(hwnd), &rc, w->cls->background);
+    // Outside a paint the whole client area is erased.
+    const std::vector<RECT> region =
+        w->painting.value_or(std::vector<RECT>{RECT{0, 0, w->client_width, w->client_height}});
+    const HBRUSH brush = w->cls->background;
+    const HDC hdc = window_dc(hwnd);
+    for (const RECT& rc : region)
+        FillRect(hdc, &rc, brush);
     return 1;
 }
 
@@ -479,7 +493,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     w->client_width = vl::client_width_of(w->normal_outer);
     w->client_height = vl::client_height_of(w->normal_outer);
     w->pixels.assign(static_cast<std::size_t>(w->client_width) * static_cast<std::size_t>(w->client_height),
-                     0xFF000000u);
+                     vl::kBlackPixel);
     vl::invalidate(*w, nullptr, true);
     vl::Window* raw = w.get();
     const auto value = r.windows.insert(std::move(w));

@@ -9,6 +9,7 @@
 
 #include "backend.h"
 #include "objects.h"
+#include "sound.h"
 #include "vl/headless.h"
 #include "window_manager.h"
 
@@ -322,6 +323,7 @@ struct Session {
     HeadlessBackend* backend = nullptr;  // owned by the back-end slot while installed
     bool logging = false;
     std::vector<LoggedMessage> log;
+    std::function<void(const LoggedMessage&)> on_message;
 };
 
 Session& session()
@@ -352,11 +354,14 @@ UserAction action(UserAction::Kind kind)
 void install(const Options& options)
 {
     Session& s = session();
+    // The sound device and every window belong to the back end going away.
+    shut_down_sound();
     reset_window_manager();
     auto b = std::make_unique<HeadlessBackend>(options);
     s.backend = b.get();
     s.logging = false;
     s.log.clear();
+    s.on_message = nullptr;
     set_proc_observer(nullptr);
     set_backend(std::move(b));
 }
@@ -475,7 +480,17 @@ void start_message_log()
     set_proc_observer([](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Session& s = session();
         s.log.push_back(LoggedMessage{hwnd, msg, wParam, lParam, std::chrono::duration_cast<Millis>(backend().now())});
+        if (s.on_message) {
+            // A copy: the callback may run the program further and log more.
+            const LoggedMessage m = s.log.back();
+            s.on_message(m);
+        }
     });
+}
+
+void on_message(std::function<void(const LoggedMessage&)> fn)
+{
+    session().on_message = std::move(fn);
 }
 
 void stop_message_log()

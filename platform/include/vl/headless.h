@@ -153,6 +153,10 @@ void start_message_log();
 void stop_message_log();
 std::vector<LoggedMessage> message_log();
 
+// Called with each message as it is logged, before the procedure sees it:
+// lets a test look at the state of things at that moment.
+void on_message(std::function<void(const LoggedMessage&)> fn);
+
 // ---------------------------------------------------------------- audio
 // Whether the program has an audio device open, and pulling from it by hand:
 // fills `out` from the device's callback; false when none is open.
