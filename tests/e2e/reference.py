@@ -1,0 +1,148 @@
+"""The pictures the program's window must show, composed from the asset files alone.
+
+This is the check's own model of a frame, written from the drawing rules and not from the
+program's code: the bitmaps are decoded here, and each of the three blits of a tick is applied
+pixel by pixel on 24-bit values (white has every bit set, black none):
+
+    backdrop  D1 = B AND D0           from column 20*j of the backdrop, over the client size
+    mask      D2 = M AND NOT D1       from row 200*k of the mask, over 320 x 1400
+    strip     D3 = F AND NOT D2       from row 200*k of the strip, over 320 x 1400
+
+so that the window pixel is F AND (NOT M OR D1). Where a source rectangle leaves its bitmap, the
+destination is left as it was; the back buffer is client-sized, so destination pixels outside the
+client are dropped as well. D0 is white: from the second tick after a size change on, the back
+buffer starts every tick white.
+
+A bitmap that failed to load reaches the blit as a null handle. Selecting it fails, the source
+device context keeps its default bitmap, one monochrome pixel that is 0 (black), and the blit
+draws from that: so it acts as a 1 x 1 black picture, and everything else is left unchanged.
+
+States: tick n (counted from 0) draws frame n mod 7 at backdrop column 20 * (n mod 15). There are
+105 of them; state n is the n-th in that order.
+"""
+import struct
+
+import numpy as np
+
+FRAME_HEIGHT = 200
+FRAMES = 7
+BACKDROP_STEP = 20
+BACKDROP_POSITIONS = 15
+STATES = 105  # least common multiple of 7 and 15
+STRIP_BLIT = (320, 1400)
+
+WHITE = np.uint8(255)
+
+
+class BitmapError(Exception):
+    pass
+
+
+def decode_bmp(data):
+    """Decodes an uncompressed 1- or 8-bit bitmap file into an RGB array, top row first."""
+    if data[:2] != b"BM":
+        raise BitmapError("no BM signature")
+    pixel_offset = struct.unpack_from("<I", data, 10)[0]
+    (size, width, height, planes, bits, compression, _, _, _, used, _) = struct.unpack_from(
+        "<IiiHHIIiiII", data, 14)
+    if size != 40 or planes != 1 or compression != 0 or bits not in (1, 8) or width <= 0:
+        raise BitmapError("unsupported header: size %d planes %d bits %d compression %d"
+                          % (size, planes, bits, compression))
+    colours = used or (1 << bits)
+    table = np.frombuffer(data, np.uint8, colours * 4, 14 + size).reshape(colours, 4)
+    palette = table[:, 2::-1]  # stored blue, green, red, reserved
+    rows = abs(height)
+    stride = (width * bits + 31) // 32 * 4
+    raw = np.frombuffer(data, np.uint8, stride * rows, pixel_offset).reshape(rows, stride)
+    if bits == 8:
+        indices = raw[:, :width]
+    else:
+        indices = np.unpackbits(raw, axis=1)[:, :width]  # most significant bit is leftmost
+    if height > 0:
+        indices = indices[::-1]  # stored bottom-up
+    if indices.max() >= colours:
+        raise BitmapError("pixel index beyond the colour table")
+    return palette[indices]
+
+
+def load_assets(res_dir):
+    """The three pictures from res_dir: {'strip', 'mask', 'backdrop'} -> RGB arrays."""
+    def load(name):
+        with open("%s/%s" % (res_dir, name), "rb") as f:
+            return decode_bmp(f.read())
+    return {"strip": load("frame_strip.bmp"), "mask": load("frame_mask.bmp"),
+            "backdrop": load("backdrop.bmp")}
+
+
+NULL_SOURCE = np.zeros((1, 1, 3), np.uint8)
+
+
+def blit(dst, width, height, src, sx, sy, op):
+    """Applies op(S, D) over the width x height rectangle at the destination's origin, taking the
+    source from (sx, sy); only where both the source pixel and the destination pixel exist."""
+    if src is None:
+        src = NULL_SOURCE
+    dh, dw = dst.shape[:2]
+    sh, sw = src.shape[:2]
+    # Destination columns x with 0 <= x < min(width, dw) and 0 <= sx + x < sw; rows likewise.
+    x0, x1 = max(0, -sx), min(width, dw, sw - sx)
+    y0, y1 = max(0, -sy), min(height, dh, sh - sy)
+    if x0 >= x1 or y0 >= y1:
+        return
+    d = dst[y0:y1, x0:x1]
+    s = src[sy + y0:sy + y1, sx + x0:sx + x1]
+    d[...] = op(s, d)
+
+
+def srcand(s, d):
+    return s & d
+
+
+def srcerase(s, d):
+    return s & ~d
+
+
+def compose(assets, state, width, height, d0=None):
+    """The client area, height x width x 3, that tick `state` presents."""
+    frame_y = FRAME_HEIGHT * (state % FRAMES)
+    backdrop_x = BACKDROP_STEP * (state % BACKDROP_POSITIONS)
+    back = np.full((height, width, 3), WHITE, np.uint8) if d0 is None else d0.copy()
+    blit(back, width, height, assets.get("backdrop"), backdrop_x, 0, srcand)
+    blit(back, STRIP_BLIT[0], STRIP_BLIT[1], assets.get("mask"), 0, frame_y, srcerase)
+    blit(back, STRIP_BLIT[0], STRIP_BLIT[1], assets.get("strip"), 0, frame_y, srcerase)
+    return back
+
+
+class States:
+    """All 105 pictures for one client size, and a look-up of a screenshot among them."""
+
+    def __init__(self, assets, width, height):
+        self.width, self.height = width, height
+        self.pictures = [compose(assets, n, width, height) for n in range(STATES)]
+        self._index = {}
+        for n, p in enumerate(self.pictures):
+            self._index.setdefault(p.tobytes(), []).append(n)
+
+    def distinct(self):
+        """True when no two states look alike, so a screenshot names its state."""
+        return len(self._index) == STATES
+
+    def match(self, shot):
+        """The states a screenshot (height x width x 3) equals exactly; empty if none."""
+        if shot.shape != (self.height, self.width, 3):
+            return []
+        return self._index.get(np.ascontiguousarray(shot, np.uint8).tobytes(), [])
+
+    def nearest(self, shot):
+        """(state, differing pixel count) of the state closest to the screenshot."""
+        best = None
+        for n, p in enumerate(self.pictures):
+            diff = int(np.any(p != shot, axis=2).sum())
+            if best is None or diff < best[1]:
+                best = (n, diff)
+        return best
+
+
+def steps_between(a, b):
+    """Ticks from state a to state b, assuming fewer than 105 passed."""
+    return (b - a) % STATES

@@ -1,0 +1,119 @@
+"""Finding, measuring, photographing and closing a program's window on an X display.
+
+Shared by the end-to-end checks of both builds; everything goes through the standard X tools
+(xdotool, xwininfo, ImageMagick's import) except the close request, which needs a client message
+that those tools do not send and is sent here through libX11.
+"""
+import ctypes
+import ctypes.util
+import io
+import re
+import subprocess
+import time
+
+import numpy as np
+from PIL import Image
+
+IMPORT = "/usr/bin/import"  # ImageMagick's; another 'convert'/'import' may come first on PATH
+
+
+class XError(Exception):
+    pass
+
+
+def _run(argv, env, timeout=20):
+    return subprocess.run(argv, env=env, capture_output=True, timeout=timeout)
+
+
+def find_windows(name_regex, env, visible=True):
+    argv = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--name", name_regex]
+    out = _run(argv, env).stdout.decode()
+    return [int(w) for w in out.split()]
+
+
+def wait_for_window(name_regex, env, timeout, visible=True, poll=0.05):
+    """The first window whose name matches, polling until timeout seconds have passed."""
+    end = time.monotonic() + timeout
+    while True:
+        found = find_windows(name_regex, env, visible)
+        if found:
+            return found[0]
+        if time.monotonic() > end:
+            raise XError("no window named /%s/ within %g s" % (name_regex, timeout))
+        time.sleep(poll)
+
+
+def geometry(wid, env):
+    """(x, y, width, height, viewable) of a window, from xwininfo."""
+    out = _run(["xwininfo", "-id", str(wid)], env).stdout.decode()
+    def field(label):
+        m = re.search(r"%s:\s+(-?\d+)" % label, out)
+        if not m:
+            raise XError("xwininfo gave no %s for window %d" % (label, wid))
+        return int(m.group(1))
+    return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+            field("Height"), "IsViewable" in out)
+
+
+def capture(wid, env, crop=None):
+    """The window's picture as a height x width x 3 array; crop = (x, y, w, h) within it."""
+    r = _run([IMPORT, "-window", str(wid), "png:-"], env)
+    if r.returncode != 0 or not r.stdout:
+        raise XError("import failed for window %d: %s" % (wid, r.stderr.decode().strip()))
+    shot = np.asarray(Image.open(io.BytesIO(r.stdout)).convert("RGB"))
+    if crop:
+        x, y, w, h = crop
+        shot = shot[y:y + h, x:x + w]
+    return shot
+
+
+def save_png(shot, path):
+    Image.fromarray(shot).save(path)
+
+
+def press(wid, keys, env):
+    """Focuses the window and types keys through the XTEST extension, as a user would."""
+    r = _run(["xdotool", "windowfocus", "--sync", str(wid), "key"] + list(keys), env)
+    if r.returncode != 0:
+        raise XError("xdotool key failed: %s" % r.stderr.decode().strip())
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def request_close(wid, display):
+    """Asks the window to close the way a window manager does: a WM_DELETE_WINDOW message of the
+    WM_PROTOCOLS kind. The client decides what to do with it; nothing is destroyed or killed."""
+    lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    lib.XOpenDisplay.restype = ctypes.c_void_p
+    lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    lib.XInternAtom.restype = ctypes.c_ulong
+    lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    lib.XFlush.argtypes = [ctypes.c_void_p]
+    lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = lib.XOpenDisplay(display.encode())
+    if not dpy:
+        raise XError("cannot open display %s" % display)
+    try:
+        ev = _XEvent()
+        ev.xclient.type = 33  # ClientMessage
+        ev.xclient.window = wid
+        ev.xclient.message_type = lib.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        ev.xclient.format = 32
+        ev.xclient.data[0] = lib.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        ev.xclient.data[1] = 0  # CurrentTime
+        if not lib.XSendEvent(dpy, wid, 0, 0, ctypes.byref(ev)):
+            raise XError("XSendEvent failed")
+        lib.XFlush(dpy)
+    finally:
+        lib.XCloseDisplay(dpy)

@@ -1,0 +1,377 @@
+#!/usr/bin/python3
+"""The Windows program's tests: its file and resource table, then the program itself running
+under Wine inside Xvfb, compared pixel for pixel with pictures composed from the asset files.
+
+Usage: run_tests.py BUILD_DIR RES_DIR [--artifacts DIR] [--only NAME]
+
+BUILD_DIR is the windows preset's build folder: vintalume.exe, and under tests/wine the test
+builds that leave out bitmaps and the probe. Prints one line per case and closes with
+'N passed, N failed'; exits non-zero if any case failed.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import traceback
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+
+import numpy as np  # noqa: E402
+
+import pe_resources  # noqa: E402
+import reference  # noqa: E402
+import xwin  # noqa: E402
+from wine_session import WineSession, poll, wait_exit  # noqa: E402
+
+CAPTION_RE = r"^Vintalume\.\.\.\.$"
+ERROR_RE = r"^Error$"
+CLIENT = (312, 723)  # the client area of a 320 x 750 window under Wine's frame metrics
+OUTER = (320, 750)
+BOX_TEXT = {101: "Can't find the tile bitmap!", 103: "Can't find the tile bitmap2!"}
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "winmm.dll", "msvcrt.dll"}
+WS_OVERLAPPEDWINDOW = 0x00CF0000
+WS_VISIBLE = 0x10000000
+WS_CLIPSIBLINGS = 0x04000000  # added by the system to every top-level window
+
+# How long to wait for things that take a moment, generous for a slow two-core machine.
+WINDOW_TIMEOUT = 60
+EXIT_TIMEOUT = 30
+SHOTS = 8
+SHOT_INTERVAL = 0.35
+
+
+class Failure(Exception):
+    pass
+
+
+def stop(proc):
+    """Ends a program a failed case left running."""
+    if proc.poll() is None:
+        wait_exit(proc, 0)
+
+
+def expect(cond, message):
+    if not cond:
+        raise Failure(message)
+
+
+class Cases:
+    def __init__(self, build_dir, res_dir, artifact_dir):
+        self.build_dir = build_dir
+        self.res_dir = res_dir
+        self.artifacts = artifact_dir
+        self.session = None
+        self.assets = reference.load_assets(res_dir)
+        self._states = {}
+
+    # ---- helpers ----------------------------------------------------------------------------
+
+    def exe(self, variant=None):
+        if variant is None:
+            return os.path.join(self.build_dir, "vintalume.exe")
+        return os.path.join(self.build_dir, "tests", "wine", "vintalume_%s.exe" % variant)
+
+    def probe(self, what):
+        rc, out = self.session.run([os.path.join(self.build_dir, "tests", "wine",
+                                                 "vl_wine_probe.exe"), what])
+        return rc, out
+
+    def window_facts(self):
+        rc, out = self.probe("window")
+        if rc != 0:
+            return None
+        return dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+
+    def boxes(self):
+        _, out = self.probe("boxes")
+        return [line for line in out.splitlines() if line.startswith("owner=")]
+
+    def states(self, omitted=()):
+        key = tuple(sorted(omitted))
+        if key not in self._states:
+            names = {101: "strip", 102: "mask", 103: "backdrop"}
+            assets = {k: v for k, v in self.assets.items()
+                      if k not in {names[i] for i in omitted}}
+            self._states[key] = reference.States(assets, *CLIENT)
+        return self._states[key]
+
+    def save(self, shot, name):
+        os.makedirs(self.artifacts, exist_ok=True)
+        path = os.path.join(self.artifacts, name)
+        xwin.save_png(shot, path)
+        return path
+
+    def wait_main_window(self, proc):
+        def found():
+            expect(proc.poll() is None, "the program ended early with %s" % proc.returncode)
+            w = xwin.find_windows(CAPTION_RE, self.session.env)
+            return w[0] if w else None
+        wid = poll(found, WINDOW_TIMEOUT)
+        expect(wid, "no visible window captioned 'Vintalume....' within %d s" % WINDOW_TIMEOUT)
+        return wid
+
+    def watch_animation(self, wid, states, tag, crop=None):
+        """Screenshots at several moments; each must be one of the states. Returns their states."""
+        env = self.session.env
+        # The first paint is white and the first tick after a size change composes over an
+        # uncleared bitmap: start once a frame has been drawn and a few more ticks have run.
+        drawn = poll(lambda: np.any(xwin.capture(wid, env, crop) != 255), WINDOW_TIMEOUT)
+        expect(drawn, "%s: the client area stayed white" % tag)
+        time.sleep(0.3)
+        seen = []
+        for i in range(SHOTS):
+            shot = xwin.capture(wid, env, crop)
+            matches = states.match(shot)
+            if not matches:
+                path = self.save(shot, "%s-shot%d.png" % (tag, i))
+                if shot.shape != (CLIENT[1], CLIENT[0], 3):
+                    raise Failure("%s: screenshot %d is %dx%d, not %dx%d (%s)"
+                                  % (tag, i, shot.shape[1], shot.shape[0], CLIENT[0], CLIENT[1],
+                                     path))
+                n, diff = states.nearest(shot)
+                raise Failure("%s: screenshot %d equals none of the %d states; nearest is state "
+                              "%d (frame %d, backdrop column %d) with %d pixels different (%s)"
+                              % (tag, i, reference.STATES, n, n % 7, 20 * (n % 15), diff, path))
+            seen.append(matches[0])
+            time.sleep(SHOT_INTERVAL)
+        pictures = {states.pictures[n].tobytes() for n in seen}
+        expect(len(pictures) > 1, "%s: all %d screenshots show the same picture (state %d)"
+               % (tag, SHOTS, seen[0]))
+        return seen
+
+    def close_and_check_exit(self, proc, tag):
+        code = wait_exit(proc, EXIT_TIMEOUT)
+        expect(code is not None, "%s: the program was still running %d s after the close"
+               % (tag, EXIT_TIMEOUT))
+        expect(code == 0, "%s: exit code %d, not 0" % (tag, code))
+
+    def check_main_window(self, wid):
+        x, y, w, h, viewable = xwin.geometry(wid, self.session.env)
+        expect((w, h) == CLIENT, "the window's X client area is %dx%d, not %dx%d"
+               % (w, h, CLIENT[0], CLIENT[1]))
+        facts = self.window_facts()
+        expect(facts is not None, "the probe finds no window of class 'Window Class'")
+        expect(facts["outer"] == "%dx%d" % OUTER, "outer size %s, not %dx%d" % ((facts["outer"],) + OUTER))
+        expect(facts["client"] == "%dx%d" % CLIENT, "client size %s" % facts["client"])
+        style = int(facts["style"], 16)
+        expect(style & ~(WS_VISIBLE | WS_CLIPSIBLINGS) == WS_OVERLAPPEDWINDOW,
+               "window style 0x%08x is not WS_OVERLAPPEDWINDOW" % style)
+        expect(int(facts["class_style"], 16) == 3, "class style %s, not CS_HREDRAW|CS_VREDRAW"
+               % facts["class_style"])
+        expect(facts["menu"] == "0", "the window has a menu")
+
+    # ---- cases ------------------------------------------------------------------------------
+
+    def case_executable_format(self):
+        """PE32, GUI subsystem 6.0, importing only system DLLs."""
+        for variant in (None, "no101", "no103", "no101_103", "no102"):
+            exe = self.exe(variant)
+            r = subprocess.run(["i686-w64-mingw32-objdump", "-p", exe], capture_output=True,
+                               text=True)
+            expect(r.returncode == 0, "objdump failed on %s" % exe)
+            out = r.stdout
+            expect(re.search(r"^Magic\s+010b\s+\(PE32\)", out, re.M), "%s is not PE32" % exe)
+            expect(re.search(r"^Subsystem\s+00000002\s+\(Windows GUI\)", out, re.M),
+                   "%s is not a GUI program" % exe)
+            expect(re.search(r"^MajorSubsystemVersion\s+6$", out, re.M) and
+                   re.search(r"^MinorSubsystemVersion\s+0$", out, re.M),
+                   "%s is not linked for subsystem 6.0" % exe)
+            dlls = {d.lower() for d in re.findall(r"DLL Name: (\S+)", out)}
+            expect(dlls and dlls <= SYSTEM_DLLS, "%s imports %s" % (exe, sorted(dlls - SYSTEM_DLLS)))
+
+    def case_resource_table(self):
+        """The six resources, each as its file in res/, in each build."""
+        for variant, omitted in ((None, ()), ("no101", (101,)), ("no103", (103,)),
+                                 ("no101_103", (101, 103)), ("no102", (102,))):
+            with open(self.exe(variant), "rb") as f:
+                faults = pe_resources.check(f.read(), self.res_dir, omitted)
+            expect(not faults, "; ".join(faults))
+
+    def case_resource_check_finds_faults(self):
+        """The table check itself: a changed byte, a missing or an extra resource are reported."""
+        with open(self.exe(), "rb") as f:
+            data = bytearray(f.read())
+        strip = self.assets_bytes("frame_strip.bmp")[14 + 1064:14 + 1064 + 64]
+        at = bytes(data).find(strip)
+        expect(at > 0, "the frame strip's pixels were not found in the executable")
+        data[at] ^= 0x01
+        faults = pe_resources.check(bytes(data), self.res_dir)
+        expect(any("101 differs" in f for f in faults), "a changed pixel went unnoticed: %s" % faults)
+        with open(self.exe("no102"), "rb") as f:
+            faults = pe_resources.check(f.read(), self.res_dir)
+        expect(any("102 is missing" in f for f in faults), "a missing bitmap went unnoticed")
+        with open(self.exe(), "rb") as f:
+            faults = pe_resources.check(f.read(), self.res_dir, omitted=(103,))
+        expect(any("103 is not one of" in f for f in faults), "an extra bitmap went unnoticed")
+
+    def assets_bytes(self, name):
+        with open(os.path.join(self.res_dir, name), "rb") as f:
+            return f.read()
+
+    def case_reference_states_distinct(self):
+        """With all three pictures, every one of the 105 states looks different."""
+        expect(self.states().distinct(), "two of the 105 states compose to the same picture, "
+               "so a screenshot cannot name its state")
+
+    def case_runs_and_closes_with_alt_f4(self):
+        proc = self.session.start(self.exe())
+        try:
+            wid = self.wait_main_window(proc)
+            self.check_main_window(wid)
+            seen = self.watch_animation(wid, self.states(), "alt-f4")
+            expect(not self.boxes(), "a message box is open: %s" % self.boxes())
+            xwin.press(wid, ["alt+F4"], self.session.env)
+            self.close_and_check_exit(proc, "alt+F4")
+            print("  states seen: %s" % seen)
+        finally:
+            stop(proc)
+
+    def case_close_request_with_arguments(self):
+        """A window manager's close request ends it with 0; arguments change nothing."""
+        proc = self.session.start(self.exe(), ["--ignored", "arguments"])
+        try:
+            wid = self.wait_main_window(proc)
+            self.check_main_window(wid)
+            self.watch_animation(wid, self.states(), "close-request")
+            xwin.request_close(wid, self.session.display)
+            self.close_and_check_exit(proc, "close request")
+        finally:
+            stop(proc)
+
+    def case_drawn_frame_unmanaged(self):
+        """With Wine drawing the frame itself: the outer size on screen, and the client area in it."""
+        self.session.set_managed(False)
+        proc = self.session.start(self.exe())
+        try:
+            wid = self.wait_main_window(proc)
+            x, y, w, h, _ = xwin.geometry(wid, self.session.env)
+            expect((w, h) == OUTER, "the window is %dx%d on screen, not %dx%d" % ((w, h) + OUTER))
+            facts = self.window_facts()
+            expect(facts is not None, "the probe finds no window")
+            cx, cy = (int(v) for v in facts["client_offset"].split(","))
+            self.watch_animation(wid, self.states(), "unmanaged", crop=(cx, cy) + CLIENT)
+            self.save(xwin.capture(wid, self.session.env), "wine-window.png")
+            xwin.press(wid, ["alt+F4"], self.session.env)
+            self.close_and_check_exit(proc, "unmanaged alt+F4")
+        finally:
+            stop(proc)
+            self.session.set_managed(True)
+
+    def missing(self, variant, omitted):
+        """Boxes for a missing 101 and 103 only, in that order; then it animates what it has."""
+        env = self.session.env
+        proc = self.session.start(self.exe(variant))
+        try:
+            answered = set()
+            for bitmap in (101, 103):
+                if bitmap not in omitted:
+                    continue
+                text = BOX_TEXT[bitmap]
+                box = poll(lambda: self.boxes() or (proc.poll() is not None and ["ended"]),
+                           WINDOW_TIMEOUT)
+                expect(box and box != ["ended"], "no 'Error' box for bitmap %d within %d s"
+                       % (bitmap, WINDOW_TIMEOUT))
+                expect(box == ["owner=Vintalume.... texts=OK|%s" % text] or
+                       box == ["owner=Vintalume.... texts=%s|OK" % text],
+                       "for bitmap %d the boxes are %s, not one owned by the main window saying "
+                       "%r with an OK button" % (bitmap, box, text))
+                facts = self.window_facts()
+                expect(facts is not None and facts["visible"] == "0",
+                       "the main window is shown while a creation-time box is open")
+                # The X side may still show the box answered before for a moment: pick the new one.
+                wid = poll(lambda: [w for w in xwin.find_windows(ERROR_RE, env)
+                                    if w not in answered], WINDOW_TIMEOUT)
+                expect(wid, "the box for bitmap %d has no X window" % bitmap)
+                self.save(xwin.capture(wid[0], env), "%s-box-%d.png" % (variant, bitmap))
+                xwin.press(wid[0], ["Return"], env)
+                answered.add(wid[0])
+                gone = poll(lambda: self.boxes() != box, WINDOW_TIMEOUT)
+                expect(gone, "the box for bitmap %d stayed after Enter" % bitmap)
+            main = self.wait_main_window(proc)
+            expect(not self.boxes(), "an unexpected box is open: %s" % self.boxes())
+            self.watch_animation(main, self.states(omitted), variant)
+            expect(not self.boxes(), "a box opened while running: %s" % self.boxes())
+            xwin.press(main, ["alt+F4"], env)
+            self.close_and_check_exit(proc, variant)
+        finally:
+            stop(proc)
+
+    def case_missing_101(self):
+        self.missing("no101", (101,))
+
+    def case_missing_103(self):
+        self.missing("no103", (103,))
+
+    def case_missing_101_and_103(self):
+        self.missing("no101_103", (101, 103))
+
+    def case_missing_102(self):
+        self.missing("no102", (102,))
+
+
+STATIC_CASES = ["case_executable_format", "case_resource_table",
+                "case_resource_check_finds_faults", "case_reference_states_distinct"]
+WINE_CASES = ["case_runs_and_closes_with_alt_f4", "case_close_request_with_arguments",
+              "case_drawn_frame_unmanaged", "case_missing_101", "case_missing_103",
+              "case_missing_101_and_103", "case_missing_102"]
+
+
+def main():
+    ap = argparse.ArgumentParser(description="The Windows program's tests under Wine.")
+    ap.add_argument("build_dir")
+    ap.add_argument("res_dir")
+    ap.add_argument("--artifacts", help="where screenshots and logs go")
+    ap.add_argument("--only", help="run only the cases whose name contains this")
+    args = ap.parse_args()
+    build_dir, res_dir = args.build_dir, args.res_dir
+    artifacts = args.artifacts or os.path.join(build_dir, "wine-artifacts")
+    shutil.rmtree(artifacts, ignore_errors=True)
+    os.makedirs(artifacts)
+    static_cases = [c for c in STATIC_CASES if not args.only or args.only in c]
+    wine_cases = [c for c in WINE_CASES if not args.only or args.only in c]
+    cases = Cases(build_dir, res_dir, artifacts)
+    passed = failed = 0
+
+    def run(name):
+        nonlocal passed, failed
+        started = time.monotonic()
+        try:
+            getattr(cases, name)()
+            passed += 1
+            print("PASS %s (%.1f s)" % (name[5:], time.monotonic() - started), flush=True)
+        except Failure as e:
+            failed += 1
+            print("FAIL %s: %s" % (name[5:], e), flush=True)
+        except Exception:
+            failed += 1
+            print("FAIL %s: unexpected error\n%s" % (name[5:], traceback.format_exc()), flush=True)
+
+    for name in static_cases:
+        run(name)
+    if not wine_cases:
+        print("%d passed, %d failed" % (passed, failed))
+        return 1 if failed else 0
+    try:
+        started = time.monotonic()
+        cases.session = WineSession(os.path.join(artifacts, "wine"))
+        print("Wine prefix ready on display %s (%.1f s)"
+              % (cases.session.display, time.monotonic() - started), flush=True)
+    except Exception as e:
+        failed += len(wine_cases)
+        print("FAIL Wine session could not start: %s" % e)
+    else:
+        try:
+            for name in wine_cases:
+                run(name)
+        finally:
+            cases.session.close()
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

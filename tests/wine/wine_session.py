@@ -1,0 +1,143 @@
+"""One X display and one Wine prefix, set up once for a whole run of Windows tests.
+
+A new prefix takes ten seconds or more to start, so every program run of a test session shares
+one, with its wineserver kept alive (-p) until the session ends. Nothing of the user's own Wine
+set-up is read or changed: the prefix lives in a temporary folder and goes with the session.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+
+class SessionError(Exception):
+    pass
+
+
+def _start_xvfb(log):
+    """Starts Xvfb on a free display at 24-bit depth; returns (process, ':N')."""
+    rfd, wfd = os.pipe()
+    proc = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=(wfd,), stdout=log, stderr=log, start_new_session=True)
+    os.close(wfd)
+    number = b""
+    with os.fdopen(rfd, "rb") as r:
+        while not number.endswith(b"\n"):
+            chunk = r.read(1)
+            if not chunk:
+                break
+            number += chunk
+    if not number.strip().isdigit():
+        proc.kill()
+        raise SessionError("Xvfb did not report its display")
+    return proc, ":" + number.strip().decode()
+
+
+class WineSession:
+    def __init__(self, work_dir):
+        self.work_dir = work_dir
+        os.makedirs(work_dir, exist_ok=True)
+        self.log = open(os.path.join(work_dir, "session.log"), "ab")
+        self.xvfb, self.display = _start_xvfb(self.log)
+        self.prefix = tempfile.mkdtemp(prefix="vl-wine-")
+        self.env = dict(os.environ)
+        for k in ("WINELOADER", "WINESERVER", "WINEDLLOVERRIDES", "WINEARCH"):
+            self.env.pop(k, None)
+        self.env.update(DISPLAY=self.display, WINEPREFIX=self.prefix, WINEDEBUG="-all")
+        self.wineserver = None
+        try:
+            # In the foreground so that its pid is the one started here; persistent so that the
+            # prefix stays warm between program runs.
+            self.wineserver = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env,
+                                               stdout=self.log, stderr=self.log,
+                                               start_new_session=True)
+            r = subprocess.run(["wine", "wineboot", "-i"], env=self.env, stdout=self.log,
+                               stderr=self.log, timeout=240)
+            if r.returncode != 0:
+                raise SessionError("wineboot failed with %d" % r.returncode)
+        except BaseException:
+            self.close()
+            raise
+
+    def start(self, exe, args=()):
+        """Starts a program; the returned process is the program itself (wine execs into it)."""
+        log = open(os.path.join(self.work_dir, os.path.basename(exe) + ".log"), "ab")
+        return subprocess.Popen(["wine", exe] + list(args), env=self.env, stdout=log,
+                                stderr=log, stdin=subprocess.DEVNULL, start_new_session=True)
+
+    def run(self, argv, timeout=60):
+        """Runs a Windows tool to its end; returns its standard output as text."""
+        r = subprocess.run(["wine"] + list(argv), env=self.env, capture_output=True,
+                           timeout=timeout)
+        return r.returncode, r.stdout.decode(errors="replace").replace("\r\n", "\n")
+
+    def set_managed(self, managed):
+        """Whether Wine leaves the window frame to a window manager (the default) or draws it."""
+        key = r"HKCU\Software\Wine\X11 Driver"
+        if managed:
+            argv = ["reg", "delete", key, "/v", "Managed", "/f"]
+        else:
+            argv = ["reg", "add", key, "/v", "Managed", "/d", "N", "/f"]
+        self.run(argv)
+
+    def pids(self):
+        """The processes that belong to this prefix (read from their environment), by pid."""
+        found = {}
+        marker = ("WINEPREFIX=" + self.prefix).encode()
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    if marker not in f.read().split(b"\0"):
+                        continue
+                with open("/proc/%s/comm" % entry) as f:
+                    found[int(entry)] = f.read().strip()
+            except OSError:
+                continue
+        return found
+
+    def close(self):
+        if self.wineserver is not None:
+            subprocess.run(["wineserver", "-k"], env=self.env, stdout=self.log, stderr=self.log,
+                           timeout=60)
+            try:
+                self.wineserver.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.wineserver.pid, signal.SIGKILL)
+                self.wineserver.wait()
+            self.wineserver = None
+        if self.xvfb is not None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait()
+            self.xvfb = None
+        shutil.rmtree(self.prefix, ignore_errors=True)
+        self.log.close()
+
+
+def wait_exit(proc, timeout):
+    """The exit code of a program, or None if it was still running after timeout seconds (it is
+    then killed, with its process group)."""
+    try:
+        return proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+        return None
+
+
+def poll(predicate, timeout, interval=0.05):
+    """Calls predicate until it returns something true or timeout seconds pass; returns that."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(interval)
