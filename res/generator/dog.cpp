@@ -31,7 +31,7 @@ struct Leg {
 };
 
 struct Pose {
-    double lift;       // rows between the lowest paw and the ground (0: a paw is down)
+    double rise;       // 0: a paw is on the ground; else airborne, the chest this far above its stance height
     double shift;      // columns the chest sits right of its usual place
     double spine;      // degrees the hip-to-chest line rises towards the front
     double arch;       // 0: back long and flat .. 1: most arched, hips drawn in
@@ -47,7 +47,7 @@ struct Pose {
 // The near side is the lead side: its legs land second.
 constexpr std::array<Pose, kFrameCount> kPoses = {{
     // 0: extended suspension, the flattest and longest; head low, ear blown back.
-    {9, 0, 0, 0.0, 18, 12, 64, 6, 4,
+    {7, 0, 0, 0.0, 18, 12, 64, 6, 4,
      {56, 74, 92}, {40, 60, 80}, {-42, -70, -98}, {-28, -56, -84}},
     // 1: the trailing fore foot down, the lead one landing under the chin;
     //    hind legs swinging forward, bent at the hock.
@@ -57,17 +57,17 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
     {0, 6, 6, 0.65, 30, 2, 30, 16, 8,
      {-14, -22, -30}, {-30, -38, -60}, {46, -66, 6}, {34, -80, -14}},
     // 3: gathered suspension: forelegs folded back, hind feet reaching past them.
-    {6, 4, 2, 1.0, 38, -2, 22, 24, 10,
+    {5, 4, 8, 1.0, 30, -2, 22, 24, 10,
      {-28, -72, -122}, {-40, -88, -136}, {56, 12, 52}, {44, -2, 40}},
     // 4: the lead hind foot lands well forward; forelegs swinging forward, bent.
     {0, 2, -2, 0.7, 34, 4, 28, 18, 8,
-     {14, -36, -70}, {2, -52, -92}, {42, 4, 8}, {30, -22, 4}},
+     {34, -26, -64}, {14, -48, -90}, {42, 4, 8}, {30, -22, 4}},
     // 5: both hind feet down and pushing back; forelegs reaching forward.
     {0, 0, -4, 0.35, 28, 8, 42, 12, 6,
-     {44, 30, 18}, {30, 6, -16}, {6, -26, -10}, {-6, -34, -22}},
+     {56, 46, 34}, {40, 24, 8}, {6, -26, -10}, {-6, -34, -22}},
     // 6: push-off, hind legs stretched behind; forelegs reaching far forward.
-    {4, 0, -2, 0.1, 22, 10, 54, 8, 4,
-     {58, 64, 72}, {46, 52, 62}, {-28, -60, -86}, {-16, -48, -74}},
+    {2, 0, -2, 0.1, 22, 10, 54, 8, 4,
+     {58, 64, 72}, {46, 52, 62}, {-26, -54, -74}, {-16, -44, -62}},
 }};
 
 // Drawing layers, back to front. Where a layer lies over an earlier one its
@@ -76,6 +76,8 @@ enum Layer : std::int8_t { kNone = -1, kFarHind, kFarFore, kTail, kBody, kTongue
 
 constexpr int kScratchHeight = 260;  // room to draw a pose before it is set on the ground
 constexpr double kNever = -1e9;      // a "joins above this row" that no pixel meets
+constexpr int kChestRow = 92;        // where the skeleton is drawn, before it is set on the ground
+constexpr int kStanceChestRow = 78;  // where the chest is when a paw takes the weight
 
 class Canvas {
 public:
@@ -159,7 +161,7 @@ void draw_tail(Canvas& cv, const Frame& f, const Pose& pose)
 // tucks up towards the hips.
 void draw_torso(Canvas& cv, const Frame& f, const Pose& pose)
 {
-    const Vec mid = lerp(f.hip, f.chest, 0.5) + f.up * (4.0 + 8.0 * pose.arch);
+    const Vec mid = lerp(f.hip, f.chest, 0.5) + f.up * (4.0 + 12.0 * pose.arch);
     cv.fill(Ellipse{f.chest + f.down * 4.0, 25.0, 22.5, pose.spine + 10}, kBody, kOrange);
     cv.fill(Ellipse{f.hip, 19.5, 16.5, pose.spine - 14.0 * pose.arch}, kBody, kOrange);
     cv.fill(Capsule{f.hip + f.up * 4.0, mid, 14.0, 13.0}, kBody, kOrange);
@@ -260,7 +262,7 @@ void draw_pose(Canvas& cv, const Pose& pose)
     f.forward = from_forward(pose.spine);
     f.up = from_forward(pose.spine + 90);
     f.down = f.up * -1.0;
-    f.chest = {178.0 + pose.shift, 92.0};
+    f.chest = {178.0 + pose.shift, static_cast<double>(kChestRow)};
     f.hip = f.chest - f.forward * (72.0 - 16.0 * pose.arch);
 
     const Vec shoulder = f.chest + f.forward * 5.0 + f.down * 7.0;
@@ -299,8 +301,9 @@ Strip draw_strip()
                     left = std::min(left, x);
                     right = std::max(right, x);
                 }
-        // Set the pose on the ground, or above it by its lift.
-        const int shift = kFigureBottom - static_cast<int>(kPoses[k].lift) - lowest;
+        // Set a pose with a paw down on the ground; lift an airborne one by its rise.
+        const int shift = kPoses[k].rise > 0 ? kStanceChestRow - static_cast<int>(kPoses[k].rise) - kChestRow
+                                             : kFigureBottom - lowest;
         if (top + shift < kFigureTop || left < kFigureLeft || right > kFigureRight)
             misplaced += " frame " + std::to_string(k) + ": rows " + std::to_string(top + shift) + "-" +
                          std::to_string(lowest + shift) + ", columns " + std::to_string(left) + "-" +

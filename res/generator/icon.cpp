@@ -18,37 +18,40 @@ Image draw_icon()
 {
     Image img(32, 32, kWhite16);
     // Shapes in icon pixels, tested at each pixel's centre; later ones cover earlier.
-    const Ellipse badge{{16, 16}, 15.6, 15.6};
-    const Ellipse skull{{14.5, 15.5}, 8.5, 8.0};
-    const Capsule muzzle{{17, 19}, {25.5, 19.5}, 5.0, 4.2};
-    const Capsule neck{{11, 20}, {9, 29}, 6.0, 7.5};
-    const Ellipse ear{{9.5, 16.5}, 3.6, 7.5, 100};
-    const Ellipse nose{{28.2, 17.8}, 2.4, 2.0};
-    const Capsule tongue{{21, 24}, {22.5, 26.5}, 1.8, 1.8};
+    const Ellipse badge{{16, 16}, 15.8, 15.8};
+    const Ellipse skull{{13.5, 14.0}, 8.0, 7.2};
+    const Capsule muzzle{{17, 16.5}, {26.0, 16.5}, 4.6, 3.6};
+    const Capsule jaw{{15, 20}, {23.5, 21.5}, 2.6, 1.8};
+    const Capsule neck{{11, 19}, {9, 30}, 6.5, 8.5};
+    const Ellipse ear{{8.8, 17.0}, 7.2, 3.4, 100};
+    const Ellipse nose{{28.0, 14.8}, 2.3, 2.0};
+    const Capsule tongue{{20.5, 21.0}, {21.5, 25.0}, 1.7, 1.9};
 
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const Vec p{x + 0.5, y + 0.5};
             std::uint8_t c = kWhite16;
             if (badge.depth(p) <= 0)
-                c = badge.depth(p) > -1.2 ? kNavy : kBlue;
-            const double head = std::min({skull.depth(p), muzzle.depth(p), neck.depth(p)});
+                c = badge.depth(p) > -1.3 ? kNavy : kPurple;
             if (tongue.depth(p) <= 0)
                 c = tongue.depth(p) > -0.8 ? kDarkRed : kRed;
-            if (head <= 0)
-                c = head > -1.1 ? kDarkRed : (p.y > 21.5 && p.x > 16 ? kOlive : kYellow);
+            const double head = std::min({skull.depth(p), muzzle.depth(p), neck.depth(p), jaw.depth(p)});
+            if (head <= 0) {
+                // Fur in yellow, the throat and the back of the neck in olive shade.
+                const bool shade = neck.depth(p) <= 0 && skull.depth(p) > 0 && (p.x < 9.5 || p.y > 26);
+                c = head > -1.0 ? kBlack : (shade || (jaw.depth(p) <= 0 && muzzle.depth(p) > 0) ? kOlive : kYellow);
+            }
             if (ear.depth(p) <= 0)
                 c = ear.depth(p) > -1.0 ? kBlack : kDarkRed;
             if (nose.depth(p) <= 0)
                 c = kBlack;
             img.at(x, y) = c;
         }
-    // The eye, with a glint.
+    // The eye, with a glint, and the corner of the mouth.
+    img.at(17, 11) = kBlack;
+    img.at(18, 11) = kWhite16;
     img.at(17, 12) = kBlack;
     img.at(18, 12) = kBlack;
-    img.at(17, 13) = kBlack;
-    img.at(18, 13) = kBlack;
-    img.at(18, 12) = kWhite16;
     return img;
 }
 
