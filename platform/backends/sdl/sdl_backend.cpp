@@ -101,6 +101,8 @@ public:
         // Closing waits for the audio thread to leave the callback.
         if (device_ != 0)
             SDL_CloseAudioDevice(device_);
+        // Each stream holds one use of the audio subsystem, taken by open_audio.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     bool open(const AudioFormat& f)
@@ -348,12 +350,11 @@ public:
 
     std::unique_ptr<AudioStream> open_audio(const AudioFormat& format, AudioPull pull) override
     {
-        if (!audio_tried_) {
-            audio_tried_ = true;
-            audio_ready_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        }
-        if (!audio_ready_)
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return nullptr;
+        // The stream owns this use of the subsystem from here on; dropping a
+        // stream that found no device lets the subsystem go again, or its
+        // device-watching thread would wake ten times a second for nothing.
         auto s = std::make_unique<SdlAudioStream>(std::move(pull));
         if (!s->open(format))
             return nullptr;  // no device: the caller stays silent
@@ -609,8 +610,6 @@ private:
     std::deque<Event> pending_;
     std::vector<std::uint32_t> box_pixels_;
     int x11_fd_ = -1;
-    bool audio_tried_ = false;
-    bool audio_ready_ = false;
 };
 
 }  // namespace
