@@ -1,0 +1,107 @@
+// Renders the program's animation the way the program does, through the real
+// back buffer and OnAnimationTick over the embedded pictures, on the headless
+// back end, and writes what the window shows after each tick as a PNG:
+//
+//   vl_preview OUTDIR [TICKS [CLIENT_WIDTH CLIENT_HEIGHT]]
+//
+// writes OUTDIR/tick_001.png ... (TICKS defaults to 105, one whole cycle of
+// frames and backdrop positions; the client area to the 320 x 200 scene).
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/animator.h"
+#include "render/back_buffer.h"
+#include "res/resource.h"
+#include "vl/headless.h"
+#include "vl/resources.h"
+
+namespace {
+
+bool write_png(const std::filesystem::path& path, const vl::headless::WindowPixels& px)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::vector<png_byte> row(static_cast<std::size_t>(px.width) * 3);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, px.width, px.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < px.height; ++y) {
+        for (int x = 0; x < px.width; ++x) {
+            const std::uint32_t c = px.at(x, y);
+            row[3 * x + 0] = static_cast<png_byte>(c >> 16);
+            row[3 * x + 1] = static_cast<png_byte>(c >> 8);
+            row[3 * x + 2] = static_cast<png_byte>(c);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 && argc != 3 && argc != 5) {
+        std::fprintf(stderr, "usage: vl_preview OUTDIR [TICKS [CLIENT_WIDTH CLIENT_HEIGHT]]\n");
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    const int ticks = argc >= 3 ? std::atoi(argv[2]) : 105;
+    const int width = argc == 5 ? std::atoi(argv[3]) : 320;
+    const int height = argc == 5 ? std::atoi(argv[4]) : 200;
+    if (ticks <= 0 || width <= 0 || height <= 0) {
+        std::fprintf(stderr, "vl_preview: ticks and sizes must be positive\n");
+        return 2;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+
+    vl::headless::install();
+    const HMODULE module = vl::register_module(vl_program_resources());
+    g_hbmFrames = LoadBitmapA(module, MAKEINTRESOURCEA(IDB_FRAME_STRIP));
+    g_hbmFrameMask = LoadBitmapA(module, MAKEINTRESOURCEA(IDB_FRAME_MASK));
+    g_hbmBackdrop = LoadBitmapA(module, MAKEINTRESOURCEA(IDB_BACKDROP));
+    if (!g_hbmFrames || !g_hbmFrameMask || !g_hbmBackdrop) {
+        std::fprintf(stderr, "vl_preview: a bitmap did not load\n");
+        return 1;
+    }
+
+    // As the program sets up its window: the back buffer at the client size,
+    // cleared white, so that the first tick shows the steady-state picture.
+    const HWND hwnd = vl::headless::create_test_window(width, height);
+    InitBackBuffer(&g_backBuffer, hwnd);
+    ResizeBackBuffer(&g_backBuffer);
+    FillWithStockBrush(g_backBuffer.hdcBack, g_backBuffer.rcClient, WHITE_BRUSH);
+
+    for (int tick = 1; tick <= ticks; ++tick) {
+        OnAnimationTick();
+        const auto px = vl::headless::window_pixels(hwnd);
+        char name[32];
+        std::snprintf(name, sizeof name, "tick_%03d.png", tick);
+        if (!px || !write_png(dir / name, *px)) {
+            std::fprintf(stderr, "vl_preview: cannot write %s\n", (dir / name).c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

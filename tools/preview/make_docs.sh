@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Makes the pictures in docs/ from the committed assets and the preview renderer:
+#   docs/preview.gif        the composed animation, one whole cycle of 105 ticks at 10 a second
+#   docs/frames.png         the seven frames of the strip side by side, twice the size
+#   docs/backdrop_tiled.png one period of the backdrop twice over, to check the seam
+#   docs/icon.png           the icon at 32 x 32 and 16 x 16, and four times enlarged
+#
+#   tools/preview/make_docs.sh [BUILD_DIR]   (default build/native; builds vl_preview there)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build/native}
+convert=/usr/bin/convert    # ImageMagick from Debian
+montage=/usr/bin/montage
+docs=$root/docs
+res=$root/res
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+cmake --build "$build" --target vl_preview >/dev/null
+mkdir -p "$docs"
+
+"$build/tools/preview/vl_preview" "$tmp/ticks" 105
+$convert -delay 10 -loop 0 "$tmp"/ticks/tick_*.png -layers Optimize "$docs/preview.gif"
+
+$convert "$res/frame_strip.bmp" -crop 320x200 +repage "$tmp/frame_%d.png"
+$montage "$tmp"/frame_[0-6].png -tile 7x1 -geometry +4+4 -background '#9a9a9a' "$tmp/frames.png"
+$convert "$tmp/frames.png" -scale 200% "$docs/frames.png"
+
+$convert "$res/backdrop.bmp" -crop 304x200+0+0 +repage "$tmp/period.png"
+$convert "$tmp/period.png" "$tmp/period.png" +append -scale 200% "$docs/backdrop_tiled.png"
+
+$convert "$res/vintalume.ico" "$tmp/icon32.png"
+$convert "$tmp/icon32.png" -resize 16x16 "$tmp/icon16.png"
+$convert "$tmp/icon32.png" -scale 400% "$tmp/icon32x4.png"
+$convert "$tmp/icon16.png" -scale 400% "$tmp/icon16x4.png"
+$montage "$tmp/icon32.png" "$tmp/icon16.png" "$tmp/icon32x4.png" "$tmp/icon16x4.png" \
+  -tile 4x1 -geometry +6+6 -gravity center -background white "$docs/icon.png"
+ls -l "$docs"
