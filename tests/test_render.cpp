@@ -24,6 +24,18 @@ namespace {
 
 using RenderTest = SceneTest;
 
+// The offsets the next tick draws with: they wrap as the tick starts (the
+// sequence test below pins where).
+int NextFrameY()
+{
+    return g_frameY > 1300 ? 0 : g_frameY;
+}
+
+int NextBackdropX()
+{
+    return g_backdropX > 280 ? 0 : g_backdropX;
+}
+
 // Counting ticks from 1: which frame and backdrop column each draws with, and
 // what it leaves for the next.
 TEST_F(RenderTest, TicksDrawAndAdvanceTheOffsetsInSequence)
@@ -72,7 +84,7 @@ TEST_F(RenderTest, ComposesEveryClientSizeExactly)
         for (int tick = 1; tick <= 8; ++tick) {
             SCOPED_TRACE(::testing::Message() << "tick " << tick);
             const Picture before = read_window(hwnd_);
-            const int frameY = g_frameY, backdropX = g_backdropX;
+            const int frameY = NextFrameY(), backdropX = NextBackdropX();
             OnAnimationTick();
             const std::uint32_t d0 = tick == 1 ? kBlack : kWhite;
             EXPECT_TRUE(
@@ -178,9 +190,7 @@ TEST_F(RenderTest, EverySizeChangeLeavesOneBackBufferBitmapOfTheClientSize)
             // The first tick composes over the new, black bitmap; the next is the steady state.
             for (std::uint32_t d0 : {kBlack, kWhite}) {
                 const Picture before = read_window(hwnd_);
-                // The offsets wrap as the tick starts; the sequence test pins where.
-                const int fy = g_frameY > 1300 ? 0 : g_frameY;
-                const int bx = g_backdropX > 280 ? 0 : g_backdropX;
+                const int fy = NextFrameY(), bx = NextBackdropX();
                 OnAnimationTick();
                 EXPECT_TRUE(SamePicture(expected_window(sources_, rc.right, rc.bottom, fy, bx, d0, before),
                                         read_window(hwnd_)));
