@@ -419,9 +419,12 @@ private:
     }
 
     // Waits for the display's next event. On X11 that is its connection
-    // becoming readable, with the deadline to the nanosecond: SDL's own wait
-    // rounds to milliseconds and, whenever no window is shown (all minimised,
-    // say), falls back to polling every millisecond.
+    // becoming readable, waited for in one ppoll with the deadline to the
+    // nanosecond; SDL's own wait takes whole milliseconds, so a tick would
+    // come up to a millisecond late or, rounded down, wake the thread twice.
+    // Either way the thread sleeps: one wake-up per tick (measured by the
+    // side-by-side script). drain() has just emptied Xlib's queue, so
+    // nothing can be waiting unseen behind the descriptor.
     void sleep_until_input(std::optional<TimePoint> deadline)
     {
         std::optional<std::chrono::nanoseconds> timeout;
