@@ -42,7 +42,7 @@ for t in "${targets[@]}"; do
     -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout=10 \
     -print_final_stats=1 -artifact_prefix="$artifacts" >"$log" 2>&1
   rc=$?
-  grep -E '^#[0-9]+ +DONE' "$log" | tail -1
+  grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1
   grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$log"
   if [ $rc -eq 0 ]; then
     echo "$t: no crash, leak or timeout"
