@@ -8,22 +8,36 @@
 #include <cstring>
 #include <vector>
 
+// The entry points are also built for AVX2 and picked when the process
+// starts, where the compiler and the C library support that.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
+#define VL_RASTER_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VL_RASTER_CLONES
+#endif
+
 namespace vl::raster {
 namespace {
 
-typedef std::uint32_t V4 __attribute__((vector_size(16)));
-typedef std::int32_t V4i __attribute__((vector_size(16)));
+// The vector helpers are always inlined, so their by-value vectors never
+// cross a call and the ABI note GCC gives for them does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// Eight pixels. With the AVX2 clone of the entry points below, one register;
+// otherwise two SSE2 ones, which every x86-64 has.
+typedef std::uint32_t V8 __attribute__((vector_size(32)));
+typedef std::int32_t V8i __attribute__((vector_size(32)));
 
 constexpr std::uint32_t kAllOnes = 0xFFFFFFFFu;
 
-V4 load4(const std::uint32_t* p)
+[[gnu::always_inline]] inline V8 load8(const std::uint32_t* p)
 {
-    V4 v;
+    V8 v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-void store4(std::uint32_t* p, V4 v)
+[[gnu::always_inline]] inline void store8(std::uint32_t* p, V8 v)
 {
     std::memcpy(p, &v, sizeof v);
 }
@@ -31,20 +45,20 @@ void store4(std::uint32_t* p, V4 v)
 // The operations, each usable on one pixel or on a vector of four.
 struct CopyOp {
     template <class T>
-    T operator()(T, T s) const { return s; }
+    [[gnu::always_inline]] T operator()(T, T s) const { return s; }
 };
 struct AndOp {
     template <class T>
-    T operator()(T d, T s) const { return d & s; } /* 0x88: S & D */
+    [[gnu::always_inline]] T operator()(T d, T s) const { return d & s; } /* 0x88: S & D */
 };
 struct AndNotOp {
     template <class T>
-    T operator()(T d, T s) const { return s & ~d; } /* 0x44: S & ~D */
+    [[gnu::always_inline]] T operator()(T d, T s) const { return s & ~d; } /* 0x44: S & ~D */
 };
 struct GeneralOp {
     RopMasks m;
     template <class T>
-    T operator()(T d, T s) const { return (d & (m.a0 ^ (s & m.ad))) ^ (m.x0 ^ (s & m.xd)); }
+    [[gnu::always_inline]] T operator()(T d, T s) const { return (d & (m.a0 ^ (s & m.ad))) ^ (m.x0 ^ (s & m.xd)); }
 };
 
 bool bit_at(const std::byte* row, int x)
@@ -74,40 +88,69 @@ unsigned eight_bits_at(const std::byte* row, int pos)
 }
 
 template <class Op>
-void row_32_from_32(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int n, Op op)
+[[gnu::always_inline]] inline void row_32_from_32(std::uint32_t* __restrict d, const std::uint32_t* __restrict s,
+                                                  int n, Op op)
 {
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        store4(d + i, op(load4(d + i), load4(s + i)));
-        store4(d + i + 4, op(load4(d + i + 4), load4(s + i + 4)));
+    for (; i + 16 <= n; i += 16) {
+        store8(d + i, op(load8(d + i), load8(s + i)));
+        store8(d + i + 8, op(load8(d + i + 8), load8(s + i + 8)));
     }
+    for (; i + 8 <= n; i += 8)
+        store8(d + i, op(load8(d + i), load8(s + i)));
     for (; i < n; ++i)
         d[i] = op(d[i], s[i]);
 }
 
 // Mono source into colour: 0 bits become `zero`, 1 bits `one`.
-template <class Op>
-void row_32_from_1(std::uint32_t* __restrict d, const std::byte* __restrict s, int sx, int n, std::uint32_t zero,
-                   std::uint32_t one, Op op)
+// Thirty-two source bits from bit `pos` on, the first in bit 31; all of
+// them lie inside the row, which makes the fifth byte safe to read when they
+// straddle five.
+[[gnu::always_inline]] inline std::uint32_t thirty_two_bits_at(const std::byte* row, int pos)
 {
-    const V4i kHigh = {0x80, 0x40, 0x20, 0x10};
-    const V4i kLow = {0x08, 0x04, 0x02, 0x01};
+    const std::byte* p = row + (pos >> 3);
+    const int shift = pos & 7;
+    std::uint32_t w = (std::to_integer<std::uint32_t>(p[0]) << 24) | (std::to_integer<std::uint32_t>(p[1]) << 16) |
+                      (std::to_integer<std::uint32_t>(p[2]) << 8) | std::to_integer<std::uint32_t>(p[3]);
+    if (shift != 0)
+        w = (w << shift) | (std::to_integer<std::uint32_t>(p[4]) >> (8 - shift));
+    return w;
+}
+
+// Mono source into colour: 0 bits become `zero`, 1 bits `one`.
+template <class Op>
+[[gnu::always_inline]] inline void row_32_from_1(std::uint32_t* __restrict d, const std::byte* __restrict s, int sx,
+                                                 int n, std::uint32_t zero, std::uint32_t one, Op op)
+{
+    // Pixel k of a group of 32 is bit 31 - k of the fetched word.
+    const V8i kBits0 = {1 << 31, 1 << 30, 1 << 29, 1 << 28, 1 << 27, 1 << 26, 1 << 25, 1 << 24};
+    const V8i kBits1 = {1 << 23, 1 << 22, 1 << 21, 1 << 20, 1 << 19, 1 << 18, 1 << 17, 1 << 16};
+    const V8i kBits2 = {1 << 15, 1 << 14, 1 << 13, 1 << 12, 1 << 11, 1 << 10, 1 << 9, 1 << 8};
+    const V8i kBits3 = {1 << 7, 1 << 6, 1 << 5, 1 << 4, 1 << 3, 1 << 2, 1 << 1, 1 << 0};
     const std::uint32_t diff = zero ^ one;
+    const auto expand = [zero, diff](V8i word, V8i bits) {
+        return zero ^ (std::bit_cast<V8>((word & bits) != 0) & diff);
+    };
     int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const auto w = static_cast<std::int32_t>(thirty_two_bits_at(s, sx + i));
+        const V8i ww = {w, w, w, w, w, w, w, w};
+        store8(d + i, op(load8(d + i), expand(ww, kBits0)));
+        store8(d + i + 8, op(load8(d + i + 8), expand(ww, kBits1)));
+        store8(d + i + 16, op(load8(d + i + 16), expand(ww, kBits2)));
+        store8(d + i + 24, op(load8(d + i + 24), expand(ww, kBits3)));
+    }
     for (; i + 8 <= n; i += 8) {
         const auto b = static_cast<std::int32_t>(eight_bits_at(s, sx + i));
-        const V4i bb = {b, b, b, b};
-        const V4 s0 = zero ^ (std::bit_cast<V4>((bb & kHigh) != 0) & diff);
-        const V4 s1 = zero ^ (std::bit_cast<V4>((bb & kLow) != 0) & diff);
-        store4(d + i, op(load4(d + i), s0));
-        store4(d + i + 4, op(load4(d + i + 4), s1));
+        const V8i bb = {b, b, b, b, b, b, b, b};
+        store8(d + i, op(load8(d + i), expand(bb, kBits3)));
     }
     for (; i < n; ++i)
         d[i] = op(d[i], bit_at(s, sx + i) ? one : zero);
 }
 
 template <class Op>
-void rows_32(const Surface& dst, const PixelRect& r, const Surface& src, int sx, int sy, const BlitColors& c, Op op)
+[[gnu::always_inline]] inline void rows_32(const Surface& dst, const PixelRect& r, const Surface& src, int sx, int sy, const BlitColors& c, Op op)
 {
     for (int row = 0; row < r.height; ++row) {
         std::uint32_t* d = dst.row32(r.y + row).data() + r.x;
@@ -147,17 +190,17 @@ void rows_1(const Surface& dst, const PixelRect& r, const Surface& src, int sx, 
     }
 }
 
-void fill_row_32(std::uint32_t* d, int n, std::uint32_t pixel)
+[[gnu::always_inline]] inline void fill_row_32(std::uint32_t* d, int n, std::uint32_t pixel)
 {
     const auto b = static_cast<unsigned char>(pixel);
     if (pixel == b * 0x01010101u) {
         std::memset(d, b, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
         return;
     }
-    const V4 v = {pixel, pixel, pixel, pixel};
+    const V8 v = {pixel, pixel, pixel, pixel, pixel, pixel, pixel, pixel};
     int i = 0;
-    for (; i + 4 <= n; i += 4)
-        store4(d + i, v);
+    for (; i + 8 <= n; i += 8)
+        store8(d + i, v);
     for (; i < n; ++i)
         d[i] = pixel;
 }
@@ -191,7 +234,7 @@ RopMasks decompose(std::uint8_t rop, std::uint32_t pattern)
                     mix(byp[0].xd, byp[1].xd)};
 }
 
-void blit(const Surface& dst, const PixelRect& r, const Surface& src_in, int src_dx, int src_dy, std::uint8_t rop,
+VL_RASTER_CLONES void blit(const Surface& dst, const PixelRect& r, const Surface& src_in, int src_dx, int src_dy, std::uint8_t rop,
           const BlitColors& colors)
 {
     assert_inside(dst, r);
@@ -236,7 +279,7 @@ void blit(const Surface& dst, const PixelRect& r, const Surface& src_in, int src
     rows_32(dst, r, src, sx, sy, colors, GeneralOp{masks});
 }
 
-void blit_no_source(const Surface& dst, const PixelRect& r, std::uint8_t rop, std::uint32_t pattern)
+VL_RASTER_CLONES void blit_no_source(const Surface& dst, const PixelRect& r, std::uint8_t rop, std::uint32_t pattern)
 {
     assert_inside(dst, r);
     if (!uses_dest(rop)) {
@@ -259,19 +302,19 @@ void blit_no_source(const Surface& dst, const PixelRect& r, std::uint8_t rop, st
         }
         return;
     }
-    const V4 a = {m.a0, m.a0, m.a0, m.a0};
-    const V4 x = {m.x0, m.x0, m.x0, m.x0};
+    const V8 a = {m.a0, m.a0, m.a0, m.a0, m.a0, m.a0, m.a0, m.a0};
+    const V8 x = {m.x0, m.x0, m.x0, m.x0, m.x0, m.x0, m.x0, m.x0};
     for (int row = 0; row < r.height; ++row) {
         std::uint32_t* d = dst.row32(r.y + row).data() + r.x;
         int i = 0;
-        for (; i + 4 <= r.width; i += 4)
-            store4(d + i, (load4(d + i) & a) ^ x);
+        for (; i + 8 <= r.width; i += 8)
+            store8(d + i, (load8(d + i) & a) ^ x);
         for (; i < r.width; ++i)
             d[i] = (d[i] & m.a0) ^ m.x0;
     }
 }
 
-void solid_fill(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
+VL_RASTER_CLONES void solid_fill(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
 {
     assert_inside(dst, r);
     if (dst.format == PixelFormat::Mono1) {

@@ -154,8 +154,9 @@ std::string op_name(const testing::TestParamInfo<SdOp>& i)
 
 class SourceDestOp : public testing::TestWithParam<SdOp> {};
 
-// 19 wide so the eight-pixel loop runs twice and leaves a tail of three.
-constexpr int kW = 19;
+// 45 wide, so that every loop of a row runs: 16 and 8 pixels at a time for
+// colour sources, 32 and 8 for mono ones, and a tail of five.
+constexpr int kW = 45;
 constexpr int kH = 4;
 const std::uint32_t kValues[4] = {0x00000000u, kWhite, 0x00123456u, 0x00A5C3F0u};
 
@@ -194,7 +195,7 @@ TEST_P(SourceDestOp, ResultIsTheIndexWhenSourceAndDestAreTheTruthTableInputs)
 TEST_P(SourceDestOp, MonoOntoColour)
 {
     const SdOp& op = GetParam();
-    const std::string bits = "1101001011100010110";
+    const std::string bits = "110100101110001011010011101000110110010111001";
     struct Colours {
         COLORREF text, bk;
     };
@@ -220,8 +221,8 @@ TEST_P(SourceDestOp, MonoOntoColour)
 TEST_P(SourceDestOp, MonoOntoMono)
 {
     const SdOp& op = GetParam();
-    const std::string s = "0011001100110011001";
-    const std::string d = "0101010101010101010";
+    const std::string s = "001100110011001100110011001100110011001100110";
+    const std::string d = "010101010101010101010101010101010101010101010";
     Pair p(make_mono({d}), make_mono({s}));
     ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, kW, 1, p.hdcSrc, 0, 0, op.rop));
     Pixels want;
@@ -291,13 +292,14 @@ TEST(Blit, PatternOntoMonoUsesWhetherTheBrushIsTheBackgroundColour)
 
 // ---------------------------------------------------------------- monochrome expansion and reduction
 
-// Every bit offset into the source, so each way eight bits can straddle two
-// bytes is taken, over a width that runs the eight-pixel loop and a tail.
+// Every bit offset into the source, so each way a group of bits can
+// straddle bytes is taken, over a width that runs the 32-pixel loop, the
+// eight-pixel loop and a tail.
 TEST(Blit, MonoSourceAtEveryBitOffset)
 {
-    const std::string bits = "1011001110001011110100101101001110010110";
+    const std::string bits = "1011001110001011110100101101001110010110100111010001101100101110";
     for (int x1 = 0; x1 < 16; ++x1) {
-        const int w = 21;
+        const int w = 45;
         Pair p(make32(w, 1, 0x00123456u), make_mono({bits}));
         ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, w, 1, p.hdcSrc, x1, 0, SRCCOPY));
         Pixels want;

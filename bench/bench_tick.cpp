@@ -1,0 +1,211 @@
+// One animation tick on a headless window, against a memcpy/memset baseline
+// that moves the bytes the tick must read and write. After the runs it
+// prints tick time / baseline time for each client size.
+//
+// The baseline, per tick, with the tick's own clipped rectangles and offsets:
+//   backdrop AND   -> memcpy of the backdrop's rows into the back buffer
+//   mask AND-NOT   -> memset of the back buffer's rows (its 1-bit source is
+//                     1/32 of the traffic and is left out)
+//   strip AND-NOT  -> memcpy of the strip's rows into the back buffer
+//   present        -> memcpy of the back buffer's rows into the window
+//   clear          -> memset of the whole back buffer
+// It reads no destination, so it is a lower bound on what the tick moves.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "render/animator.h"
+#include "render/back_buffer.h"
+#include "vl/headless.h"
+
+namespace {
+
+constexpr int kStripWidth = 320;
+constexpr int kStripHeight = 1400;
+constexpr int kBackdropWidth = 600;
+constexpr int kBackdropHeight = 200;
+constexpr int kPresentWidth = 600;
+constexpr int kPresentHeight = 1400;
+
+void Fill(HDC hdc, int l, int t, int r, int b, int stock)
+{
+    const RECT rc{l, t, r, b};
+    FillRect(hdc, &rc, (HBRUSH)GetStockObject(stock));
+}
+
+// Synthetic pictures in the program's layouts: grey bands and blocks on
+// white, and a mask with a black figure in each frame.
+struct Pictures {
+    HWND hwnd = nullptr;
+
+    explicit Pictures(int cw, int ch)
+    {
+        hwnd = vl::headless::create_test_window(cw, ch);
+        const HDC hdcWindow = GetDC(hwnd);
+        const HDC hdc = CreateCompatibleDC(hdcWindow);
+        g_hbmFrames = CreateCompatibleBitmap(hdcWindow, kStripWidth, kStripHeight);
+        g_hbmBackdrop = CreateCompatibleBitmap(hdcWindow, kBackdropWidth, kBackdropHeight);
+        g_hbmFrameMask = CreateCompatibleBitmap(hdc, kStripWidth, kStripHeight);  // mono: the DC holds mono
+
+        HGDIOBJ prev = SelectObject(hdc, g_hbmFrames);
+        Fill(hdc, 0, 0, kStripWidth, kStripHeight, WHITE_BRUSH);
+        for (int f = 0; f < 7; ++f)
+            Fill(hdc, 60 + 10 * f, 200 * f + 40, 260, 200 * f + 160, f % 2 ? GRAY_BRUSH : DKGRAY_BRUSH);
+        SelectObject(hdc, g_hbmFrameMask);
+        Fill(hdc, 0, 0, kStripWidth, kStripHeight, WHITE_BRUSH);
+        for (int f = 0; f < 7; ++f)
+            Fill(hdc, 60 + 10 * f, 200 * f + 40, 260, 200 * f + 160, BLACK_BRUSH);
+        SelectObject(hdc, g_hbmBackdrop);
+        Fill(hdc, 0, 0, kBackdropWidth, kBackdropHeight, WHITE_BRUSH);
+        for (int x = 0; x < kBackdropWidth; x += 38)
+            Fill(hdc, x, 60, x + 12, 190, LTGRAY_BRUSH);
+        SelectObject(hdc, prev);
+        DeleteDC(hdc);
+
+        g_backBuffer = BackBuffer{};
+        g_frameY = 0;
+        g_backdropX = 0;
+        InitBackBuffer(&g_backBuffer, hwnd);
+        ResizeBackBuffer(&g_backBuffer);
+    }
+
+    ~Pictures()
+    {
+        SelectObject(g_backBuffer.hdcBack, g_backBuffer.hbmPrevBack);
+        DeleteObject(g_backBuffer.hbmBack);
+        DeleteDC(g_backBuffer.hdcBack);
+        DeleteDC(g_backBuffer.hdcSource);
+        DeleteObject(g_hbmFrames);
+        DeleteObject(g_hbmFrameMask);
+        DeleteObject(g_hbmBackdrop);
+        g_hbmFrames = g_hbmFrameMask = g_hbmBackdrop = NULL;
+        g_backBuffer = BackBuffer{};
+    }
+};
+
+// Bytes one tick reads and writes at offsets (srcX, srcY) in a cw x ch client.
+std::int64_t TickBytes(int cw, int ch, int srcX, int srcY)
+{
+    const std::int64_t bw = std::min(cw, kBackdropWidth - srcX), bh = std::min(ch, kBackdropHeight);
+    const std::int64_t sw = std::min(cw, kStripWidth), sh = std::min(ch, kStripHeight - srcY);
+    const std::int64_t pw = std::min(cw, kPresentWidth), ph = std::min(ch, kPresentHeight);
+    return bw * bh * 4 * 3                  // backdrop: read S and D, write D
+           + sw * sh * (4 * 2) + sw * sh / 8  // mask
+           + sw * sh * 4 * 3                // strip
+           + pw * ph * 4 * 2                // present
+           + std::int64_t{cw} * ch * 4;     // clear
+}
+
+void BM_Tick(benchmark::State& state)
+{
+    const int cw = static_cast<int>(state.range(0));
+    const int ch = static_cast<int>(state.range(1));
+    Pictures pictures(cw, ch);
+    OnAnimationTick();  // the first tick after a size change draws over an uncleared buffer
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const int srcX = g_backdropX > 280 ? 0 : g_backdropX;
+        const int srcY = g_frameY > 1300 ? 0 : g_frameY;
+        OnAnimationTick();
+        bytes += TickBytes(cw, ch, srcX, srcY);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+void BM_Baseline(benchmark::State& state)
+{
+    const int cw = static_cast<int>(state.range(0));
+    const int ch = static_cast<int>(state.range(1));
+    std::vector<std::uint32_t> backdrop(std::size_t{kBackdropWidth} * kBackdropHeight, 0x00C0C0C0u);
+    std::vector<std::uint32_t> strip(std::size_t{kStripWidth} * kStripHeight, 0x00808080u);
+    std::vector<std::uint32_t> back(std::size_t(cw) * ch, 0xFFFFFFFFu);
+    std::vector<std::uint32_t> window(std::size_t(cw) * ch, 0xFFFFFFFFu);
+    std::int64_t bytes = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const int srcX = 20 * (n % 15), srcY = 200 * (n % 7);
+        ++n;
+        const int bw = std::min(cw, kBackdropWidth - srcX), bh = std::min(ch, kBackdropHeight);
+        for (int y = 0; y < bh; ++y)
+            std::memcpy(&back[std::size_t(y) * cw], &backdrop[std::size_t(y) * kBackdropWidth + srcX], bw * 4u);
+        const int sw = std::min(cw, kStripWidth), sh = std::min(ch, kStripHeight - srcY);
+        for (int y = 0; y < sh; ++y)
+            std::memset(&back[std::size_t(y) * cw], 0, sw * 4u);
+        for (int y = 0; y < sh; ++y)
+            std::memcpy(&back[std::size_t(y) * cw], &strip[std::size_t(srcY + y) * kStripWidth], sw * 4u);
+        const int pw = std::min(cw, kPresentWidth), ph = std::min(ch, kPresentHeight);
+        for (int y = 0; y < ph; ++y)
+            std::memcpy(&window[std::size_t(y) * cw], &back[std::size_t(y) * cw], pw * 4u);
+        std::memset(back.data(), 0xFF, back.size() * 4);
+        benchmark::DoNotOptimize(back.data());
+        benchmark::DoNotOptimize(window.data());
+        benchmark::ClobberMemory();
+        bytes += TickBytes(cw, ch, srcX, srcY);
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Args({304, 711})->Args({1920, 1050})->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_Tick)->Apply(Sizes);
+BENCHMARK(BM_Baseline)->Apply(Sizes);
+
+// Keeps each run's time per iteration (the fastest repetition) so the
+// ratios can be printed once everything has run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const std::string key = run.run_name.function_name + "|" + run.run_name.args;
+            const double t = run.GetAdjustedRealTime();
+            auto [it, fresh] = times_.emplace(key, t);
+            if (!fresh)
+                it->second = std::min(it->second, t);
+        }
+    }
+
+    void PrintRatios() const
+    {
+        for (const auto& [key, tick] : times_) {
+            if (key.rfind("BM_Tick|", 0) != 0)
+                continue;
+            const std::string args = key.substr(key.find('|') + 1);
+            const auto base = times_.find("BM_Baseline|" + args);
+            if (base == times_.end() || base->second <= 0)
+                continue;
+            std::printf("tick / baseline at %s: %.2f\n", args.c_str(), tick / base->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
