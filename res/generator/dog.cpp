@@ -48,7 +48,7 @@ struct Pose {
 constexpr std::array<Pose, kFrameCount> kPoses = {{
     // 0: extended suspension, the flattest and longest; head low, ear blown back.
     {7, 0, 0, 0.0, 18, 12, 64, 6, 4,
-     {56, 74, 92}, {40, 60, 80}, {-42, -70, -98}, {-28, -56, -84}},
+     {64, 82, 96}, {50, 70, 88}, {-50, -78, -102}, {-38, -66, -92}},
     // 1: the trailing fore foot down, the lead one landing under the chin;
     //    hind legs swinging forward, bent at the hock.
     {0, 4, 4, 0.3, 30, 6, 44, 12, 6,
@@ -58,7 +58,7 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
      {-14, -22, -30}, {-30, -38, -60}, {46, -66, 6}, {34, -80, -14}},
     // 3: gathered suspension: forelegs folded back, hind feet reaching past them.
     {5, 4, 8, 1.0, 30, -2, 22, 24, 10,
-     {-28, -72, -122}, {-40, -88, -136}, {56, 12, 52}, {44, -2, 40}},
+     {-12, -62, -124}, {-26, -76, -136}, {56, 12, 52}, {44, -2, 40}},
     // 4: the lead hind foot lands well forward; forelegs swinging forward, bent.
     {0, 2, -2, 0.7, 34, 4, 28, 18, 8,
      {34, -26, -64}, {14, -48, -90}, {42, 4, 8}, {30, -22, 4}},
@@ -85,11 +85,12 @@ public:
 
     Layer at(int x, int y) const { return colour.contains(x, y) ? Layer(layer_[index(x, y)]) : kNone; }
     bool joins(int x, int y) const { return join_[index(x, y)]; }
+    bool creases(int x, int y) const { return crease_[index(x, y)]; }
 
     // Paints the shape's pixels in colour `c` on layer `l`. Pixels above the row
     // `join_above` merge into the body beneath without a contour line.
     template <class Shape>
-    void fill(const Shape& shape, Layer l, std::uint8_t c, double join_above = kNever)
+    void fill(const Shape& shape, Layer l, std::uint8_t c, double join_above = kNever, double crease_below = 1e9)
     {
         for (int y = 0; y < kScratchHeight; ++y)
             for (int x = 0; x < kFrameWidth; ++x) {
@@ -99,6 +100,7 @@ public:
                 colour.at(x, y) = c;
                 layer_[index(x, y)] = l;
                 join_[index(x, y)] = p.y < join_above;
+                crease_[index(x, y)] = p.y > crease_below;
             }
     }
 
@@ -116,6 +118,7 @@ private:
     static std::size_t index(int x, int y) { return static_cast<std::size_t>(y) * kFrameWidth + x; }
     std::vector<std::int8_t> layer_ = std::vector<std::int8_t>(static_cast<std::size_t>(kFrameWidth) * kScratchHeight, kNone);
     std::vector<bool> join_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kScratchHeight, false);
+    std::vector<bool> crease_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kScratchHeight, false);
 };
 
 double degrees_of(Vec v) { return std::atan2(-v.y, v.x) * 180.0 / kPi; }
@@ -126,8 +129,10 @@ struct Frame {
     Vec forward, up, down;  // along the spine, and across it
 };
 
-// One leg: three tapered segments and a paw at the end.
-void draw_leg(Canvas& cv, Vec root, const Leg& leg, bool hind, Layer l, std::uint8_t c, double join_above)
+// One leg: three tapered segments and a paw at the end. With `joins`, the upper
+// segment merges into the body down to a little above its lower joint, so only
+// the elbow or the stifle is outlined against the body.
+void draw_leg(Canvas& cv, Vec root, const Leg& leg, bool hind, Layer l, std::uint8_t c, bool joins)
 {
     const double len[3] = {hind ? 27.0 : 24.0, hind ? 27.0 : 25.0, hind ? 16.0 : 11.0};
     const double rad[4] = {hind ? 10.0 : 7.0, hind ? 5.0 : 4.6, 3.7, 3.5};
@@ -135,7 +140,9 @@ void draw_leg(Canvas& cv, Vec root, const Leg& leg, bool hind, Layer l, std::uin
     Vec a = root;
     for (int i = 0; i < 3; ++i) {
         const Vec b = a + from_down(ang[i]) * len[i];
-        cv.fill(Capsule{a, b, rad[i], rad[i + 1]}, l, c, i == 0 ? join_above : kNever);
+        const double join_above = joins && i == 0 ? b.y - (hind ? 10.0 : 7.0) : kNever;
+        // Below the root a soft crease marks where the leg meets the body.
+        cv.fill(Capsule{a, b, rad[i], rad[i + 1]}, l, c, join_above, i == 0 ? root.y + rad[0] : 1e9);
         a = b;
     }
     // The paw: toes spread along the sole, ahead of the last segment's end.
@@ -231,11 +238,19 @@ void finish(Canvas& cv, double leg_shade_below)
             }
             // One dark pixel round the silhouette, and along the edge of a layer
             // that lies over another (a near leg over the body, the ear over the head).
+            // Where the top of a near leg merges into the body, a softer line of shade.
+            bool outline = false, crease = false;
             for (const auto& d : kNeighbours) {
                 const Layer n = cv.at(x + d[0], y + d[1]);
                 if (n == kNone || (n < l && !(n == kBody && cv.joins(x, y))))
-                    c = kOutline;
+                    outline = true;
+                else if (n == kBody && l > kBody && cv.creases(x, y))
+                    crease = true;
             }
+            if (outline)
+                c = kOutline;
+            else if (crease)
+                c = kOrangeShade;
             out[static_cast<std::size_t>(y) * kFrameWidth + x] = c;
         }
     img.pixels = std::move(out);
@@ -270,14 +285,14 @@ void draw_pose(Canvas& cv, const Pose& pose)
     const Vec far_side{3.0, -2.0};
 
     // Far side first, in brown.
-    draw_leg(cv, hip_joint + far_side, pose.far_hind, true, kFarHind, kBrown, kNever);
-    draw_leg(cv, shoulder + far_side, pose.far_fore, false, kFarFore, kBrown, kNever);
+    draw_leg(cv, hip_joint + far_side, pose.far_hind, true, kFarHind, kBrown, false);
+    draw_leg(cv, shoulder + far_side, pose.far_fore, false, kFarFore, kBrown, false);
     draw_tail(cv, f, pose);
     draw_torso(cv, f, pose);
     const Head head = draw_head(cv, f, pose);
-    // Near side over the body; the top of the thigh and of the upper arm merge into it.
-    draw_leg(cv, hip_joint, pose.near_hind, true, kNearHind, kOrange, hip_joint.y + 4.0);
-    draw_leg(cv, shoulder, pose.near_fore, false, kNearFore, kOrange, shoulder.y + 2.0);
+    // Near side over the body.
+    draw_leg(cv, hip_joint, pose.near_hind, true, kNearHind, kOrange, true);
+    draw_leg(cv, shoulder, pose.near_fore, false, kNearFore, kOrange, true);
     finish(cv, shoulder.y + 8.0);
     draw_face(cv, head, pose);
 }

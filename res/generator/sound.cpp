@@ -21,7 +21,7 @@ double formant_weight(double freq)
 {
     // The resonances of a dog's mouth and throat, roughly.
     const double f1 = (freq - 900.0) / 450.0;
-    const double f2 = (freq - 2300.0) / 700.0;
+    const double f2 = (freq - 2000.0) / 600.0;
     return std::exp(-f1 * f1) + 0.45 * std::exp(-f2 * f2) + 0.12;
 }
 
@@ -45,7 +45,7 @@ void add_bark(std::vector<double>& out, const Bark& bark, Rng& rng)
         const double attack = std::min(1.0, t / 0.06);
         const double decay = t < 0.45 ? 1.0 : std::pow(1.0 - (t - 0.45) / 0.55, 1.6);
         const double env = attack * decay;
-        out[first + i] += env * bark.drive * (0.32 * voice + 0.9 * noise_lp * (0.4 + 0.6 * t));
+        out[first + i] += env * bark.drive * (0.32 * voice + 0.6 * noise_lp * (0.4 + 0.6 * t));
     }
 }
 
@@ -63,8 +63,8 @@ std::vector<std::uint8_t> synthesize_loop()
     double floor_lp = 0.0;
     for (int i = 0; i < kSoundEnd; ++i) {
         floor_lp += 0.2 * (rng.signed_unit() - floor_lp);
-        const double fade = std::min({1.0, i / 400.0, (kSoundEnd - 1 - i) / 1200.0});
-        wave[i] = 0.018 * fade * floor_lp;
+        const double fade = std::min({1.0, i / 400.0, (kSoundEnd - 1 - i) / 240.0});
+        wave[i] = 0.025 * fade * floor_lp;
     }
     add_bark(wave, {0.030, 0.160, 470, 640, 360, 2.6}, rng);
     add_bark(wave, {0.360, 0.150, 430, 590, 330, 2.3}, rng);
