@@ -136,3 +136,9 @@ const ResourceEntry* find_resource(HMODULE module, ResourceName type, ResourceNa
 }
 
 }  // namespace vl
+
+// The native build knows its modules only by handle, so a name finds nothing.
+HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName)
+{
+    return lpModuleName == nullptr ? vl::main_module() : nullptr;
+}

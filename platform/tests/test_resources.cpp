@@ -148,6 +148,8 @@ TEST_F(ResourceModules, MainModule)
     const HMODULE before = main_module();
     set_main_module(module);
     EXPECT_EQ(main_module(), module);
+    EXPECT_EQ(GetModuleHandleA(nullptr), module);
+    EXPECT_EQ(GetModuleHandleA("vintalume.exe"), nullptr);
     EXPECT_EQ(found(main_module(), "WAVE", 105), &wave);
     // Forgetting the main module leaves no dangling main module behind.
     unregister_module(module);
