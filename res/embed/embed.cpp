@@ -156,8 +156,11 @@ int main(int argc, char** argv)
         const std::string out_path = argv[1];
         std::ofstream out(out_path, std::ios::binary);
         out << text;
-        if (!out.flush())
+        if (!out.flush()) {
+            out.close();
+            std::remove(out_path.c_str());  // a half-written table must not look up to date
             throw std::runtime_error("cannot write " + out_path);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vl_embed: %s\n", e.what());
         return 1;

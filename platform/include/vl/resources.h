@@ -29,7 +29,7 @@ struct ResourceName {
 
     constexpr ResourceName(std::uint16_t n) : number(n) {}
     constexpr ResourceName(std::string_view s) : name(s) {}
-    constexpr ResourceName(const char* s) : name(s) {}
+    constexpr ResourceName(const char* s) : name(s != nullptr ? s : "") {}
 
     constexpr bool is_number() const { return name.empty(); }
 
