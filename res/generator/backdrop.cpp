@@ -114,7 +114,7 @@ void draw_fence(Image& img)
                 else if (x == grain && y > top + 6 && !dot(x, y, kSeedGrain, 5))
                     c = kBoardGrain;
                 else
-                    c = dot(x, y, kSeedBoard, 7) && (x + y) % 2 ? kBoardLight : kBoard;
+                    c = dot(x, y, kSeedBoard, 11) && (x + y) % 2 ? kBoardLight : kBoard;
                 img.at(x % kBackdropPeriod, y) = c;
             }
         }
