@@ -12,7 +12,7 @@ packages=(
   imagemagick xvfb xdotool x11-utils openbox
   python3-numpy python3-pil
   mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686 icoutils
-  wine wine32:i386 fonts-wine
+  wine wine32:i386
 )
 
 missing=()
