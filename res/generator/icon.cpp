@@ -47,11 +47,10 @@ Image draw_icon()
                 c = kBlack;
             img.at(x, y) = c;
         }
-    // The eye, with a glint, and the corner of the mouth.
-    img.at(17, 11) = kBlack;
-    img.at(18, 11) = kWhite16;
-    img.at(17, 12) = kBlack;
-    img.at(18, 12) = kBlack;
+    // The eye: a solid 2 x 2 so that it survives halving to 16 x 16.
+    for (int y = 11; y <= 12; ++y)
+        for (int x = 17; x <= 18; ++x)
+            img.at(x, y) = kBlack;
     return img;
 }
 
