@@ -19,8 +19,8 @@ constexpr std::uint8_t kOrangeShade = cube(3, 1, 0);
 constexpr std::uint8_t kBrown = cube(2, 1, 0);
 constexpr std::uint8_t kBrownDark = cube(1, 0, 0);
 constexpr std::uint8_t kMouth = cube(1, 0, 0);
-constexpr std::uint8_t kTongue = cube(5, 2, 2);
-constexpr std::uint8_t kTongueShade = cube(4, 1, 1);
+constexpr std::uint8_t kTonguePink = cube(5, 2, 2);
+constexpr std::uint8_t kTongueDark = cube(4, 1, 1);
 constexpr std::uint8_t kEyeGlint = cube(5, 5, 4);
 constexpr std::uint8_t kWhite = kCubeWhite;
 
@@ -72,7 +72,7 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
 
 // Drawing layers, back to front. Where a layer lies over an earlier one its
 // edge is outlined (an inner contour), unless the pixel is marked as joining.
-enum Layer : std::int8_t { kNone = -1, kFarHind, kFarFore, kTail, kBody, kTongueLayer, kEar, kNearHind, kNearFore };
+enum Layer : std::int8_t { kNone = -1, kFarHind, kFarFore, kTail, kBody, kTongue, kEar, kNearHind, kNearFore };
 
 constexpr int kScratchHeight = 260;  // room to draw a pose before it is set on the ground
 constexpr double kNever = -1e9;      // a "joins above this row" that no pixel meets
@@ -88,7 +88,8 @@ public:
     bool creases(int x, int y) const { return crease_[index(x, y)]; }
 
     // Paints the shape's pixels in colour `c` on layer `l`. Pixels above the row
-    // `join_above` merge into the body beneath without a contour line.
+    // `join_above` merge into the body beneath without a contour line; those
+    // below `crease_below` show a soft crease where they meet it.
     template <class Shape>
     void fill(const Shape& shape, Layer l, std::uint8_t c, double join_above = kNever, double crease_below = 1e9)
     {
@@ -102,16 +103,6 @@ public:
                 join_[index(x, y)] = p.y < join_above;
                 crease_[index(x, y)] = p.y > crease_below;
             }
-    }
-
-    // Paints over pixels already drawn, keeping their layer.
-    template <class Shape>
-    void paint(const Shape& shape, std::uint8_t c)
-    {
-        for (int y = 0; y < kScratchHeight; ++y)
-            for (int x = 0; x < kFrameWidth; ++x)
-                if (at(x, y) != kNone && shape.depth({x + 0.5, y + 0.5}) <= 0)
-                    colour.at(x, y) = c;
     }
 
 private:
@@ -198,7 +189,7 @@ Head draw_head(Canvas& cv, const Frame& f, const Pose& pose)
     cv.fill(Ellipse{h.skull, 13.0, 11.0, -pose.head}, kBody, kOrange);
     cv.fill(Capsule{h.skull + h.muzzle_dir * 4.0 + h.below * 1.5, h.muzzle_tip, 7.5, 5.0}, kBody, kOrange);
     const Vec tongue = jaw_root + jaw_dir * 8.0 + h.below * 2.0;
-    cv.fill(Capsule{tongue, tongue + from_forward(-pose.head - 110) * 4.0 + h.muzzle_dir * -5.0, 2.4, 2.6}, kTongueLayer, kTongue);
+    cv.fill(Capsule{tongue, tongue + from_forward(-pose.head - 110) * 4.0 + h.muzzle_dir * -5.0, 2.4, 2.6}, kTongue, kTonguePink);
 
     // The floppy ear hangs from the back of the skull and swings back in the wind.
     const Vec root = h.skull - h.muzzle_dir * 4.0 - h.below * 7.0;
@@ -206,8 +197,6 @@ Head draw_head(Canvas& cv, const Frame& f, const Pose& pose)
     cv.fill(Ellipse{root + hang * 8.0, 10.0, 5.0, degrees_of(hang)}, kEar, kBrown);
     return h;
 }
-
-bool is_orange(std::uint8_t c) { return c == kOrange; }
 
 // Shading, stipple and outline need the whole silhouette, so they come last.
 void finish(Canvas& cv, double leg_shade_below)
@@ -223,7 +212,7 @@ void finish(Canvas& cv, double leg_shade_below)
                 continue;
             std::uint8_t c = img.at(x, y);
             const bool leg = l == kNearFore || l == kNearHind;
-            if (is_orange(c)) {
+            if (c == kOrange) {
                 // Light from above and in front: undersides and the back edges of the legs in shade.
                 if (!in(x, y + 3) || (l == kBody && cv.at(x, y + 3) < kBody))
                     c = kOrangeShade;
@@ -233,12 +222,12 @@ void finish(Canvas& cv, double leg_shade_below)
                     c = kOrangeLight;  // lighter dots, densest along the top line
             } else if (c == kBrown && (!in(x, y + 2) || !in(x - 2, y))) {
                 c = kBrownDark;
-            } else if (c == kTongue && (!in(x, y + 2) || cv.at(x, y + 2) != l || img.at(x, y + 2) != kTongue)) {
-                c = kTongueShade;
+            } else if (c == kTonguePink && (!in(x, y + 2) || cv.at(x, y + 2) != l)) {
+                c = kTongueDark;
             }
             // One dark pixel round the silhouette, and along the edge of a layer
-            // that lies over another (a near leg over the body, the ear over the head).
-            // Where the top of a near leg merges into the body, a softer line of shade.
+            // that lies over another (a near leg over the body, the ear over the
+            // head); where the top of a near leg merges into the body, a crease of shade.
             bool outline = false, crease = false;
             for (const auto& d : kNeighbours) {
                 const Layer n = cv.at(x + d[0], y + d[1]);
