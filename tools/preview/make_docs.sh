@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the pictures in docs/ from the committed assets and the preview renderer:
 #   docs/preview.gif        the composed animation, one whole cycle of 105 ticks at 10 a second
-#   docs/frames.png         the seven frames of the strip side by side, twice the size
+#   docs/frames.png         the seven frames of the strip in order, twice the size
 #   docs/backdrop_tiled.png one period of the backdrop twice over, to check the seam
 #   docs/icon.png           the icon at 32 x 32 and 16 x 16, and four times enlarged
 #
@@ -23,7 +23,7 @@ mkdir -p "$docs"
 $convert -delay 10 -loop 0 "$tmp"/ticks/tick_*.png -layers Optimize "$docs/preview.gif"
 
 $convert "$res/frame_strip.bmp" -crop 320x200 +repage "$tmp/frame_%d.png"
-$montage "$tmp"/frame_[0-6].png -tile 7x1 -geometry +4+4 -background '#9a9a9a' "$tmp/frames.png"
+$montage "$tmp"/frame_[0-6].png -tile 4x2 -geometry +4+4 -background '#9a9a9a' "$tmp/frames.png"
 $convert "$tmp/frames.png" -scale 200% "$docs/frames.png"
 
 $convert "$res/backdrop.bmp" -crop 304x200+0+0 +repage "$tmp/period.png"
