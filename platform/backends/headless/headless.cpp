@@ -22,23 +22,31 @@ struct Scripted {
     int box = 0;  // an answer to this box instead of a user action
 };
 
-class HeadlessBackend;
+// The open device, if any: shared by the back end and the stream, since
+// either may go first (the stream lives in the sound service's statics).
+struct AudioSlot {
+    std::mutex mutex;
+    AudioPull pull;
+    bool open = false;
+};
 
 class HeadlessAudio final : public AudioStream {
 public:
-    HeadlessAudio(HeadlessBackend& owner, AudioPull pull);
-    ~HeadlessAudio() override;
-
-    void pull(std::span<std::byte> out)
+    HeadlessAudio(std::shared_ptr<AudioSlot> slot, AudioPull pull) : slot_(std::move(slot))
     {
-        std::lock_guard lock(mutex_);
-        pull_(out);
+        std::lock_guard lock(slot_->mutex);
+        slot_->pull = std::move(pull);
+        slot_->open = true;
+    }
+    ~HeadlessAudio() override
+    {
+        std::lock_guard lock(slot_->mutex);
+        slot_->pull = nullptr;
+        slot_->open = false;
     }
 
 private:
-    HeadlessBackend& owner_;
-    AudioPull pull_;
-    std::mutex mutex_;
+    std::shared_ptr<AudioSlot> slot_;
 };
 
 class HeadlessBackend final : public Backend {
@@ -166,7 +174,7 @@ public:
     {
         if (!options_.audio_device)
             return nullptr;
-        return std::make_unique<HeadlessAudio>(*this, std::move(pull));
+        return std::make_unique<HeadlessAudio>(audio, std::move(pull));
     }
 
     // ------------------------------------------------ the session's controls
@@ -199,7 +207,7 @@ public:
         return it == windows_.end() ? nullptr : &it->second;
     }
 
-    HeadlessAudio* audio = nullptr;
+    std::shared_ptr<AudioSlot> audio = std::make_shared<AudioSlot>();
 
 private:
     BoxRecord* record_of(int box)
@@ -306,18 +314,6 @@ private:
     std::optional<Millis> answer_delay_;
     std::function<void(const BoxRecord&)> on_box_shown_;
 };
-
-HeadlessAudio::HeadlessAudio(HeadlessBackend& owner, AudioPull pull) : owner_(owner), pull_(std::move(pull))
-{
-    owner_.audio = this;
-}
-
-HeadlessAudio::~HeadlessAudio()
-{
-    std::lock_guard lock(mutex_);
-    if (owner_.audio == this)
-        owner_.audio = nullptr;
-}
 
 struct Session {
     HeadlessBackend* backend = nullptr;  // owned by the back-end slot while installed
@@ -506,15 +502,18 @@ std::vector<LoggedMessage> message_log()
 
 bool audio_open()
 {
-    return current().audio != nullptr;
+    AudioSlot& slot = *current().audio;
+    std::lock_guard lock(slot.mutex);
+    return slot.open;
 }
 
 bool pull_audio(std::span<std::byte> out)
 {
-    HeadlessAudio* a = current().audio;
-    if (a == nullptr)
+    AudioSlot& slot = *current().audio;
+    std::lock_guard lock(slot.mutex);
+    if (!slot.open)
         return false;
-    a->pull(out);
+    slot.pull(out);
     return true;
 }
 
