@@ -160,11 +160,11 @@ void draw_tail(Canvas& cv, const Frame& f, const Pose& pose)
 void draw_torso(Canvas& cv, const Frame& f, const Pose& pose)
 {
     const Vec mid = lerp(f.hip, f.chest, 0.5) + f.up * (4.0 + 12.0 * pose.arch);
-    cv.fill(Ellipse{f.chest + f.down * 4.0, 25.0, 22.5, pose.spine + 10}, kBody, kOrange);
-    cv.fill(Ellipse{f.hip, 19.5, 16.5, pose.spine - 14.0 * pose.arch}, kBody, kOrange);
-    cv.fill(Capsule{f.hip + f.up * 4.0, mid, 14.0, 13.0}, kBody, kOrange);
-    cv.fill(Capsule{mid, f.chest + f.up * 4.0, 13.0, 17.0}, kBody, kOrange);
-    cv.fill(Capsule{f.chest + f.down * 10.0, f.hip + f.up * 1.0, 13.0, 8.0}, kBody, kOrange);
+    cv.fill(Ellipse{f.chest + f.down * 4.0, 24.0, 21.5, pose.spine + 10}, kBody, kOrange);
+    cv.fill(Ellipse{f.hip, 19.0, 16.0, pose.spine - 14.0 * pose.arch}, kBody, kOrange);
+    cv.fill(Capsule{f.hip + f.up * 4.0, mid, 13.0, 12.0}, kBody, kOrange);
+    cv.fill(Capsule{mid, f.chest + f.up * 4.0, 12.0, 16.0}, kBody, kOrange);
+    cv.fill(Capsule{f.chest + f.down * 10.0, f.hip + f.up * 3.0, 12.0, 7.0}, kBody, kOrange);
 }
 
 struct Head {
