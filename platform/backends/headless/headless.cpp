@@ -338,12 +338,6 @@ HeadlessBackend& current()
     return *s.backend;
 }
 
-UserAction action(UserAction::Kind kind)
-{
-    UserAction a;
-    a.kind = kind;
-    return a;
-}
 
 }  // namespace
 
@@ -367,67 +361,22 @@ Millis now()
     return std::chrono::duration_cast<Millis>(current().now());
 }
 
+using Kind = UserAction::Kind;
+
 UserAction resize(int client_width, int client_height)
 {
-    UserAction a = action(UserAction::Kind::Resize);
-    a.width = client_width;
-    a.height = client_height;
-    return a;
+    return {.kind = Kind::Resize, .width = client_width, .height = client_height};
 }
 
-UserAction minimize()
-{
-    return action(UserAction::Kind::Minimize);
-}
-
-UserAction maximize()
-{
-    return action(UserAction::Kind::Maximize);
-}
-
-UserAction restore()
-{
-    return action(UserAction::Kind::Restore);
-}
-
-UserAction close()
-{
-    return action(UserAction::Kind::Close);
-}
-
-UserAction alt_f4()
-{
-    return action(UserAction::Kind::AltF4);
-}
-
-UserAction key_down(unsigned vk, bool alt)
-{
-    UserAction a = action(UserAction::Kind::KeyDown);
-    a.vk = vk;
-    a.alt = alt;
-    return a;
-}
-
-UserAction key_up(unsigned vk, bool alt)
-{
-    UserAction a = action(UserAction::Kind::KeyUp);
-    a.vk = vk;
-    a.alt = alt;
-    return a;
-}
-
-UserAction click(int x, int y)
-{
-    UserAction a = action(UserAction::Kind::Click);
-    a.x = x;
-    a.y = y;
-    return a;
-}
-
-UserAction expose()
-{
-    return action(UserAction::Kind::Expose);
-}
+UserAction minimize() { return {.kind = Kind::Minimize}; }
+UserAction maximize() { return {.kind = Kind::Maximize}; }
+UserAction restore() { return {.kind = Kind::Restore}; }
+UserAction close() { return {.kind = Kind::Close}; }
+UserAction alt_f4() { return {.kind = Kind::AltF4}; }
+UserAction key_down(unsigned vk, bool alt) { return {.kind = Kind::KeyDown, .vk = vk, .alt = alt}; }
+UserAction key_up(unsigned vk, bool alt) { return {.kind = Kind::KeyUp, .vk = vk, .alt = alt}; }
+UserAction click(int x, int y) { return {.kind = Kind::Click, .x = x, .y = y}; }
+UserAction expose() { return {.kind = Kind::Expose}; }
 
 void at(Millis t, UserAction a)
 {
