@@ -1,64 +1,88 @@
 // Blit and fill loops. The loop is picked once per call, from the operation
-// and the pair of pixel formats; inside, rows run over contiguous memory,
-// eight pixels at a time in 128-bit vectors where the destination is Xrgb32.
+// and the pair of pixel formats; inside, rows run over contiguous memory in
+// vector registers where the destination is Xrgb32: 256-bit AVX2 ones where
+// the processor has them, otherwise the 128-bit SSE2 ones every x86-64 has.
 #include "raster.h"
 
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <utility>
 #include <vector>
 
-// The entry points are also built for AVX2 and picked when the process
-// starts, where the compiler and the C library support that.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
-#define VL_RASTER_CLONES __attribute__((target_clones("avx2", "default")))
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VL_RASTER_AVX2 1
 #else
-#define VL_RASTER_CLONES
+#define VL_RASTER_AVX2 0
 #endif
 
 namespace vl::raster {
 namespace {
 
 // The vector helpers are always inlined, so their by-value vectors never
-// cross a call and the ABI note GCC gives for them does not apply.
+// cross a call and the ABI note GCC gives for the 256-bit ones does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-// Eight pixels. With the AVX2 clone of the entry points below, one register;
-// otherwise two SSE2 ones, which every x86-64 has.
+typedef std::uint32_t V4 __attribute__((vector_size(16)));
 typedef std::uint32_t V8 __attribute__((vector_size(32)));
-typedef std::int32_t V8i __attribute__((vector_size(32)));
+
+template <class V>
+inline constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(std::uint32_t));
 
 constexpr std::uint32_t kAllOnes = 0xFFFFFFFFu;
 
-[[gnu::always_inline]] inline V8 load8(const std::uint32_t* p)
+template <class V>
+[[gnu::always_inline]] inline V load(const std::uint32_t* p)
 {
-    V8 v;
+    V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-[[gnu::always_inline]] inline void store8(std::uint32_t* p, V8 v)
+template <class V>
+[[gnu::always_inline]] inline void store(std::uint32_t* p, V v)
 {
     std::memcpy(p, &v, sizeof v);
 }
 
-// The operations, each usable on one pixel or on a vector of four.
+template <class V>
+[[gnu::always_inline]] inline V splat(std::uint32_t x)
+{
+    V v;
+    for (int k = 0; k < kLanes<V>; ++k)
+        v[k] = x;
+    return v;
+}
+
+// The operations, each usable on one pixel or on a vector of them.
 struct CopyOp {
     template <class T>
-    [[gnu::always_inline]] T operator()(T, T s) const { return s; }
+    [[gnu::always_inline]] T operator()(T, T s) const
+    {
+        return s;
+    }
 };
 struct AndOp {
     template <class T>
-    [[gnu::always_inline]] T operator()(T d, T s) const { return d & s; } /* 0x88: S & D */
+    [[gnu::always_inline]] T operator()(T d, T s) const
+    {
+        return d & s;
+    } /* 0x88: S & D */
 };
 struct AndNotOp {
     template <class T>
-    [[gnu::always_inline]] T operator()(T d, T s) const { return s & ~d; } /* 0x44: S & ~D */
+    [[gnu::always_inline]] T operator()(T d, T s) const
+    {
+        return s & ~d;
+    } /* 0x44: S & ~D */
 };
 struct GeneralOp {
     RopMasks m;
     template <class T>
-    [[gnu::always_inline]] T operator()(T d, T s) const { return (d & (m.a0 ^ (s & m.ad))) ^ (m.x0 ^ (s & m.xd)); }
+    [[gnu::always_inline]] T operator()(T d, T s) const
+    {
+        return (d & (m.a0 ^ (s & m.ad))) ^ (m.x0 ^ (s & m.xd));
+    }
 };
 
 bool bit_at(const std::byte* row, int x)
@@ -87,22 +111,21 @@ unsigned eight_bits_at(const std::byte* row, int pos)
     return b & 0xFFu;
 }
 
-template <class Op>
-[[gnu::always_inline]] inline void row_32_from_32(std::uint32_t* __restrict d, const std::uint32_t* __restrict s,
-                                                  int n, Op op)
+template <class V, class Op>
+[[gnu::always_inline]] inline void row_32_from_32(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int n,
+                                                  Op op)
 {
+    constexpr int N = kLanes<V>;
     int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        store8(d + i, op(load8(d + i), load8(s + i)));
-        store8(d + i + 8, op(load8(d + i + 8), load8(s + i + 8)));
-    }
-    for (; i + 8 <= n; i += 8)
-        store8(d + i, op(load8(d + i), load8(s + i)));
+    for (; i + 16 <= n; i += 16)
+        for (int g = 0; g < 16; g += N)
+            store<V>(d + i + g, op(load<V>(d + i + g), load<V>(s + i + g)));
+    for (; i + N <= n; i += N)
+        store<V>(d + i, op(load<V>(d + i), load<V>(s + i)));
     for (; i < n; ++i)
         d[i] = op(d[i], s[i]);
 }
 
-// Mono source into colour: 0 bits become `zero`, 1 bits `one`.
 // Thirty-two source bits from bit `pos` on, the first in bit 31; all of
 // them lie inside the row, which makes the fifth byte safe to read when they
 // straddle five.
@@ -117,47 +140,56 @@ template <class Op>
     return w;
 }
 
+// The bit of each lane of pixels G .. G + lanes - 1 in a 32-pixel group,
+// where pixel k is bit 31 - k.
+template <class V, int G, int... K>
+[[gnu::always_inline]] inline V group_bits(std::integer_sequence<int, K...>)
+{
+    return V{(1u << (31 - (G + K)))...};
+}
+
+// Stores op(D, expanded source) for every lane group G of one group of
+// pixels, the bits of which are in `word`: 0 bits as `zero`, 1 bits as
+// `zero ^ diff`. Unrolled, so each group's bit mask is a constant.
+template <class V, class Op, int... G>
+[[gnu::always_inline]] inline void expand_groups(std::uint32_t* d, V word, std::uint32_t zero, std::uint32_t diff,
+                                                 Op op, std::integer_sequence<int, G...>)
+{
+    constexpr int N = kLanes<V>;
+    const auto lanes = std::make_integer_sequence<int, N>{};
+    ((store<V>(d + G * N,
+               op(load<V>(d + G * N), zero ^ (std::bit_cast<V>((word & group_bits<V, G * N>(lanes)) != 0) & diff)))),
+     ...);
+}
+
 // Mono source into colour: 0 bits become `zero`, 1 bits `one`.
-template <class Op>
+template <class V, class Op>
 [[gnu::always_inline]] inline void row_32_from_1(std::uint32_t* __restrict d, const std::byte* __restrict s, int sx,
                                                  int n, std::uint32_t zero, std::uint32_t one, Op op)
 {
-    // Pixel k of a group of 32 is bit 31 - k of the fetched word.
-    const V8i kBits0 = {1 << 31, 1 << 30, 1 << 29, 1 << 28, 1 << 27, 1 << 26, 1 << 25, 1 << 24};
-    const V8i kBits1 = {1 << 23, 1 << 22, 1 << 21, 1 << 20, 1 << 19, 1 << 18, 1 << 17, 1 << 16};
-    const V8i kBits2 = {1 << 15, 1 << 14, 1 << 13, 1 << 12, 1 << 11, 1 << 10, 1 << 9, 1 << 8};
-    const V8i kBits3 = {1 << 7, 1 << 6, 1 << 5, 1 << 4, 1 << 3, 1 << 2, 1 << 1, 1 << 0};
+    constexpr int N = kLanes<V>;
     const std::uint32_t diff = zero ^ one;
-    const auto expand = [zero, diff](V8i word, V8i bits) {
-        return zero ^ (std::bit_cast<V8>((word & bits) != 0) & diff);
-    };
     int i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const auto w = static_cast<std::int32_t>(thirty_two_bits_at(s, sx + i));
-        const V8i ww = {w, w, w, w, w, w, w, w};
-        store8(d + i, op(load8(d + i), expand(ww, kBits0)));
-        store8(d + i + 8, op(load8(d + i + 8), expand(ww, kBits1)));
-        store8(d + i + 16, op(load8(d + i + 16), expand(ww, kBits2)));
-        store8(d + i + 24, op(load8(d + i + 24), expand(ww, kBits3)));
-    }
-    for (; i + 8 <= n; i += 8) {
-        const auto b = static_cast<std::int32_t>(eight_bits_at(s, sx + i));
-        const V8i bb = {b, b, b, b, b, b, b, b};
-        store8(d + i, op(load8(d + i), expand(bb, kBits3)));
-    }
+    for (; i + 32 <= n; i += 32)
+        expand_groups<V>(d + i, splat<V>(thirty_two_bits_at(s, sx + i)), zero, diff, op,
+                         std::make_integer_sequence<int, 32 / N>{});
+    for (; i + 8 <= n; i += 8)
+        expand_groups<V>(d + i, splat<V>(eight_bits_at(s, sx + i) << 24), zero, diff, op,
+                         std::make_integer_sequence<int, 8 / N>{});
     for (; i < n; ++i)
         d[i] = op(d[i], bit_at(s, sx + i) ? one : zero);
 }
 
-template <class Op>
-[[gnu::always_inline]] inline void rows_32(const Surface& dst, const PixelRect& r, const Surface& src, int sx, int sy, const BlitColors& c, Op op)
+template <class V, class Op>
+[[gnu::always_inline]] inline void rows_32(const Surface& dst, const PixelRect& r, const Surface& src, int sx, int sy,
+                                           const BlitColors& c, Op op)
 {
     for (int row = 0; row < r.height; ++row) {
         std::uint32_t* d = dst.row32(r.y + row).data() + r.x;
         if (src.format == PixelFormat::Xrgb32)
-            row_32_from_32(d, src.row32(sy + row).data() + sx, r.width, op);
+            row_32_from_32<V>(d, src.row32(sy + row).data() + sx, r.width, op);
         else
-            row_32_from_1(d, src.row(sy + row).data(), sx, r.width, c.mono_zero, c.mono_one, op);
+            row_32_from_1<V>(d, src.row(sy + row).data(), sx, r.width, c.mono_zero, c.mono_one, op);
     }
 }
 
@@ -190,6 +222,7 @@ void rows_1(const Surface& dst, const PixelRect& r, const Surface& src, int sx, 
     }
 }
 
+template <class V>
 [[gnu::always_inline]] inline void fill_row_32(std::uint32_t* d, int n, std::uint32_t pixel)
 {
     const auto b = static_cast<unsigned char>(pixel);
@@ -197,10 +230,10 @@ void rows_1(const Surface& dst, const PixelRect& r, const Surface& src, int sx, 
         std::memset(d, b, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
         return;
     }
-    const V8 v = {pixel, pixel, pixel, pixel, pixel, pixel, pixel, pixel};
+    const V v = splat<V>(pixel);
     int i = 0;
-    for (; i + 8 <= n; i += 8)
-        store8(d + i, v);
+    for (; i + kLanes<V> <= n; i += kLanes<V>)
+        store<V>(d + i, v);
     for (; i < n; ++i)
         d[i] = pixel;
 }
@@ -229,17 +262,37 @@ RopMasks decompose(std::uint8_t rop, std::uint32_t pattern)
         const auto all = [](unsigned bit) { return bit ? kAllOnes : 0u; };
         byp[p] = RopMasks{all(a_s0), all(a_s0 ^ a_s1), all(f(0, 0)), all(f(0, 0) ^ f(1, 0))};
     }
-    const auto mix = [pattern](std::uint32_t when0, std::uint32_t when1) { return (pattern & when1) | (~pattern & when0); };
+    const auto mix = [pattern](std::uint32_t when0, std::uint32_t when1) {
+        return (pattern & when1) | (~pattern & when0);
+    };
     return RopMasks{mix(byp[0].a0, byp[1].a0), mix(byp[0].ad, byp[1].ad), mix(byp[0].x0, byp[1].x0),
                     mix(byp[0].xd, byp[1].xd)};
 }
 
-VL_RASTER_CLONES void blit(const Surface& dst, const PixelRect& r, const Surface& src_in, int src_dx, int src_dy, std::uint8_t rop,
-          const BlitColors& colors)
+namespace {
+
+template <class V>
+[[gnu::always_inline]] inline void solid_fill_with(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
 {
-    assert_inside(dst, r);
+    if (dst.format == PixelFormat::Mono1) {
+        const bool on = (pixel & 1u) != 0;
+        for (int row = 0; row < r.height; ++row) {
+            std::byte* d = dst.row(r.y + row).data();
+            for (int i = 0; i < r.width; ++i)
+                set_bit_at(d, r.x + i, on);
+        }
+        return;
+    }
+    for (int row = 0; row < r.height; ++row)
+        fill_row_32<V>(dst.row32(r.y + row).data() + r.x, r.width, pixel);
+}
+
+template <class V>
+[[gnu::always_inline]] inline void blit_with(const Surface& dst, const PixelRect& r, const Surface& src_in, int src_dx,
+                                             int src_dy, std::uint8_t rop, const BlitColors& colors)
+{
     Surface src = src_in;
-    int sx = r.x + src_dx;
+    const int sx = r.x + src_dx;
     int sy = r.y + src_dy;
     assert_inside(src, PixelRect{sx, sy, r.width, r.height});
 
@@ -259,33 +312,29 @@ VL_RASTER_CLONES void blit(const Surface& dst, const PixelRect& r, const Surface
         rows_1(dst, r, src, sx, sy, masks, colors.source_bk);
         return;
     }
+    // Copy, AND and AND-NOT are every frame's three operations; the
+    // tick benchmark measured the general loop slower on them.
     const bool pattern = uses_pattern(rop);
-    if (!pattern && rop == 0xCC && src.format == PixelFormat::Xrgb32) { /* 0xCC: S */
+    if (!pattern && rop == 0xCC && src.format == PixelFormat::Xrgb32) /* 0xCC: S */
         copy_rows_32(dst, r, src, sx, sy);
-        return;
-    }
-    if (!pattern && rop == 0xCC) {
-        rows_32(dst, r, src, sx, sy, colors, CopyOp{});
-        return;
-    }
-    if (!pattern && rop == 0x88) { /* 0x88: S & D */
-        rows_32(dst, r, src, sx, sy, colors, AndOp{});
-        return;
-    }
-    if (!pattern && rop == 0x44) { /* 0x44: S & ~D */
-        rows_32(dst, r, src, sx, sy, colors, AndNotOp{});
-        return;
-    }
-    rows_32(dst, r, src, sx, sy, colors, GeneralOp{masks});
+    else if (!pattern && rop == 0xCC)
+        rows_32<V>(dst, r, src, sx, sy, colors, CopyOp{});
+    else if (!pattern && rop == 0x88) /* 0x88: S & D */
+        rows_32<V>(dst, r, src, sx, sy, colors, AndOp{});
+    else if (!pattern && rop == 0x44) /* 0x44: S & ~D */
+        rows_32<V>(dst, r, src, sx, sy, colors, AndNotOp{});
+    else
+        rows_32<V>(dst, r, src, sx, sy, colors, GeneralOp{masks});
 }
 
-VL_RASTER_CLONES void blit_no_source(const Surface& dst, const PixelRect& r, std::uint8_t rop, std::uint32_t pattern)
+template <class V>
+[[gnu::always_inline]] inline void blit_no_source_with(const Surface& dst, const PixelRect& r, std::uint8_t rop,
+                                                       std::uint32_t pattern)
 {
-    assert_inside(dst, r);
     if (!uses_dest(rop)) {
         // 0x00, 0xFF, pattern copies: the result depends on the pattern alone.
         const RopMasks m = decompose(rop, pattern);
-        solid_fill(dst, r, dst.format == PixelFormat::Mono1 ? (m.x0 & 1u) : m.x0);
+        solid_fill_with<V>(dst, r, dst.format == PixelFormat::Mono1 ? (m.x0 & 1u) : m.x0);
         return;
     }
     if (rop == 0xAA) /* 0xAA: D */
@@ -302,32 +351,86 @@ VL_RASTER_CLONES void blit_no_source(const Surface& dst, const PixelRect& r, std
         }
         return;
     }
-    const V8 a = {m.a0, m.a0, m.a0, m.a0, m.a0, m.a0, m.a0, m.a0};
-    const V8 x = {m.x0, m.x0, m.x0, m.x0, m.x0, m.x0, m.x0, m.x0};
+    const V a = splat<V>(m.a0);
+    const V x = splat<V>(m.x0);
     for (int row = 0; row < r.height; ++row) {
         std::uint32_t* d = dst.row32(r.y + row).data() + r.x;
         int i = 0;
-        for (; i + 8 <= r.width; i += 8)
-            store8(d + i, (load8(d + i) & a) ^ x);
+        for (; i + kLanes<V> <= r.width; i += kLanes<V>)
+            store<V>(d + i, (load<V>(d + i) & a) ^ x);
         for (; i < r.width; ++i)
             d[i] = (d[i] & m.a0) ^ m.x0;
     }
 }
 
-VL_RASTER_CLONES void solid_fill(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
+#if VL_RASTER_AVX2
+// The same loops built for AVX2, taken when the processor has it.
+[[gnu::target("avx2")]] void blit_avx2(const Surface& dst, const PixelRect& r, const Surface& src, int src_dx,
+                                       int src_dy, std::uint8_t rop, const BlitColors& colors)
+{
+    blit_with<V8>(dst, r, src, src_dx, src_dy, rop, colors);
+}
+
+[[gnu::target("avx2")]] void blit_no_source_avx2(const Surface& dst, const PixelRect& r, std::uint8_t rop,
+                                                 std::uint32_t pattern)
+{
+    blit_no_source_with<V8>(dst, r, rop, pattern);
+}
+
+[[gnu::target("avx2")]] void solid_fill_avx2(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
+{
+    solid_fill_with<V8>(dst, r, pixel);
+}
+
+bool g_narrow = false;
+
+bool has_avx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes && !g_narrow;
+}
+#endif
+
+}  // namespace
+
+void set_vector_width(VectorWidth width)
+{
+#if VL_RASTER_AVX2
+    g_narrow = width == VectorWidth::Narrow;
+#else
+    (void)width;
+#endif
+}
+
+void blit(const Surface& dst, const PixelRect& r, const Surface& src, int src_dx, int src_dy, std::uint8_t rop,
+          const BlitColors& colors)
 {
     assert_inside(dst, r);
-    if (dst.format == PixelFormat::Mono1) {
-        const bool on = (pixel & 1u) != 0;
-        for (int row = 0; row < r.height; ++row) {
-            std::byte* d = dst.row(r.y + row).data();
-            for (int i = 0; i < r.width; ++i)
-                set_bit_at(d, r.x + i, on);
-        }
-        return;
-    }
-    for (int row = 0; row < r.height; ++row)
-        fill_row_32(dst.row32(r.y + row).data() + r.x, r.width, pixel);
+#if VL_RASTER_AVX2
+    if (has_avx2())
+        return blit_avx2(dst, r, src, src_dx, src_dy, rop, colors);
+#endif
+    blit_with<V4>(dst, r, src, src_dx, src_dy, rop, colors);
+}
+
+void blit_no_source(const Surface& dst, const PixelRect& r, std::uint8_t rop, std::uint32_t pattern)
+{
+    assert_inside(dst, r);
+#if VL_RASTER_AVX2
+    if (has_avx2())
+        return blit_no_source_avx2(dst, r, rop, pattern);
+#endif
+    blit_no_source_with<V4>(dst, r, rop, pattern);
+}
+
+void solid_fill(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
+{
+    assert_inside(dst, r);
+#if VL_RASTER_AVX2
+    if (has_avx2())
+        return solid_fill_avx2(dst, r, pixel);
+#endif
+    solid_fill_with<V4>(dst, r, pixel);
 }
 
 }  // namespace vl::raster

@@ -62,4 +62,10 @@ void blit_no_source(const Surface& dst, const PixelRect& dst_rect, std::uint8_t 
 // Sets every pixel of `dst_rect` to `pixel` (for Mono1: 0 or 1 in bit 0).
 void solid_fill(const Surface& dst, const PixelRect& dst_rect, std::uint32_t pixel);
 
+// Which vector loops the primitives run: the widest this processor has (the
+// default), or the 128-bit ones every x86-64 has, so that tests on a wide
+// machine check the narrow loops too.
+enum class VectorWidth { Widest, Narrow };
+void set_vector_width(VectorWidth width);
+
 }  // namespace vl::raster

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "objects.h"
+#include "raster.h"
 #include "vl/diagnostics.h"
 #include "vl/headless.h"
 #include "vl/win32.h"
@@ -34,15 +35,9 @@ void* operator new(std::size_t n)
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p) noexcept { std::free(p); }
 
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace {
@@ -62,10 +57,7 @@ HBITMAP make32(int w, int h, const Pixels& px)
     return hbm;
 }
 
-HBITMAP make32(int w, int h, std::uint32_t fill)
-{
-    return make32(w, h, Pixels(static_cast<std::size_t>(w * h), fill));
-}
+HBITMAP make32(int w, int h, std::uint32_t fill) { return make32(w, h, Pixels(static_cast<std::size_t>(w * h), fill)); }
 
 // Rows of '0' and '1', leftmost pixel first.
 HBITMAP make_mono(const std::vector<std::string>& rows)
@@ -115,6 +107,19 @@ struct Pair {
     }
 };
 
+// Runs `body` with the widest vector loops this processor has and again
+// with the narrow ones, which other processors run.
+template <class F>
+void for_each_width(F body)
+{
+    for (const auto width : {vl::raster::VectorWidth::Widest, vl::raster::VectorWidth::Narrow}) {
+        SCOPED_TRACE(width == vl::raster::VectorWidth::Widest ? "widest loops" : "narrow loops");
+        vl::raster::set_vector_width(width);
+        body();
+    }
+    vl::raster::set_vector_width(vl::raster::VectorWidth::Widest);
+}
+
 DWORD rop_code(std::uint8_t index)
 {
     return static_cast<DWORD>(index) << 16;  // the low word does not change the operation
@@ -147,10 +152,7 @@ const SdOp kSdOps[] = {
     {"WHITENESS", WHITENESS, [](std::uint32_t, std::uint32_t) { return ~0u; }},
 };
 
-std::string op_name(const testing::TestParamInfo<SdOp>& i)
-{
-    return i.param.name;
-}
+std::string op_name(const testing::TestParamInfo<SdOp>& i) { return i.param.name; }
 
 class SourceDestOp : public testing::TestWithParam<SdOp> {};
 
@@ -165,20 +167,22 @@ std::uint32_t d_at(int x, int y) { return kValues[(x / 4 + y) % 4]; }
 
 TEST_P(SourceDestOp, ColourOntoColour)
 {
-    const SdOp& op = GetParam();
-    Pixels s, d;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            s.push_back(s_at(x, y));
-            d.push_back(d_at(x, y));
-        }
-    Pair p(make32(kW, kH, d), make32(kW, kH, s));
-    ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, kW, kH, p.hdcSrc, 0, 0, op.rop));
-    Pixels want;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            want.push_back(op.f(s_at(x, y), d_at(x, y)));
-    EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), want);
+    for_each_width([] {
+        const SdOp& op = GetParam();
+        Pixels s, d;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                s.push_back(s_at(x, y));
+                d.push_back(d_at(x, y));
+            }
+        Pair p(make32(kW, kH, d), make32(kW, kH, s));
+        ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, kW, kH, p.hdcSrc, 0, 0, op.rop));
+        Pixels want;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                want.push_back(op.f(s_at(x, y), d_at(x, y)));
+        EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), want);
+    });
 }
 
 TEST_P(SourceDestOp, ResultIsTheIndexWhenSourceAndDestAreTheTruthTableInputs)
@@ -194,28 +198,31 @@ TEST_P(SourceDestOp, ResultIsTheIndexWhenSourceAndDestAreTheTruthTableInputs)
 // background colour for 1 bits; the source DC's colours play no part.
 TEST_P(SourceDestOp, MonoOntoColour)
 {
-    const SdOp& op = GetParam();
-    const std::string bits = "110100101110001011010011101000110110010111001";
-    struct Colours {
-        COLORREF text, bk;
-    };
-    for (const Colours c : {Colours{RGB(0, 0, 0), RGB(255, 255, 255)}, Colours{RGB(1, 2, 3), RGB(200, 100, 50)}}) {
-        Pixels d;
-        for (int x = 0; x < kW; ++x)
-            d.push_back(d_at(x, 0));
-        Pair p(make32(kW, 1, d), make_mono({bits}));
-        SetTextColor(p.hdcDst, c.text);
-        SetBkColor(p.hdcDst, c.bk);
-        SetTextColor(p.hdcSrc, RGB(9, 9, 9));
-        SetBkColor(p.hdcSrc, RGB(7, 7, 7));
-        ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, kW, 1, p.hdcSrc, 0, 0, op.rop));
-        const std::uint32_t zero = vl::pixel_from_colorref(c.text);
-        const std::uint32_t one = vl::pixel_from_colorref(c.bk);
-        Pixels want;
-        for (int x = 0; x < kW; ++x)
-            want.push_back(op.f(bits[static_cast<std::size_t>(x)] == '1' ? one : zero, d[static_cast<std::size_t>(x)]));
-        EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), want) << "text " << c.text << " bk " << c.bk;
-    }
+    for_each_width([] {
+        const SdOp& op = GetParam();
+        const std::string bits = "110100101110001011010011101000110110010111001";
+        struct Colours {
+            COLORREF text, bk;
+        };
+        for (const Colours c : {Colours{RGB(0, 0, 0), RGB(255, 255, 255)}, Colours{RGB(1, 2, 3), RGB(200, 100, 50)}}) {
+            Pixels d;
+            for (int x = 0; x < kW; ++x)
+                d.push_back(d_at(x, 0));
+            Pair p(make32(kW, 1, d), make_mono({bits}));
+            SetTextColor(p.hdcDst, c.text);
+            SetBkColor(p.hdcDst, c.bk);
+            SetTextColor(p.hdcSrc, RGB(9, 9, 9));
+            SetBkColor(p.hdcSrc, RGB(7, 7, 7));
+            ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, kW, 1, p.hdcSrc, 0, 0, op.rop));
+            const std::uint32_t zero = vl::pixel_from_colorref(c.text);
+            const std::uint32_t one = vl::pixel_from_colorref(c.bk);
+            Pixels want;
+            for (int x = 0; x < kW; ++x)
+                want.push_back(
+                    op.f(bits[static_cast<std::size_t>(x)] == '1' ? one : zero, d[static_cast<std::size_t>(x)]));
+            EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), want) << "text " << c.text << " bk " << c.bk;
+        }
+    });
 }
 
 TEST_P(SourceDestOp, MonoOntoMono)
@@ -245,27 +252,28 @@ class EveryRop : public testing::TestWithParam<BrushCase> {};
 
 TEST_P(EveryRop, MatchesTheBitByBitDefinition)
 {
-    const BrushCase& b = GetParam();
-    const Pixels s = {0x00000000u, kWhite, 0x00CCCCCCu, 0x0012F0A5u, 0x00FF00FFu, 0x00808080u, 0x00010203u,
-                      0x00C0C0C0u, 0x00404040u, 0x00FFFF00u};
-    const Pixels d = {kWhite, 0x00000000u, 0x00AAAAAAu, 0x005A5A5Au, 0x00123456u, 0x00C0C0C0u, 0x00FEDCBAu,
-                      0x00808080u, 0x00404041u, 0x0000FFFFu};
-    const int n = static_cast<int>(s.size());
-    for (int index = 0; index < 256; ++index) {
-        Pair p(make32(n, 1, d), make32(n, 1, s));
-        SelectObject(p.hdcDst, GetStockObject(b.stock));
-        ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, n, 1, p.hdcSrc, 0, 0, rop_code(static_cast<std::uint8_t>(index))));
-        Pixels want;
-        for (int x = 0; x < n; ++x)
-            want.push_back(reference_rop(static_cast<std::uint8_t>(index), b.pattern, s[static_cast<std::size_t>(x)],
-                                         d[static_cast<std::size_t>(x)]));
-        EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), want) << "rop index 0x" << std::hex << index;
-    }
+    for_each_width([] {
+        const BrushCase& b = GetParam();
+        const Pixels s = {0x00000000u, kWhite,      0x00CCCCCCu, 0x0012F0A5u, 0x00FF00FFu,
+                          0x00808080u, 0x00010203u, 0x00C0C0C0u, 0x00404040u, 0x00FFFF00u};
+        const Pixels d = {kWhite,      0x00000000u, 0x00AAAAAAu, 0x005A5A5Au, 0x00123456u,
+                          0x00C0C0C0u, 0x00FEDCBAu, 0x00808080u, 0x00404041u, 0x0000FFFFu};
+        const int n = static_cast<int>(s.size());
+        for (int index = 0; index < 256; ++index) {
+            Pair p(make32(n, 1, d), make32(n, 1, s));
+            SelectObject(p.hdcDst, GetStockObject(b.stock));
+            ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, n, 1, p.hdcSrc, 0, 0, rop_code(static_cast<std::uint8_t>(index))));
+            Pixels want;
+            for (int x = 0; x < n; ++x)
+                want.push_back(reference_rop(static_cast<std::uint8_t>(index), b.pattern,
+                                             s[static_cast<std::size_t>(x)], d[static_cast<std::size_t>(x)]));
+            EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), want) << "rop index 0x" << std::hex << index;
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Brushes, EveryRop,
-                         testing::Values(BrushCase{"White", WHITE_BRUSH, kWhite},
-                                         BrushCase{"Black", BLACK_BRUSH, 0u},
+                         testing::Values(BrushCase{"White", WHITE_BRUSH, kWhite}, BrushCase{"Black", BLACK_BRUSH, 0u},
                                          BrushCase{"Gray", GRAY_BRUSH, 0x00808080u},
                                          BrushCase{"LightGray", LTGRAY_BRUSH, 0x00C0C0C0u}),
                          [](const testing::TestParamInfo<BrushCase>& i) { return std::string(i.param.name); });
@@ -274,7 +282,7 @@ TEST(Blit, PatternOperationWithTheNullBrushFailsAndDrawsNothing)
 {
     Pair p(make32(3, 1, 0x00123456u), make32(3, 1, kWhite));
     SelectObject(p.hdcDst, GetStockObject(NULL_BRUSH));
-    EXPECT_FALSE(BitBlt(p.hdcDst, 0, 0, 3, 1, nullptr, 0, 0, 0x00F00021u)); /* 0xF0: P */
+    EXPECT_FALSE(BitBlt(p.hdcDst, 0, 0, 3, 1, nullptr, 0, 0, 0x00F00021u));  /* 0xF0: P */
     EXPECT_FALSE(BitBlt(p.hdcDst, 0, 0, 3, 1, p.hdcSrc, 0, 0, 0x00C000CAu)); /* 0xC0: P & S */
     EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), Pixels(3, 0x00123456u));
     EXPECT_TRUE(BitBlt(p.hdcDst, 0, 0, 3, 1, p.hdcSrc, 0, 0, SRCCOPY));  // no pattern: fine
@@ -297,16 +305,18 @@ TEST(Blit, PatternOntoMonoUsesWhetherTheBrushIsTheBackgroundColour)
 // eight-pixel loop and a tail.
 TEST(Blit, MonoSourceAtEveryBitOffset)
 {
-    const std::string bits = "1011001110001011110100101101001110010110100111010001101100101110";
-    for (int x1 = 0; x1 < 16; ++x1) {
-        const int w = 45;
-        Pair p(make32(w, 1, 0x00123456u), make_mono({bits}));
-        ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, w, 1, p.hdcSrc, x1, 0, SRCCOPY));
-        Pixels want;
-        for (int x = 0; x < w; ++x)
-            want.push_back(bits[static_cast<std::size_t>(x1 + x)] == '1' ? kWhite : 0u);
-        EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), want) << "source x " << x1;
-    }
+    for_each_width([] {
+        const std::string bits = "1011001110001011110100101101001110010110100111010001101100101110";
+        for (int x1 = 0; x1 < 16; ++x1) {
+            const int w = 45;
+            Pair p(make32(w, 1, 0x00123456u), make_mono({bits}));
+            ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, w, 1, p.hdcSrc, x1, 0, SRCCOPY));
+            Pixels want;
+            for (int x = 0; x < w; ++x)
+                want.push_back(bits[static_cast<std::size_t>(x1 + x)] == '1' ? kWhite : 0u);
+            EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), want) << "source x " << x1;
+        }
+    });
 }
 
 TEST(Blit, MonoSourceIntoAnOffsetDestination)
@@ -326,8 +336,8 @@ TEST(Blit, MonoSourceIntoAnOffsetDestination)
 // background colour becomes 1, any other 0.
 TEST(Blit, ColourOntoMonoMatchesTheSourceBackgroundColour)
 {
-    const Pixels s = {kWhite, 0x00000000u, 0x000A141Eu, 0x00FEFFFFu, 0x000A141Eu, kWhite, 0x00808080u, 0x000A141Fu,
-                      0x000A141Eu};
+    const Pixels s = {kWhite, 0x00000000u, 0x000A141Eu, 0x00FEFFFFu, 0x000A141Eu,
+                      kWhite, 0x00808080u, 0x000A141Fu, 0x000A141Eu};
     struct Case {
         COLORREF src_bk;
         Pixels want;
@@ -404,13 +414,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ClipCase{"BottomEdge", 0, 4, 3, 9, 0, 0}, ClipCase{"EveryEdge", -1, -1, 20, 20, 0, 0},
                     ClipCase{"SourceLeft", 0, 0, 4, 3, -2, 0}, ClipCase{"SourceTop", 0, 0, 4, 4, 1, -3},
                     ClipCase{"SourceRight", 0, 0, 5, 2, 4, 0}, ClipCase{"SourceBottom", 0, 0, 3, 5, 0, 3},
-                    ClipCase{"SourceOutOnEverySide", 1, 1, 10, 10, -2, -2},
-                    ClipCase{"BothClipped", -1, 2, 9, 9, 3, -1}, ClipCase{"OffDestinationRight", 7, 0, 3, 3, 0, 0},
+                    ClipCase{"SourceOutOnEverySide", 1, 1, 10, 10, -2, -2}, ClipCase{"BothClipped", -1, 2, 9, 9, 3, -1},
+                    ClipCase{"OffDestinationRight", 7, 0, 3, 3, 0, 0},
                     ClipCase{"OffDestinationAbove", 0, -4, 3, 4, 0, 0},
-                    ClipCase{"OutsideSourceRight", 0, 0, 3, 3, 6, 0},
-                    ClipCase{"OutsideSourceAbove", 0, 0, 3, 5, 0, -5}, ClipCase{"ZeroWidth", 0, 0, 0, 3, 0, 0},
-                    ClipCase{"ZeroHeight", 0, 0, 3, 0, 0, 0}, ClipCase{"NegativeWidth", 3, 0, -2, 3, 0, 0},
-                    ClipCase{"NegativeHeight", 0, 3, 3, -2, 0, 0},
+                    ClipCase{"OutsideSourceRight", 0, 0, 3, 3, 6, 0}, ClipCase{"OutsideSourceAbove", 0, 0, 3, 5, 0, -5},
+                    ClipCase{"ZeroWidth", 0, 0, 0, 3, 0, 0}, ClipCase{"ZeroHeight", 0, 0, 3, 0, 0, 0},
+                    ClipCase{"NegativeWidth", 3, 0, -2, 3, 0, 0}, ClipCase{"NegativeHeight", 0, 3, 3, -2, 0, 0},
                     ClipCase{"HugeExtent", 2, 2, INT_MAX, INT_MAX, 0, 0},
                     ClipCase{"FarRight", INT_MAX, 0, INT_MAX, 3, 0, 0},
                     ClipCase{"FarLeft", INT_MIN, 0, INT_MAX, 3, INT_MIN, 0},
@@ -428,10 +437,15 @@ TEST(Blit, MonoSourceIsClippedLikeAnyOther)
 
 TEST(Blit, OperationWithoutSourceIsClippedToTheDestinationOnly)
 {
-    Pair p(make32(4, 2, 0x000000FFu), nullptr);
-    ASSERT_TRUE(BitBlt(p.hdcDst, 2, -1, 5, 2, nullptr, 100, 100, DSTINVERT));
-    EXPECT_EQ(diag::bitmap_pixels(p.hbmDst),
-              (Pixels{0xFFu, 0xFFu, 0xFFFFFF00u, 0xFFFFFF00u, 0xFFu, 0xFFu, 0xFFu, 0xFFu}));
+    for_each_width([] {
+        // 21 wide, so the vector loop and its tail both run on the clipped row.
+        Pair p(make32(21, 2, 0x000000FFu), nullptr);
+        ASSERT_TRUE(BitBlt(p.hdcDst, 2, -1, 30, 2, nullptr, 100, 100, DSTINVERT));
+        Pixels want(42, 0xFFu);
+        for (int x = 2; x < 21; ++x)
+            want[static_cast<std::size_t>(x)] = 0xFFFFFF00u;
+        EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), want);
+    });
 }
 
 TEST(Blit, NullSourceFailsOnlyForOperationsThatReadOne)
@@ -444,8 +458,7 @@ TEST(Blit, NullSourceFailsOnlyForOperationsThatReadOne)
     };
     for (const Case& c : {Case{"SRCCOPY", SRCCOPY, FALSE, 0x00123456u}, Case{"SRCAND", SRCAND, FALSE, 0x00123456u},
                           Case{"SRCERASE", SRCERASE, FALSE, 0x00123456u}, Case{"BLACKNESS", BLACKNESS, TRUE, 0u},
-                          Case{"WHITENESS", WHITENESS, TRUE, kWhite},
-                          Case{"DSTINVERT", DSTINVERT, TRUE, 0xFFEDCBA9u},
+                          Case{"WHITENESS", WHITENESS, TRUE, kWhite}, Case{"DSTINVERT", DSTINVERT, TRUE, 0xFFEDCBA9u},
                           Case{"PATCOPY", 0x00F00021u, TRUE, kWhite}}) {
         Pair p(make32(2, 2, 0x00123456u), nullptr);
         EXPECT_EQ(BitBlt(p.hdcDst, 0, 0, 2, 2, nullptr, 0, 0, c.rop), c.ok) << c.name;
@@ -518,9 +531,8 @@ TEST(Blit, WindowDcServesAsASource)
     const HDC hdcWindow = GetDC(hwnd);
     Pair p(make32(4, 2, 0x00123456u), nullptr);
     ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, 4, 2, hdcWindow, 0, 0, SRCAND));
-    EXPECT_EQ(diag::bitmap_pixels(p.hbmDst),
-              (Pixels{0x00123456u, 0x00123456u, 0x00123456u, 0x00123456u, 0x00123456u, 0x00123456u, 0x00123456u,
-                      0x00123456u}));
+    EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), (Pixels{0x00123456u, 0x00123456u, 0x00123456u, 0x00123456u, 0x00123456u,
+                                                     0x00123456u, 0x00123456u, 0x00123456u}));
     const RECT rc{1, 0, 3, 1};
     EXPECT_NE(FillRect(hdcWindow, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
     const auto win = vl::headless::window_pixels(hwnd);
@@ -550,32 +562,37 @@ struct FillCase {
 
 class Fill : public testing::TestWithParam<FillCase> {};
 
+// Colour bitmaps are filled grey (the vector loop; white goes through
+// memset), mono ones white.
 TEST_P(Fill, PaintsTheClippedHalfOpenRectangle)
 {
-    const FillCase& c = GetParam();
-    constexpr int w = 6, h = 4;
-    for (const bool mono : {false, true}) {
-        const HBITMAP hbm = mono ? make_mono({"000000", "000000", "000000", "000000"}) : make32(w, h, 0u);
-        const HDC dc = CreateCompatibleDC(nullptr);
-        SelectObject(dc, hbm);
-        EXPECT_NE(FillRect(dc, &c.rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))), 0);
-        SelectObject(dc, diag::default_bitmap());
-        Pixels want;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const bool in = x >= c.rc.left && x < c.rc.right && y >= c.rc.top && y < c.rc.bottom;
-                want.push_back(in ? (mono ? 1u : kWhite) : 0u);
-            }
-        EXPECT_EQ(diag::bitmap_pixels(hbm), want) << (mono ? "mono" : "colour");
-        DeleteDC(dc);
-        DeleteObject(hbm);
-    }
+    for_each_width([] {
+        const FillCase& c = GetParam();
+        constexpr int w = 21, h = 4;
+        for (const bool mono : {false, true}) {
+            const std::string zeros(w, '0');
+            const HBITMAP hbm = mono ? make_mono({zeros, zeros, zeros, zeros}) : make32(w, h, 0u);
+            const HDC dc = CreateCompatibleDC(nullptr);
+            SelectObject(dc, hbm);
+            EXPECT_NE(FillRect(dc, &c.rc, static_cast<HBRUSH>(GetStockObject(mono ? WHITE_BRUSH : GRAY_BRUSH))), 0);
+            SelectObject(dc, diag::default_bitmap());
+            Pixels want;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const bool in = x >= c.rc.left && x < c.rc.right && y >= c.rc.top && y < c.rc.bottom;
+                    want.push_back(in ? (mono ? 1u : 0x00808080u) : 0u);
+                }
+            EXPECT_EQ(diag::bitmap_pixels(hbm), want) << (mono ? "mono" : "colour");
+            DeleteDC(dc);
+            DeleteObject(hbm);
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Rectangles, Fill,
-                         testing::Values(FillCase{"Inside", {1, 1, 3, 2}}, FillCase{"Whole", {0, 0, 6, 4}},
-                                         FillCase{"OnePixel", {5, 3, 6, 4}}, FillCase{"Overhanging", {-3, -2, 9, 9}},
-                                         FillCase{"LeftOff", {-5, 0, 0, 4}}, FillCase{"BelowOff", {0, 4, 6, 8}},
+                         testing::Values(FillCase{"Inside", {1, 1, 19, 2}}, FillCase{"Whole", {0, 0, 21, 4}},
+                                         FillCase{"OnePixel", {20, 3, 21, 4}}, FillCase{"Overhanging", {-3, -2, 29, 9}},
+                                         FillCase{"LeftOff", {-5, 0, 0, 4}}, FillCase{"BelowOff", {0, 4, 21, 8}},
                                          FillCase{"Empty", {2, 2, 2, 4}}, FillCase{"Inverted", {4, 3, 1, 1}},
                                          FillCase{"Extreme", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}}),
                          [](const testing::TestParamInfo<FillCase>& i) { return std::string(i.param.name); });
