@@ -117,8 +117,9 @@ public:
     virtual void create_window(const WindowDesc& desc) = 0;
     virtual void destroy_window(HWND hwnd) = 0;
     virtual void show_window(HWND hwnd, ShowState state) = 0;
-    // The client size the core has given the window (a show-state change the
-    // core made, or the restore of an earlier size).
+    // The client size the core has given the window while it is neither
+    // minimised nor maximised (the restore of an earlier size). A maximised
+    // window takes the size the desktop gives it, reported as Maximized.
     virtual void resize_window(HWND hwnd, int client_width, int client_height) = 0;
     virtual void set_window_icon(HWND hwnd, const IconImage& icon) = 0;
 

@@ -182,7 +182,8 @@ void change_placement(HWND hwnd, Placement placement, std::optional<ClientSize> 
 
     if (tell_backend) {
         backend().show_window(hwnd, show_state_of(*w));
-        if ((width_changed || height_changed) && placement != Placement::Minimized)
+        // A maximised size is the desktop's to decide: it reports what it gave.
+        if ((width_changed || height_changed) && placement == Placement::Normal)
             backend().resize_window(hwnd, target.width, target.height);
     }
 
