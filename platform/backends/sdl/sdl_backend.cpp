@@ -3,6 +3,7 @@
 // through the window surface, user actions come back as typed events, and
 // sound goes to SDL's audio device.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -137,6 +138,25 @@ private:
     SDL_AudioDeviceID device_ = 0;
 };
 
+void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA tells stderr at length that a machine has no sound card before SDL
+// can say so; for this program a machine without sound is ordinary, so the
+// library SDL is about to load gets a handler that keeps quiet.
+void quiet_alsa()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // stays loaded for SDL
+    if (lib == nullptr)
+        return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (void* set = dlsym(lib, "snd_lib_error_set_handler"))
+        reinterpret_cast<int (*)(Handler)>(set)(&ignore_alsa_message);
+}
+
 class SdlBackend final : public Backend {
 public:
     static std::unique_ptr<Backend> open(std::string& error)
@@ -156,6 +176,14 @@ public:
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             const char* why = SDL_GetError();
             error = why != nullptr && *why != '\0' ? why : "no video driver could start";
+            return nullptr;
+        }
+        // When no desktop answers, SDL falls back to drivers that show
+        // nothing. Those serve only someone who asks for them by name.
+        const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && (driver == "offscreen" || driver == "dummy")) {
+            SDL_Quit();
+            error = "no X11 or Wayland display answered";
             return nullptr;
         }
         return std::make_unique<SdlBackend>();
@@ -350,6 +378,7 @@ public:
 
     std::unique_ptr<AudioStream> open_audio(const AudioFormat& format, AudioPull pull) override
     {
+        quiet_alsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return nullptr;
         // The stream owns this use of the subsystem from here on; dropping a

@@ -1,0 +1,383 @@
+#!/usr/bin/python3
+"""The native program end to end: the real binary on SDL2 in Xvfb, compared pixel for pixel
+with the pictures composed from the asset files, and through the same scenario as the Windows
+program under Wine.
+
+Usage: run_native_e2e.py NATIVE_BUILD_DIR RES_DIR [WINDOWS_BUILD_DIR] [ARTIFACT_DIR]
+
+Prints one line per case and closes with 'N passed, N failed'; exits non-zero if any failed.
+Without WINDOWS_BUILD_DIR (or without vintalume.exe in it) the comparison case fails.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+import traceback
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "wine"))
+
+import numpy as np  # noqa: E402
+
+import reference  # noqa: E402
+import scenario  # noqa: E402
+import xwin  # noqa: E402
+from native_session import NativeSession  # noqa: E402
+from scenario import Failure, expect, poll, wait_exit  # noqa: E402
+
+CLIENT = (304, 711)        # 320 x 750 less the frame metrics the native platform uses
+WINE_CLIENT = (312, 723)   # the same window under Wine's frame metrics
+CLIP_SAMPLES = 29319
+CLIP_RATE = 22050
+WINDOW_TIMEOUT = 30
+EXIT_TIMEOUT = 20
+
+
+def net_wm_state(wid, display, add, *states):
+    """Asks the window manager to add or remove window states, as a desktop's buttons do."""
+    import ctypes
+    import ctypes.util
+    lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    lib.XOpenDisplay.restype = ctypes.c_void_p
+    lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    lib.XInternAtom.restype = ctypes.c_ulong
+    lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    lib.XDefaultRootWindow.restype = ctypes.c_ulong
+    lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(xwin._XEvent)]
+    lib.XFlush.argtypes = [ctypes.c_void_p]
+    lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = lib.XOpenDisplay(display.encode())
+    try:
+        ev = xwin._XEvent()
+        ev.xclient.type = 33  # ClientMessage
+        ev.xclient.window = wid
+        ev.xclient.message_type = lib.XInternAtom(dpy, b"_NET_WM_STATE", 0)
+        ev.xclient.format = 32
+        ev.xclient.data[0] = 1 if add else 0
+        for i, s in enumerate(states[:2]):
+            ev.xclient.data[1 + i] = lib.XInternAtom(dpy, s.encode(), 0)
+        ev.xclient.data[3] = 1  # from an application
+        mask = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
+        lib.XSendEvent(dpy, lib.XDefaultRootWindow(dpy), 0, mask, ctypes.byref(ev))
+        lib.XFlush(dpy)
+    finally:
+        lib.XCloseDisplay(dpy)
+
+
+def icon_of_file(path):
+    """The .ico's one image as 0xAARRGGBB values, top row first (AND-mask bits: transparent)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    offset = int.from_bytes(data[18:22], "little")
+    img = data[offset:]
+    width = int.from_bytes(img[4:8], "little", signed=True)
+    height = int.from_bytes(img[8:12], "little", signed=True) // 2
+    bits = int.from_bytes(img[14:16], "little")
+    expect(bits == 4, "the icon test reads 4-bit icons only")
+    palette = [tuple(img[40 + 4 * i:43 + 4 * i]) for i in range(16)]  # blue, green, red
+    stride = (width * 4 + 31) // 32 * 4
+    mask_stride = (width + 31) // 32 * 4
+    pixels = 40 + 64
+    mask = pixels + stride * height
+    out = []
+    for y in range(height):
+        row = height - 1 - y
+        for x in range(width):
+            byte = img[pixels + row * stride + x // 2]
+            index = byte >> 4 if x % 2 == 0 else byte & 15
+            b, g, r = palette[index]
+            transparent = img[mask + row * mask_stride + x // 8] >> (7 - x % 8) & 1
+            out.append(0 if transparent else 0xFF000000 | r << 16 | g << 8 | b)
+    return width, height, out
+
+
+def window_icon(wid, env):
+    r = subprocess.run(["xprop", "-id", str(wid), "-notype", "32c", "_NET_WM_ICON"], env=env,
+                       capture_output=True, text=True)
+    if "=" not in r.stdout:
+        return None
+    values = [int(v) for v in r.stdout.split("=", 1)[1].replace(",", " ").split()]
+    return values[0], values[1], values[2:2 + values[0] * values[1]]
+
+
+def window_title(wid, env):
+    r = subprocess.run(["xprop", "-id", str(wid), "_NET_WM_NAME", "WM_NAME"], env=env,
+                       capture_output=True, text=True)
+    return r.stdout
+
+
+class Cases:
+    def __init__(self, build_dir, res_dir, windows_build, artifacts):
+        self.binary = os.path.join(build_dir, "vintalume")
+        self.res_dir = res_dir
+        self.windows_build = windows_build
+        self.artifacts = artifacts
+        self.assets = reference.load_assets(res_dir)
+        self.states = reference.States(self.assets, *CLIENT)
+        self.session = None
+
+    def save(self, shot, name):
+        path = os.path.join(self.artifacts, name)
+        xwin.save_png(shot, path)
+        return path
+
+    def start(self, args=(), extra_env=None):
+        return self.session.start(self.binary, args, extra_env)
+
+    def main_window(self, proc):
+        return scenario.wait_main_window(proc, self.session.env, WINDOW_TIMEOUT)
+
+    def expect_exit_0(self, proc, how):
+        code = wait_exit(proc, EXIT_TIMEOUT)
+        expect(code is not None, "still running %d s after %s" % (EXIT_TIMEOUT, how))
+        expect(code == 0, "exit code %d after %s, not 0" % (code, how))
+
+    def stop(self, proc):
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+    # ---- without a window manager -----------------------------------------------------------
+
+    def case_window_caption_size_icon(self):
+        """One window, captioned exactly, with the client size, the program's icon."""
+        proc = self.start()
+        try:
+            wid = self.main_window(proc)
+            env = self.session.env
+            expect(len(xwin.find_windows(scenario.CAPTION_RE, env)) == 1, "more than one window")
+            title = window_title(wid, env)
+            expect('"Vintalume...."' in title, "the window's title is %r" % title)
+            size = scenario.client_size(wid, env)
+            expect(size == CLIENT, "client area %dx%d, not %dx%d" % (size + CLIENT))
+            icon = window_icon(wid, env)
+            expect(icon is not None, "the window has no _NET_WM_ICON")
+            want = icon_of_file(os.path.join(self.res_dir, "vintalume.ico"))
+            expect(icon[:2] == want[:2], "the window icon is %dx%d, not %dx%d"
+                   % (icon[:2] + want[:2]))
+            diff = sum(1 for a, b in zip(icon[2], want[2]) if a != b)
+            expect(diff == 0, "%d of the icon's pixels differ from the icon file" % diff)
+        finally:
+            self.stop(proc)
+
+    def case_animation_and_alt_f4(self):
+        """Screenshots are composed states, moving on; Alt+F4 ends it with 0."""
+        proc = self.start()
+        try:
+            wid = self.main_window(proc)
+            seen = scenario.watch(wid, self.session.env, self.states, "animation", self.save)
+            print("  states seen: %s" % seen)
+            xwin.press(wid, ["alt+F4"], self.session.env)
+            self.expect_exit_0(proc, "Alt+F4")
+        finally:
+            self.stop(proc)
+
+    def case_close_request_with_arguments(self):
+        """The window manager's close request ends it with 0; arguments change nothing."""
+        proc = self.start(["--ignored", "arguments"])
+        try:
+            wid = self.main_window(proc)
+            scenario.watch(wid, self.session.env, self.states, "close-request", self.save)
+            xwin.request_close(wid, self.session.display)
+            self.expect_exit_0(proc, "a close request")
+        finally:
+            self.stop(proc)
+
+    def case_no_display(self):
+        """Without a display: one clear line on stderr and a non-zero exit."""
+        env = {k: v for k, v in self.session.env.items() if k != "DISPLAY"}
+        for display in (None, ":97"):
+            if display:
+                env["DISPLAY"] = display
+            r = subprocess.run([self.binary], env=env, capture_output=True, timeout=30)
+            lines = r.stderr.decode(errors="replace").strip().splitlines()
+            expect(r.returncode != 0, "exit code 0 with DISPLAY=%s" % display)
+            expect(len(lines) == 1 and "display" in lines[0],
+                   "with DISPLAY=%s stderr was %r, not one line about the display"
+                   % (display, lines))
+
+    def case_disk_audio_repeats_the_clip(self):
+        """SDL's disk audio driver: the written audio is the clip, back to back, every 1.33 s."""
+        path = os.path.join(self.artifacts, "disk-audio.raw")
+        if os.path.exists(path):
+            os.unlink(path)
+        proc = self.start(extra_env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": path})
+        try:
+            wid = self.main_window(proc)
+            # Three periods at the least; the disk driver writes in real time.
+            poll(lambda: os.path.exists(path) and os.path.getsize(path) > 3.5 * CLIP_SAMPLES, 30)
+            xwin.request_close(wid, self.session.display)
+            self.expect_exit_0(proc, "a close request")
+        finally:
+            self.stop(proc)
+        with open(os.path.join(self.res_dir, "loop.wav"), "rb") as f:
+            wav = f.read()
+        expect(wav[22:36] == bytes.fromhex("0100 2256 0000 2256 0000 0100 0800".replace(" ", "")),
+               "loop.wav is not 8-bit mono 22,050 Hz")
+        clip = np.frombuffer(wav[56:56 + CLIP_SAMPLES], np.uint8)
+        out = np.frombuffer(open(path, "rb").read(), np.uint8)
+        expect(len(out) > 3 * CLIP_SAMPLES, "only %d samples were written" % len(out))
+        # Where the clip lines up best with the output, by cross-correlation about silence.
+        c = clip.astype(np.float64) - 128
+        o = out.astype(np.float64) - 128
+        n = 1 << int(np.ceil(np.log2(len(o) + len(c))))
+        corr = np.fft.irfft(np.fft.rfft(o, n) * np.conj(np.fft.rfft(c, n)), n)[:len(o) - len(c) + 1]
+        energy = float(np.dot(c, c))
+        peaks = [i for i in range(len(corr)) if corr[i] > 0.999 * energy]
+        expect(peaks, "the clip appears nowhere in the written audio")
+        gaps = set(np.diff(peaks).tolist())
+        expect(gaps <= {CLIP_SAMPLES}, "the clip recurs at gaps of %s samples, not %d"
+               % (sorted(gaps), CLIP_SAMPLES))
+        first = peaks[0]
+        periods = (len(out) - first) // CLIP_SAMPLES
+        for k in range(periods):
+            seg = out[first + k * CLIP_SAMPLES:first + (k + 1) * CLIP_SAMPLES]
+            expect(np.array_equal(seg, clip), "period %d of the written audio differs from the "
+                   "clip in %d samples" % (k, int(np.sum(seg != clip))))
+        expect(np.all(out[:first] == 128), "something other than silence before the first clip")
+        print("  %d samples written, the clip from sample %d on, %d whole periods of %.3f s"
+              % (len(out), first, periods, CLIP_SAMPLES / CLIP_RATE))
+
+    # ---- with a window manager --------------------------------------------------------------
+
+    def case_resize_followed(self):
+        proc = self.start()
+        try:
+            wid = self.main_window(proc)
+            scenario.watch(wid, self.session.env, self.states, "before-resize", self.save)
+            for size in ((400, 600), (250, 300), CLIENT):
+                scenario.resize_and_watch(wid, self.session.env, self.assets, size,
+                                          "resized-%dx%d" % size, self.save)
+            xwin.press(wid, ["alt+F4"], self.session.env)
+            self.expect_exit_0(proc, "Alt+F4 through the window manager")
+        finally:
+            self.stop(proc)
+
+    def case_minimise_and_restore(self):
+        env = self.session.env
+        proc = self.start()
+        try:
+            wid = self.main_window(proc)
+            scenario.watch(wid, env, self.states, "before-minimise", self.save)
+            r = subprocess.run(["xdotool", "windowminimize", "--sync", str(wid)], env=env,
+                               capture_output=True, timeout=30)
+            expect(r.returncode == 0, "xdotool windowminimize failed")
+            expect(poll(lambda: not xwin.geometry(wid, env)[4], 10), "the window stayed mapped")
+            time.sleep(1.0)
+            expect(proc.poll() is None, "the program ended while minimised")
+            subprocess.run(["xdotool", "windowactivate", "--sync", str(wid)], env=env,
+                           capture_output=True, timeout=30)
+            expect(poll(lambda: xwin.geometry(wid, env)[4], 10), "the window did not come back")
+            size = scenario.client_size(wid, env)
+            expect(size == CLIENT, "restored to %dx%d, not %dx%d" % (size + CLIENT))
+            scenario.watch(wid, env, self.states, "restored", self.save)
+            xwin.request_close(wid, self.session.display)
+            self.expect_exit_0(proc, "a close request")
+        finally:
+            self.stop(proc)
+
+    def case_maximise_and_restore(self):
+        env = self.session.env
+        proc = self.start()
+        try:
+            wid = self.main_window(proc)
+            scenario.watch(wid, env, self.states, "before-maximise", self.save)
+            net_wm_state(wid, self.session.display, True, "_NET_WM_STATE_MAXIMIZED_VERT",
+                         "_NET_WM_STATE_MAXIMIZED_HORZ")
+            big = poll(lambda: scenario.client_size(wid, env) != CLIENT
+                       and scenario.client_size(wid, env), 10)
+            expect(big, "the window did not grow when maximised")
+            time.sleep(0.5)
+            big = scenario.client_size(wid, env)
+            expect(big[0] > 1000 and big[1] > 900, "maximised to only %dx%d" % big)
+            scenario.watch(wid, env, reference.States(self.assets, *big), "maximised", self.save)
+            net_wm_state(wid, self.session.display, False, "_NET_WM_STATE_MAXIMIZED_VERT",
+                         "_NET_WM_STATE_MAXIMIZED_HORZ")
+            back = poll(lambda: scenario.client_size(wid, env) == CLIENT, 10)
+            expect(back, "restored to %dx%d, not %dx%d"
+                   % (scenario.client_size(wid, env) + CLIENT))
+            scenario.watch(wid, env, self.states, "unmaximised", self.save)
+            xwin.press(wid, ["alt+F4"], env)
+            self.expect_exit_0(proc, "Alt+F4 through the window manager")
+        finally:
+            self.stop(proc)
+
+    def case_same_as_windows_program(self):
+        """One scenario (start, screenshots, a resize, Alt+F4) on both builds: the same facts."""
+        exe = os.path.join(self.windows_build or "", "vintalume.exe")
+        expect(self.windows_build and os.path.exists(exe), "no Windows build at %s" % exe)
+        from wine_session import WineSession
+        native = scenario.run_scenario(self.start(), self.session.env, CLIENT, self.assets,
+                                       "same-native", self.save)
+        wine = WineSession(os.path.join(self.artifacts, "wine"))
+        try:
+            wine.env["DISPLAY"] = wine.display
+            wm = NativeSession(os.path.join(self.artifacts, "wine-wm"), display=wine.display)
+            wm.start_wm()
+            try:
+                windows = scenario.run_scenario(wine.start(exe), wine.env, WINE_CLIENT,
+                                                self.assets, "same-wine", self.save)
+            finally:
+                wm.close()
+        finally:
+            wine.close()
+        print("  native:  %s" % native)
+        print("  Windows: %s" % windows)
+        differ = [k for k in sorted(set(native) | set(windows)) if native.get(k) != windows.get(k)]
+        expect(not differ, "the builds differ in: %s" % ", ".join(
+            "%s (native %r, Windows %r)" % (k, native.get(k), windows.get(k)) for k in differ))
+
+
+BARE_CASES = ["case_window_caption_size_icon", "case_animation_and_alt_f4",
+              "case_close_request_with_arguments", "case_no_display",
+              "case_disk_audio_repeats_the_clip"]
+WM_CASES = ["case_resize_followed", "case_minimise_and_restore", "case_maximise_and_restore",
+            "case_same_as_windows_program"]
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    build_dir, res_dir = sys.argv[1], sys.argv[2]
+    windows_build = sys.argv[3] if len(sys.argv) > 3 else None
+    artifacts = sys.argv[4] if len(sys.argv) > 4 else os.path.join(build_dir, "native-e2e")
+    shutil.rmtree(artifacts, ignore_errors=True)
+    os.makedirs(artifacts)
+    cases = Cases(build_dir, res_dir, windows_build, artifacts)
+    passed = failed = 0
+
+    def run(name):
+        nonlocal passed, failed
+        started = time.monotonic()
+        try:
+            getattr(cases, name)()
+            passed += 1
+            print("PASS %s (%.1f s)" % (name[5:], time.monotonic() - started), flush=True)
+        except Failure as e:
+            failed += 1
+            print("FAIL %s: %s" % (name[5:], e), flush=True)
+        except Exception:
+            failed += 1
+            print("FAIL %s: unexpected error\n%s" % (name[5:], traceback.format_exc()), flush=True)
+
+    cases.session = NativeSession(os.path.join(artifacts, "x"))
+    try:
+        print("Xvfb on %s" % cases.session.display, flush=True)
+        for name in BARE_CASES:
+            run(name)
+        cases.session.start_wm()
+        for name in WM_CASES:
+            run(name)
+    finally:
+        cases.session.close()
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
