@@ -208,8 +208,10 @@ LRESULT WINAPI DispatchMessageA(const MSG* lpMsg)
     if (lpMsg->message == WM_TIMER && lpMsg->lParam != 0) {
         // A timer with a callback calls it instead of the window procedure.
         auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
-        proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, lpMsg->time);
-        return 0;
+        if (vl::is_timer_callback(lpMsg->hwnd, lpMsg->wParam, proc)) {
+            proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, lpMsg->time);
+            return 0;
+        }
     }
     if (lpMsg->hwnd == nullptr)
         return 0;

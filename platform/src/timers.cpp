@@ -88,6 +88,13 @@ void kill_window_timers(HWND hwnd)
     std::erase_if(timers().list, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
 }
 
+bool is_timer_callback(HWND hwnd, UINT_PTR id, TIMERPROC proc)
+{
+    return proc != nullptr && std::ranges::any_of(timers().list, [&](const Timer& t) {
+               return t.hwnd == hwnd && t.id == id && t.proc == proc;
+           });
+}
+
 std::size_t timer_count(HWND hwnd)
 {
     return static_cast<std::size_t>(

@@ -106,6 +106,9 @@ std::optional<MSG> take_due_timer(TimePoint now, HWND filter);
 // The earliest deadline of a timer passing the filter.
 std::optional<TimePoint> next_timer_deadline(HWND filter);
 void kill_window_timers(HWND hwnd);
+// Whether `proc` is the callback of the timer (hwnd, id): a WM_TIMER's lParam
+// is called only then, never whatever a poster put there.
+bool is_timer_callback(HWND hwnd, UINT_PTR id, TIMERPROC proc);
 std::size_t timer_count(HWND hwnd);
 void reset_timers();
 

@@ -94,12 +94,11 @@ TEST_F(WindowManagerTest, SetTimerAndKillTimerRules)
     EXPECT_TRUE(KillTimer(nullptr, b));
 }
 
-UINT_PTR g_callback_id = 0;
 int g_callbacks = 0;
 
-void CALLBACK count_callback(HWND, UINT msg, UINT_PTR id, DWORD)
+void CALLBACK count_callback(HWND, UINT msg, UINT_PTR, DWORD)
 {
-    if (msg == WM_TIMER && id == g_callback_id)
+    if (msg == WM_TIMER)
         ++g_callbacks;
 }
 
@@ -107,14 +106,25 @@ TEST_F(WindowManagerTest, ATimerWithACallbackCallsItInsteadOfTheProcedure)
 {
     HWND hwnd = make_window();
     g_callbacks = 0;
-    g_callback_id = SetTimer(hwnd, 3, 100, count_callback);
+    ASSERT_EQ(SetTimer(hwnd, 3, 100, count_callback), 3u);
     ASSERT_TRUE(run_until(450ms));
     EXPECT_EQ(g_callbacks, 4);
     EXPECT_TRUE(logged(hwnd, WM_TIMER).empty());
 
+    // A posted WM_TIMER naming a function that is no timer's callback goes
+    // to the window procedure; the function is not called.
+    MSG forged{};
+    forged.hwnd = hwnd;
+    forged.message = WM_TIMER;
+    forged.wParam = 4;
+    forged.lParam = reinterpret_cast<LPARAM>(count_callback);
+    DispatchMessageA(&forged);
+    EXPECT_EQ(g_callbacks, 4);
+    EXPECT_EQ(logged(hwnd, WM_TIMER).size(), 1u);
+
     g_callbacks = 0;
     KillTimer(hwnd, 3);
-    g_callback_id = SetTimer(nullptr, 0, 100, count_callback);
+    ASSERT_NE(SetTimer(nullptr, 0, 100, count_callback), 0u);
     ASSERT_TRUE(run_until(vl::headless::now() + 250ms));
     EXPECT_EQ(g_callbacks, 2);
 }
