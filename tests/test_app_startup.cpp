@@ -32,8 +32,19 @@ TEST_F(AppTest, StartsTimerLoadsSoundsSetsUpThenShowsWhiteUntilTheFirstTick)
             presents_before_first_tick = headless::native_window(m.hwnd)->presents;
         }
     };
+    // The sound starts once the pictures are loaded, before the back buffer.
+    std::optional<diag::ObjectCounts> at_sound;
+    bool back_buffer_at_sound = true;
+    headless::on_audio_open([&] {
+        at_sound = diag::live_objects();
+        back_buffer_at_sound = g_backBuffer.hdcWindow != nullptr;
+    });
     headless::at(150ms, headless::close());
     EXPECT_EQ(run(), 0);
+    ASSERT_TRUE(at_sound);
+    EXPECT_EQ(at_sound->bitmaps, baseline_.bitmaps + 3);
+    EXPECT_EQ(at_sound->window_dcs, baseline_.window_dcs);
+    EXPECT_FALSE(back_buffer_at_sound);
 
     // Sent while created, shown and updated; then the loop's first tick.
     const std::vector<UINT> all = messages();
@@ -63,8 +74,9 @@ TEST_F(AppTest, StartsTimerLoadsSoundsSetsUpThenShowsWhiteUntilTheFirstTick)
 
 // A box during creation shows the order of the work before it: the timer is
 // running (and ticking), the three loads are done, the sound has not started
-// and the back buffer does not exist yet.
-TEST_F(AppTest, ABoxDuringCreationSeesTimerAndLoadsButNoSoundOrBackBuffer)
+// and the back buffer does not exist yet; the sound then starts after the box
+// and before the back buffer.
+TEST_F(AppTest, CreationRunsTimerLoadsBoxesSoundBackBufferInThatOrder)
 {
     struct Case {
         int missing;
@@ -87,9 +99,21 @@ TEST_F(AppTest, ABoxDuringCreationSeesTimerAndLoadsButNoSoundOrBackBuffer)
             at_box.back_buffer = g_backBuffer.hdcWindow != nullptr;
             at_box.hidden = headless::native_window(box.owner)->shown == headless::Shown::Hidden;
         });
+        // The sound starts after the box, before the back buffer is made.
+        struct AtSound {
+            bool box_answered = false;
+            bool back_buffer = true;
+        } at_sound;
+        headless::on_audio_open([&] {
+            const auto boxes = headless::boxes();
+            at_sound.box_answered = boxes.size() == 1 && !boxes[0].open;
+            at_sound.back_buffer = g_backBuffer.hdcWindow != nullptr;
+        });
         headless::answer_boxes_after(350ms);
         headless::at(1000ms, headless::close());
         EXPECT_EQ(run(), 0) << c.missing;
+        EXPECT_TRUE(at_sound.box_answered) << c.missing;
+        EXPECT_FALSE(at_sound.back_buffer) << c.missing;
 
         ASSERT_EQ(headless::boxes().size(), 1u) << c.missing;
         EXPECT_EQ(headless::boxes()[0].owner, main_) << c.missing;

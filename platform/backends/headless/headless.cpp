@@ -174,6 +174,8 @@ public:
     {
         if (!options_.audio_device)
             return nullptr;
+        if (on_audio_open_)
+            on_audio_open_();
         return std::make_unique<HeadlessAudio>(audio, std::move(pull));
     }
 
@@ -187,6 +189,7 @@ public:
     }
 
     void set_answer_delay(std::optional<Millis> d) { answer_delay_ = d; }
+    void set_on_audio_open(std::function<void()> fn) { on_audio_open_ = std::move(fn); }
     void set_on_box_shown(std::function<void(const BoxRecord&)> fn) { on_box_shown_ = std::move(fn); }
     const std::vector<BoxRecord>& box_records() const { return boxes_; }
 
@@ -313,6 +316,7 @@ private:
     std::vector<int> box_ids_;  // the core's id of each record in boxes_
     std::optional<Millis> answer_delay_;
     std::function<void(const BoxRecord&)> on_box_shown_;
+    std::function<void()> on_audio_open_;
 };
 
 struct Session {
@@ -454,6 +458,11 @@ bool audio_open()
     AudioSlot& slot = *current().audio;
     std::lock_guard lock(slot.mutex);
     return slot.open;
+}
+
+void on_audio_open(std::function<void()> fn)
+{
+    current().set_on_audio_open(std::move(fn));
 }
 
 bool pull_audio(std::span<std::byte> out)

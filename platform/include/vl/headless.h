@@ -163,4 +163,7 @@ void on_message(std::function<void(const LoggedMessage&)> fn);
 bool audio_open();
 bool pull_audio(std::span<std::byte> out);
 
+// Called when the program opens the audio device, before it starts pulling.
+void on_audio_open(std::function<void()> fn);
+
 }  // namespace vl::headless
