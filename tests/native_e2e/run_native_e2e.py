@@ -119,6 +119,7 @@ class Cases:
         self.assets = reference.load_assets(res_dir)
         self.states = reference.States(self.assets, *CLIENT)
         self.session = None
+        self.runs = 0  # each run's output goes to its own files
 
     def save(self, shot, name):
         path = os.path.join(self.artifacts, name)
@@ -126,7 +127,8 @@ class Cases:
         return path
 
     def start(self, args=(), extra_env=None):
-        return self.session.start(self.binary, args, extra_env)
+        self.runs += 1
+        return self.session.start(self.binary, args, extra_env, name="vintalume-%d" % self.runs)
 
     def main_window(self, proc):
         return scenario.wait_main_window(proc, self.session.env, WINDOW_TIMEOUT)
@@ -311,16 +313,20 @@ class Cases:
         exe = os.path.join(self.windows_build or "", "vintalume.exe")
         expect(self.windows_build and os.path.exists(exe), "no Windows build at %s" % exe)
         from wine_session import WineSession
+        close = "exit code after a close request"
         native = scenario.run_scenario(self.start(), self.session.env, CLIENT, self.assets,
                                        "same-native", self.save)
+        native[close] = scenario.close_request_exit(self.start(), self.session.env,
+                                                    self.session.display)
         wine = WineSession(os.path.join(self.artifacts, "wine"))
         try:
-            wine.env["DISPLAY"] = wine.display
             wm = NativeSession(os.path.join(self.artifacts, "wine-wm"), display=wine.display)
             wm.start_wm()
             try:
                 windows = scenario.run_scenario(wine.start(exe), wine.env, WINE_CLIENT,
                                                 self.assets, "same-wine", self.save)
+                windows[close] = scenario.close_request_exit(wine.start(exe), wine.env,
+                                                             wine.display)
             finally:
                 wm.close()
         finally:

@@ -45,7 +45,8 @@ def wait_exit(proc, timeout):
 
 def wait_main_window(proc, env, timeout):
     def found():
-        expect(proc.poll() is None, "the program ended early with exit code %s" % proc.returncode)
+        expect(proc.poll() is None, "the program ended early with exit code %s%s"
+               % (proc.returncode, " (%s)" % proc.args[0] if proc.returncode else ""))
         w = xwin.find_windows(CAPTION_RE, env)
         return w[0] if w else None
     wid = poll(found, timeout)
@@ -133,3 +134,17 @@ def run_scenario(proc, env, client, assets, tag, save, timeout=60):
             proc.kill()
             proc.wait()
     return facts
+
+
+def close_request_exit(proc, env, display, timeout=60):
+    """Starts-to-close with the window manager's close request: the exit code that follows."""
+    try:
+        wid = wait_main_window(proc, env, timeout)
+        poll(lambda: (lambda s: s is not None and bool(np.any(s != 255)))(try_capture(wid, env)),
+             timeout)
+        xwin.request_close(wid, display)
+        return wait_exit(proc, 30)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()

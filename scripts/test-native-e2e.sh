@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The native program end to end: the real binary on SDL2 in Xvfb (and under openbox for the
+# window manager's cases), its pictures against the composed reference, its sound through SDL's
+# disk driver, and the same scenario run on the Windows program under Wine.
+# Closes with 'N passed, N failed'; exits non-zero if anything failed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+build() {
+  local preset=$1 target=$2
+  cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" --target "$target"
+}
+
+if ! build native vintalume >/dev/null; then
+  echo "the native program does not build"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+# The comparison needs the Windows program; without it that case fails and says why.
+build windows vintalume >/dev/null || echo "the Windows program does not build"
+
+exec /usr/bin/python3 tests/native_e2e/run_native_e2e.py build/native res build/windows \
+  build/native/native-e2e
