@@ -621,9 +621,10 @@ BOOL WINAPI ShowWindow(HWND hwnd, int nCmdShow)
     }
     const bool first = !w->shown_once;
     w->shown_once = true;
-    // The back end learns of the visibility here even when the size stays.
-    vl::backend().show_window(hwnd, vl::show_state_of(*w));
     vl::change_placement(hwnd, target, std::nullopt, true, first);
+    // Shown again in the state it had: the back end still has to show it.
+    if (!was_visible && (w = find_window(hwnd)) != nullptr && w->visible)
+        vl::backend().show_window(hwnd, vl::show_state_of(*w));
     return was_visible;
 }
 

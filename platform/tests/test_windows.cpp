@@ -245,6 +245,9 @@ TEST_F(WindowManagerTest, HideAndUnknownCommands)
     EXPECT_TRUE(ShowWindow(hwnd, SW_HIDE));
     EXPECT_EQ(vl::headless::native_window(hwnd)->shown, Shown::Hidden);
     EXPECT_FALSE(ShowWindow(hwnd, SW_HIDE));
+    // Shown again at the same size: visible, and no WM_SIZE.
+    EXPECT_FALSE(ShowWindow(hwnd, SW_SHOW));
+    EXPECT_EQ(vl::headless::native_window(hwnd)->shown, Shown::Normal);
     EXPECT_EQ(logged(hwnd, WM_SIZE).size(), 1u);
 }
 
