@@ -363,6 +363,21 @@ TEST(Blit, SourceDcWithTheDefaultBitmapGivesOnePixelOfTextColour)
     EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), want);
 }
 
+// A bitmap that failed to load is a null handle: selecting it fails, so the
+// source DC keeps its 1x1 default bitmap and only one pixel is combined.
+TEST(Blit, NullBitmapSelectionLeavesTheDefaultBitmapAsTheSource)
+{
+    Pair p(make32(3, 2, 0x00123456u), nullptr);
+    const HGDIOBJ prev = SelectObject(p.hdcSrc, nullptr);
+    EXPECT_EQ(prev, nullptr);
+    ASSERT_TRUE(BitBlt(p.hdcDst, 0, 0, 3, 2, p.hdcSrc, 0, 0, SRCAND));
+    EXPECT_EQ(SelectObject(p.hdcSrc, prev), nullptr);
+    EXPECT_EQ(diag::selected_bitmap(p.hdcSrc), diag::default_bitmap());
+    Pixels want(6, 0x00123456u);
+    want[0] = 0u;  // the default bitmap's one 0 bit, as the text colour black
+    EXPECT_EQ(diag::bitmap_pixels(p.hbmDst), want);
+}
+
 // ---------------------------------------------------------------- clipping
 
 struct ClipCase {
