@@ -87,6 +87,7 @@ struct Pictures {
         DeleteObject(g_hbmBackdrop);
         g_hbmFrames = g_hbmFrameMask = g_hbmBackdrop = NULL;
         g_backBuffer = BackBuffer{};
+        DestroyWindow(hwnd);
     }
 };
 
