@@ -64,7 +64,7 @@ IconPicture draw_system_icon(WORD id)
     IconPicture p;
     p.width = kIconSize;
     p.height = kIconSize;
-    p.pixels.assign(static_cast<std::size_t>(kIconSize * kIconSize), kClear);
+    p.pixels.assign(static_cast<std::size_t>(kIconSize) * kIconSize, kClear);
     for (int y = 3; y < 29; ++y) {
         for (int x = 2; x < 30; ++x) {
             const bool edge = y == 3 || y == 28 || x == 2 || x == 29;
@@ -73,7 +73,7 @@ IconPicture draw_system_icon(WORD id)
                 c = kOutline;
             else if (y < 10)
                 c = title;
-            p.pixels[static_cast<std::size_t>(y * kIconSize + x)] = c;
+            p.pixels[static_cast<std::size_t>(y) * kIconSize + static_cast<std::size_t>(x)] = c;
         }
     }
     return p;

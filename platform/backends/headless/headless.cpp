@@ -185,7 +185,7 @@ public:
         // After everything scripted for the same moment: script order holds.
         auto it = std::upper_bound(script_.begin(), script_.end(), s.at,
                                    [](TimePoint t, const Scripted& x) { return t < x.at; });
-        script_.insert(it, std::move(s));
+        script_.insert(it, s);
     }
 
     void set_answer_delay(std::optional<Millis> d) { answer_delay_ = d; }
