@@ -20,6 +20,7 @@ draws from that: so it acts as a 1 x 1 black picture, and everything else is lef
 States: tick n (counted from 0) draws frame n mod 7 at backdrop column 20 * (n mod 15). There are
 105 of them; state n is the n-th in that order.
 """
+import hashlib
 import struct
 
 import numpy as np
@@ -114,14 +115,19 @@ def compose(assets, state, width, height, d0=None):
 
 
 class States:
-    """All 105 pictures for one client size, and a look-up of a screenshot among them."""
+    """All 105 pictures for one client size, and a look-up of a screenshot among them. Only
+    digests are kept, so large clients cost little memory; pictures are composed again on demand."""
 
     def __init__(self, assets, width, height):
+        self.assets = assets
         self.width, self.height = width, height
-        self.pictures = [compose(assets, n, width, height) for n in range(STATES)]
+        self.digests = [_digest(compose(assets, n, width, height)) for n in range(STATES)]
         self._index = {}
-        for n, p in enumerate(self.pictures):
-            self._index.setdefault(p.tobytes(), []).append(n)
+        for n, d in enumerate(self.digests):
+            self._index.setdefault(d, []).append(n)
+
+    def picture(self, n):
+        return compose(self.assets, n, self.width, self.height)
 
     def distinct(self):
         """True when no two states look alike, so a screenshot names its state."""
@@ -131,16 +137,21 @@ class States:
         """The states a screenshot (height x width x 3) equals exactly; empty if none."""
         if shot.shape != (self.height, self.width, 3):
             return []
-        return self._index.get(np.ascontiguousarray(shot, np.uint8).tobytes(), [])
+        return self._index.get(_digest(shot), [])
 
     def nearest(self, shot):
         """(state, differing pixel count) of the state closest to the screenshot."""
         best = None
-        for n, p in enumerate(self.pictures):
-            diff = int(np.any(p != shot, axis=2).sum())
+        for n in range(STATES):
+            diff = int(np.any(self.picture(n) != shot, axis=2).sum())
             if best is None or diff < best[1]:
                 best = (n, diff)
         return best
+
+
+def _digest(picture):
+    return hashlib.blake2b(np.ascontiguousarray(picture, np.uint8).tobytes(),
+                           digest_size=20).digest()
 
 
 def steps_between(a, b):

@@ -35,6 +35,7 @@ BOX_TEXT = {101: "Can't find the tile bitmap!", 103: "Can't find the tile bitmap
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "winmm.dll", "msvcrt.dll"}
 WS_OVERLAPPEDWINDOW = 0x00CF0000
 WS_VISIBLE = 0x10000000
+WS_MAXIMIZE = 0x01000000
 WS_CLIPSIBLINGS = 0x04000000  # added by the system to every top-level window
 
 # How long to wait for things that take a moment, generous for a slow two-core machine.
@@ -114,31 +115,32 @@ class Cases:
         expect(wid, "no visible window captioned 'Vintalume....' within %d s" % WINDOW_TIMEOUT)
         return wid
 
-    def watch_animation(self, wid, states, tag, crop=None):
+    def watch_animation(self, wid, states, tag, crop=None, shoot=None):
         """Screenshots at several moments; each must be one of the states. Returns their states."""
         env = self.session.env
+        shoot = shoot or (lambda: xwin.capture(wid, env, crop))
         # The first paint is white and the first tick after a size change composes over an
         # uncleared bitmap: start once a frame has been drawn and a few more ticks have run.
-        drawn = poll(lambda: np.any(xwin.capture(wid, env, crop) != 255), WINDOW_TIMEOUT)
+        drawn = poll(lambda: np.any(shoot() != 255), WINDOW_TIMEOUT)
         expect(drawn, "%s: the client area stayed white" % tag)
         time.sleep(0.3)
         seen = []
         for i in range(SHOTS):
-            shot = xwin.capture(wid, env, crop)
+            shot = shoot()
             matches = states.match(shot)
             if not matches:
                 path = self.save(shot, "%s-shot%d.png" % (tag, i))
-                if shot.shape != (CLIENT[1], CLIENT[0], 3):
+                if shot.shape != (states.height, states.width, 3):
                     raise Failure("%s: screenshot %d is %dx%d, not %dx%d (%s)"
-                                  % (tag, i, shot.shape[1], shot.shape[0], CLIENT[0], CLIENT[1],
-                                     path))
+                                  % (tag, i, shot.shape[1], shot.shape[0], states.width,
+                                     states.height, path))
                 n, diff = states.nearest(shot)
                 raise Failure("%s: screenshot %d equals none of the %d states; nearest is state "
                               "%d (frame %d, backdrop column %d) with %d pixels different (%s)"
                               % (tag, i, reference.STATES, n, n % 7, 20 * (n % 15), diff, path))
             seen.append(matches[0])
             time.sleep(SHOT_INTERVAL)
-        pictures = {states.pictures[n].tobytes() for n in seen}
+        pictures = {states.digests[n] for n in seen}
         expect(len(pictures) > 1, "%s: all %d screenshots show the same picture (state %d)"
                % (tag, SHOTS, seen[0]))
         return seen
@@ -261,6 +263,33 @@ class Cases:
             stop(proc)
             self.session.set_managed(True)
 
+    def case_maximised_by_show_command(self):
+        """Started maximised, it opens maximised, and the picture follows the larger client:
+        the backdrop alone right of the strip, white where the backdrop and the strip end."""
+        self.session.set_managed(False)  # so that Wine itself maximises the window
+        proc = self.session.start("start", ["/wait", "/max", "/unix", self.exe()])
+        try:
+            wid = self.wait_main_window(proc)
+            facts = poll(lambda: (lambda f: f if f and f["client"] != "%dx%d" % CLIENT else None)(
+                self.window_facts()), WINDOW_TIMEOUT)
+            expect(facts, "the window kept its normal size: %s" % self.window_facts())
+            style = int(facts["style"], 16)
+            expect(style & WS_MAXIMIZE, "the window style 0x%08x lacks WS_MAXIMIZE" % style)
+            width, height = (int(v) for v in facts["client"].split("x"))
+            expect(width > 600 and height > CLIENT[1],
+                   "the maximised client is only %dx%d" % (width, height))
+            x, y, _, _, _ = xwin.geometry(wid, self.session.env)
+            cx, cy = (int(v) for v in facts["client_offset"].split(","))
+            crop = (x + cx, y + cy, width, height)
+            states = reference.States(self.assets, width, height)
+            self.watch_animation(wid, states, "maximised",
+                                 shoot=lambda: xwin.capture("root", self.session.env, crop))
+            xwin.press(wid, ["alt+F4"], self.session.env)
+            self.close_and_check_exit(proc, "maximised alt+F4")
+        finally:
+            stop(proc)
+            self.session.set_managed(True)
+
     def missing(self, variant, omitted):
         """Boxes for a missing 101 and 103 only, in that order; then it animates what it has."""
         env = self.session.env
@@ -316,7 +345,8 @@ class Cases:
 STATIC_CASES = ["case_executable_format", "case_resource_table",
                 "case_resource_check_finds_faults", "case_reference_states_distinct"]
 WINE_CASES = ["case_runs_and_closes_with_alt_f4", "case_close_request_with_arguments",
-              "case_drawn_frame_unmanaged", "case_missing_101", "case_missing_103",
+              "case_drawn_frame_unmanaged", "case_maximised_by_show_command",
+              "case_missing_101", "case_missing_103",
               "case_missing_101_and_103", "case_missing_102"]
 
 

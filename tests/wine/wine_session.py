@@ -46,7 +46,9 @@ class WineSession:
         self.env = dict(os.environ)
         for k in ("WINELOADER", "WINESERVER", "WINEDLLOVERRIDES", "WINEARCH"):
             self.env.pop(k, None)
-        self.env.update(DISPLAY=self.display, WINEPREFIX=self.prefix, WINEDEBUG="-all")
+        # No offer to install Wine's .NET and HTML engines: nothing here uses them.
+        self.env.update(DISPLAY=self.display, WINEPREFIX=self.prefix, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
         self.wineserver = None
         try:
             # In the foreground so that its pid is the one started here; persistent so that the
@@ -63,7 +65,8 @@ class WineSession:
             raise
 
     def start(self, exe, args=()):
-        """Starts a program; the returned process is the program itself (wine execs into it)."""
+        """Starts a program; the returned process is the program itself (wine execs into it),
+        or, for Wine's 'start /wait', one that ends with the program's exit code."""
         log = open(os.path.join(self.work_dir, os.path.basename(exe) + ".log"), "ab")
         return subprocess.Popen(["wine", exe] + list(args), env=self.env, stdout=log,
                                 stderr=log, stdin=subprocess.DEVNULL, start_new_session=True)
