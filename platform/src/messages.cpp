@@ -115,10 +115,15 @@ void reset_message_queue()
 NextMessage next_message(MSG& msg, HWND filter, UINT first, UINT last, const std::function<bool()>* stop)
 {
     Queue& q = queue();
+    bool just_waited = false;
     for (;;) {
-        // What the user did since the last look, without waiting.
-        while (auto ev = backend().wait_event(backend().now()))
-            handle_backend_event(*ev);
+        // What the user did since the last look, without waiting; a wait that
+        // has just timed out has looked already.
+        if (!just_waited) {
+            while (auto ev = backend().wait_event(backend().now()))
+                handle_backend_event(*ev);
+        }
+        just_waited = false;
         if (stop != nullptr && (*stop)())
             return NextMessage::Stopped;
 
@@ -150,6 +155,8 @@ NextMessage next_message(MSG& msg, HWND filter, UINT first, UINT last, const std
             deadline = next_timer_deadline(filter);
         if (auto ev = backend().wait_event(deadline))
             handle_backend_event(*ev);
+        else
+            just_waited = true;
     }
 }
 
