@@ -3,9 +3,11 @@
 //
 //   vl_wine_probe window   the main window: key=value lines, or nothing if it does not exist
 //   vl_wine_probe boxes    one line per visible "Error" box: its owner's caption and its texts
+//   vl_wine_probe resize W H   gives the main window the outer size W x H
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -76,6 +78,15 @@ BOOL CALLBACK ReportBox(HWND hwnd, LPARAM)
 
 }  // namespace
 
+// Resizes the main window as a user dragging its frame would end up: outer size only.
+int ResizeWindow(int width, int height)
+{
+    HWND hwnd = FindWindowA(kClassName, kCaption);
+    if (hwnd == NULL)
+        return 1;
+    return SetWindowPos(hwnd, NULL, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "window") == 0)
@@ -84,6 +95,8 @@ int main(int argc, char** argv)
         EnumWindows(ReportBox, 0);
         return 0;
     }
-    std::fprintf(stderr, "usage: vl_wine_probe window|boxes\n");
+    if (argc == 4 && std::strcmp(argv[1], "resize") == 0)
+        return ResizeWindow(std::atoi(argv[2]), std::atoi(argv[3]));
+    std::fprintf(stderr, "usage: vl_wine_probe window|boxes|resize WIDTH HEIGHT\n");
     return 2;
 }

@@ -76,10 +76,9 @@ class Cases:
             return os.path.join(self.build_dir, "vintalume.exe")
         return os.path.join(self.build_dir, "tests", "wine", "vintalume_%s.exe" % variant)
 
-    def probe(self, what):
-        rc, out = self.session.run([os.path.join(self.build_dir, "tests", "wine",
-                                                 "vl_wine_probe.exe"), what])
-        return rc, out
+    def probe(self, *args):
+        return self.session.run([os.path.join(self.build_dir, "tests", "wine",
+                                              "vl_wine_probe.exe")] + list(args))
 
     def window_facts(self):
         rc, out = self.probe("window")
@@ -290,6 +289,28 @@ class Cases:
             stop(proc)
             self.session.set_managed(True)
 
+    def case_follows_a_resize(self):
+        """After a size change the picture is composed for the new client: the backdrop alone
+        right of the strip, white below the backdrop and where the strip ends."""
+        outer, client = (520, 330), (512, 303)
+        proc = self.session.start(self.exe())
+        try:
+            wid = self.wait_main_window(proc)
+            rc, _ = self.probe("resize", str(outer[0]), str(outer[1]))
+            expect(rc == 0, "the probe could not resize the window")
+            resized = poll(lambda: xwin.geometry(wid, self.session.env)[2:4] == client,
+                           WINDOW_TIMEOUT)
+            expect(resized, "the X window is %dx%d after the resize, not %dx%d"
+                   % (xwin.geometry(wid, self.session.env)[2:4] + client))
+            facts = self.window_facts()
+            expect(facts["client"] == "%dx%d" % client, "client %s after the resize"
+                   % facts["client"])
+            self.watch_animation(wid, reference.States(self.assets, *client), "resized")
+            xwin.press(wid, ["alt+F4"], self.session.env)
+            self.close_and_check_exit(proc, "resized alt+F4")
+        finally:
+            stop(proc)
+
     def missing(self, variant, omitted):
         """Boxes for a missing 101 and 103 only, in that order; then it animates what it has."""
         env = self.session.env
@@ -346,7 +367,7 @@ STATIC_CASES = ["case_executable_format", "case_resource_table",
                 "case_resource_check_finds_faults", "case_reference_states_distinct"]
 WINE_CASES = ["case_runs_and_closes_with_alt_f4", "case_close_request_with_arguments",
               "case_drawn_frame_unmanaged", "case_maximised_by_show_command",
-              "case_missing_101", "case_missing_103",
+              "case_follows_a_resize",               "case_missing_101", "case_missing_103",
               "case_missing_101_and_103", "case_missing_102"]
 
 
