@@ -135,6 +135,7 @@ void change_placement(HWND hwnd, Placement placement, std::optional<ClientSize> 
         if (size) {
             target = *size;
         } else {
+            // The frame fills the work area; the client is what is inside it.
             const RECT work = backend().work_area();
             target = {client_width_of(work), client_height_of(work)};
         }
