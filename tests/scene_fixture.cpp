@@ -152,9 +152,7 @@ Picture read_window(HWND hwnd)
 void SceneTest::SetUp()
 {
     vl::headless::install();
-    g_backBuffer = BackBuffer{};
-    g_frameY = 0;
-    g_backdropX = 0;
+    release_scene();
 
     backdrop_dib_ = pack_dib24(sources_.backdrop);
     strip_dib_ = pack_dib24(sources_.strip);
@@ -165,15 +163,28 @@ void SceneTest::SetUp()
         vl::ResourceEntry{vl::kRtBitmap, std::uint16_t(IDB_BACKDROP), vl::kLangEnUs, backdrop_dib_},
     };
     module_ = vl::register_module(entries_);
-    g_hbmFrames = LoadBitmapA(module_, MAKEINTRESOURCEA(IDB_FRAME_STRIP));
-    g_hbmFrameMask = LoadBitmapA(module_, MAKEINTRESOURCEA(IDB_FRAME_MASK));
-    g_hbmBackdrop = LoadBitmapA(module_, MAKEINTRESOURCEA(IDB_BACKDROP));
+    load_scene_bitmaps(module_);
+}
+
+void SceneTest::TearDown()
+{
+    release_scene();
+    if (hwnd_ != nullptr)
+        DestroyWindow(hwnd_);
+    vl::unregister_module(module_);
+}
+
+void load_scene_bitmaps(HMODULE module)
+{
+    g_hbmFrames = LoadBitmapA(module, MAKEINTRESOURCEA(IDB_FRAME_STRIP));
+    g_hbmFrameMask = LoadBitmapA(module, MAKEINTRESOURCEA(IDB_FRAME_MASK));
+    g_hbmBackdrop = LoadBitmapA(module, MAKEINTRESOURCEA(IDB_BACKDROP));
     ASSERT_NE(g_hbmFrames, nullptr);
     ASSERT_NE(g_hbmFrameMask, nullptr);
     ASSERT_NE(g_hbmBackdrop, nullptr);
 }
 
-void SceneTest::TearDown()
+void release_scene()
 {
     if (g_backBuffer.hdcBack != nullptr) {
         SelectObject(g_backBuffer.hdcBack, g_backBuffer.hbmPrevBack);
@@ -185,10 +196,9 @@ void SceneTest::TearDown()
     DeleteObject(g_hbmFrameMask);
     DeleteObject(g_hbmBackdrop);
     g_hbmFrames = g_hbmFrameMask = g_hbmBackdrop = nullptr;
-    if (hwnd_ != nullptr)
-        DestroyWindow(hwnd_);
     g_backBuffer = BackBuffer{};
-    vl::unregister_module(module_);
+    g_frameY = 0;
+    g_backdropX = 0;
 }
 
 void SceneTest::open_window(int cw, int ch)

@@ -62,6 +62,14 @@ Picture expected_window(const Sources& s, int cw, int ch, int frameY, int backdr
 // The window's client area as it is now.
 Picture read_window(HWND hwnd);
 
+// Loads bitmaps 101, 102 and 103 of `module` into the animator's handles, as
+// window creation does.
+void load_scene_bitmaps(HMODULE module);
+
+// Frees the back buffer's objects and the three bitmaps, and zeroes the
+// program's globals, so the next test starts as the program does.
+void release_scene();
+
 // A scene module with bitmaps 101, 102 and 103 loaded through LoadBitmapA,
 // and a window of the given client size whose back buffer is set up as the
 // window procedure does it. Resets the program's globals around each test.

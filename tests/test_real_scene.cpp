@@ -9,11 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "render/animator.h"
-#include "render/back_buffer.h"
-#include "res/resource.h"
-#include "vl/headless.h"
-#include "vl/resources.h"
+#include "scene_fixture.h"
 
 namespace {
 
@@ -63,16 +59,9 @@ protected:
     void SetUp() override
     {
         vl::headless::install();
-        g_backBuffer = BackBuffer{};
-        g_frameY = 0;
-        g_backdropX = 0;
+        scene::release_scene();
         module_ = vl::register_module(vl_program_resources());
-        g_hbmFrames = LoadBitmapA(module_, MAKEINTRESOURCEA(IDB_FRAME_STRIP));
-        g_hbmFrameMask = LoadBitmapA(module_, MAKEINTRESOURCEA(IDB_FRAME_MASK));
-        g_hbmBackdrop = LoadBitmapA(module_, MAKEINTRESOURCEA(IDB_BACKDROP));
-        ASSERT_NE(g_hbmFrames, nullptr);
-        ASSERT_NE(g_hbmFrameMask, nullptr);
-        ASSERT_NE(g_hbmBackdrop, nullptr);
+        scene::load_scene_bitmaps(module_);
         ASSERT_EQ(strip_.width, 320);
         ASSERT_EQ(mask_.height, 1400);
         ASSERT_EQ(backdrop_.width, 600);
@@ -80,10 +69,7 @@ protected:
 
     void TearDown() override
     {
-        DeleteObject(g_hbmFrames);
-        DeleteObject(g_hbmFrameMask);
-        DeleteObject(g_hbmBackdrop);
-        g_hbmFrames = g_hbmFrameMask = g_hbmBackdrop = nullptr;
+        scene::release_scene();
         vl::unregister_module(module_);
     }
 
