@@ -4,6 +4,7 @@
 //   vl_wine_probe window   the main window: key=value lines, or nothing if it does not exist
 //   vl_wine_probe boxes    one line per visible "Error" box: its owner's caption and its texts
 //   vl_wine_probe resize W H   gives the main window the outer size W x H
+//   vl_wine_probe restore      restores the main window from minimised or maximised
 #include <windows.h>
 
 #include <cstdio>
@@ -87,6 +88,15 @@ int ResizeWindow(int width, int height)
     return SetWindowPos(hwnd, NULL, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) ? 0 : 1;
 }
 
+int RestoreWindow()
+{
+    HWND hwnd = FindWindowA(kClassName, kCaption);
+    if (hwnd == NULL)
+        return 1;
+    ShowWindow(hwnd, SW_RESTORE);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "window") == 0)
@@ -95,8 +105,10 @@ int main(int argc, char** argv)
         EnumWindows(ReportBox, 0);
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "restore") == 0)
+        return RestoreWindow();
     if (argc == 4 && std::strcmp(argv[1], "resize") == 0)
         return ResizeWindow(std::atoi(argv[2]), std::atoi(argv[3]));
-    std::fprintf(stderr, "usage: vl_wine_probe window|boxes|resize WIDTH HEIGHT\n");
+    std::fprintf(stderr, "usage: vl_wine_probe window|boxes|restore|resize WIDTH HEIGHT\n");
     return 2;
 }

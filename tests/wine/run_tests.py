@@ -36,6 +36,7 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "winmm.dll", "msvcrt.d
 WS_OVERLAPPEDWINDOW = 0x00CF0000
 WS_VISIBLE = 0x10000000
 WS_MAXIMIZE = 0x01000000
+WS_MINIMIZE = 0x20000000
 WS_CLIPSIBLINGS = 0x04000000  # added by the system to every top-level window
 
 # How long to wait for things that take a moment, generous for a slow two-core machine.
@@ -289,6 +290,30 @@ class Cases:
             stop(proc)
             self.session.set_managed(True)
 
+    def case_minimised_by_show_command_then_restored(self):
+        """Started minimised, it opens minimised with an empty client, keeps ticking without
+        harm, and once restored draws its picture again."""
+        proc = self.session.start("start", ["/wait", "/min", "/unix", self.exe()])
+        try:
+            facts = poll(self.window_facts, WINDOW_TIMEOUT)
+            expect(facts, "no main window within %d s" % WINDOW_TIMEOUT)
+            style = int(facts["style"], 16)
+            expect(style & WS_MINIMIZE, "the window style 0x%08x lacks WS_MINIMIZE" % style)
+            expect(facts["client"] == "0x0", "the minimised client is %s" % facts["client"])
+            time.sleep(0.5)  # a few ticks over the empty back buffer
+            expect(proc.poll() is None, "the program ended while minimised")
+            rc, _ = self.probe("restore")
+            expect(rc == 0, "the probe could not restore the window")
+            restored = poll(lambda: (self.window_facts() or {}).get("client") == "%dx%d" % CLIENT,
+                            WINDOW_TIMEOUT)
+            expect(restored, "the restored client is not %dx%d" % CLIENT)
+            wid = self.wait_main_window(proc)
+            self.watch_animation(wid, self.states(), "restored")
+            xwin.press(wid, ["alt+F4"], self.session.env)
+            self.close_and_check_exit(proc, "restored alt+F4")
+        finally:
+            stop(proc)
+
     def case_follows_a_resize(self):
         """After a size change the picture is composed for the new client: the backdrop alone
         right of the strip, white below the backdrop and where the strip ends."""
@@ -367,8 +392,9 @@ STATIC_CASES = ["case_executable_format", "case_resource_table",
                 "case_resource_check_finds_faults", "case_reference_states_distinct"]
 WINE_CASES = ["case_runs_and_closes_with_alt_f4", "case_close_request_with_arguments",
               "case_drawn_frame_unmanaged", "case_maximised_by_show_command",
-              "case_follows_a_resize",               "case_missing_101", "case_missing_103",
-              "case_missing_101_and_103", "case_missing_102"]
+              "case_minimised_by_show_command_then_restored", "case_follows_a_resize",
+              "case_missing_101", "case_missing_103", "case_missing_101_and_103",
+              "case_missing_102"]
 
 
 def main():
