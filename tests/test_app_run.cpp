@@ -123,9 +123,8 @@ TEST_F(AppTest, EverySizeChangeRebuildsTheBackBufferAndWhitensTheClient)
         // the next one over a white page.
         const Offsets drawn_first = first->offsets;
         EXPECT_EQ((first + 1)->window.rgb, expected(drawn_first, s.cw, s.ch, scene::kBlack).rgb) << name;
-        if (first + 2 != ticks.end())
-            EXPECT_EQ((first + 2)->window.rgb, expected((first + 1)->offsets, s.cw, s.ch, scene::kWhite).rgb)
-                << name;
+        ASSERT_NE(first + 2, ticks.end()) << name;
+        EXPECT_EQ((first + 2)->window.rgb, expected((first + 1)->offsets, s.cw, s.ch, scene::kWhite).rgb) << name;
     }
 }
 

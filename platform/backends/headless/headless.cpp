@@ -321,7 +321,6 @@ private:
 
 struct Session {
     HeadlessBackend* backend = nullptr;  // owned by the back-end slot while installed
-    bool logging = false;
     std::vector<LoggedMessage> log;
     std::function<void(const LoggedMessage&)> on_message;
 };
@@ -353,7 +352,6 @@ void install(const Options& options)
     reset_window_manager();
     auto b = std::make_unique<HeadlessBackend>(options);
     s.backend = b.get();
-    s.logging = false;
     s.log.clear();
     s.on_message = nullptr;
     set_proc_observer(nullptr);
@@ -425,7 +423,6 @@ void start_message_log()
     Session& s = session();
     current();
     s.log.clear();
-    s.logging = true;
     set_proc_observer([](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Session& s = session();
         s.log.push_back(LoggedMessage{hwnd, msg, wParam, lParam, std::chrono::duration_cast<Millis>(backend().now())});
@@ -444,7 +441,6 @@ void on_message(std::function<void(const LoggedMessage&)> fn)
 
 void stop_message_log()
 {
-    session().logging = false;
     set_proc_observer(nullptr);
 }
 
