@@ -102,8 +102,9 @@ TEST_F(RenderTest, LeavesTheClientBeyondThePresentedAreaAlone)
     const Picture got = read_window(hwnd_);
     for (int y = 0; y < 1440; ++y)
         for (int x = 0; x < 640; ++x)
-            if (x >= kPresentWidth || y >= kPresentHeight)
+            if (x >= kPresentWidth || y >= kPresentHeight) {
                 ASSERT_EQ(got.at(x, y), kWhite) << "pixel (" << x << ", " << y << ")";
+            }
 }
 
 // While a message box holds up window creation, ticks reach the animator
@@ -171,8 +172,9 @@ TEST_F(RenderTest, EverySizeChangeLeavesOneBackBufferBitmapOfTheClientSize)
             EXPECT_EQ(diag::selected_bitmap(g_backBuffer.hdcBack), g_backBuffer.hbmBack);
             EXPECT_EQ(g_frameY, frameY);
             EXPECT_EQ(g_backdropX, backdropX);
-            if (old != diag::default_bitmap())
+            if (old != diag::default_bitmap()) {
                 EXPECT_FALSE(diag::bitmap_info(old).has_value()) << "the replaced bitmap is still alive";
+            }
 
             if (rc.right > 0 && rc.bottom > 0) {
                 const auto info = diag::bitmap_info(g_backBuffer.hbmBack);
