@@ -93,7 +93,7 @@ def watch(wid, env, states, tag, save, timeout=30):
                                                              path))
         seen.append(matches[0])
         time.sleep(SHOT_INTERVAL)
-    expect(len({states.pictures[n].tobytes() for n in seen}) > 1,
+    expect(len({states.digests[n] for n in seen}) > 1,
            "%s: all %d screenshots show the same picture" % (tag, SHOTS))
     return seen
 

@@ -4,6 +4,9 @@
 // sound goes to SDL's audio device.
 #include <SDL.h>
 #include <dlfcn.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -419,6 +422,33 @@ private:
         return e;
     }
 
+    // The surface is shared memory that the display server reads next, so
+    // the copy goes past this core's cache.
+    static void stream_copy(std::uint32_t* dst, const std::uint32_t* src, int n)
+    {
+#if defined(__SSE2__)
+        int i = 0;
+        while (i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 15) != 0) {
+            dst[i] = src[i];
+            ++i;
+        }
+        for (; i + 4 <= n; i += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+        for (; i < n; ++i)
+            dst[i] = src[i];
+#else
+        std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof *dst);
+#endif
+    }
+
+    static void store_fence()
+    {
+#if defined(__SSE2__)
+        _mm_sfence();  // the streamed stores are seen before the server is told to read
+#endif
+    }
+
     static void copy_pixels(const PixelsView& p, SDL_Surface* s, int w, int h)
     {
         if (SDL_MUSTLOCK(s))
@@ -426,8 +456,10 @@ private:
         // The client pixels are 0x??RRGGBB; as XRGB8888 the top byte is not read.
         if (s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888) {
             for (int y = 0; y < h; ++y)
-                std::memcpy(static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
-                            p.pixels + y * p.stride, static_cast<std::size_t>(w) * 4);
+                stream_copy(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
+                                                             static_cast<std::ptrdiff_t>(y) * s->pitch),
+                            p.pixels + y * p.stride, w);
+            store_fence();
         } else {
             SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, p.pixels, static_cast<int>(p.stride * 4), s->format->format,
                               s->pixels, s->pitch);

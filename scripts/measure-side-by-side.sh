@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Measures the native program and the Windows program under Wine in one run on this machine,
+# 30 s each (or the seconds given) at the default size and maximised: steps per second, CPU
+# time (Wine's with wineserver), the ratio, wake-ups, peak resident memory.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh >/dev/null
+cmake --preset native >/dev/null
+cmake --build --preset native --target vintalume
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target vintalume
+exec /usr/bin/python3 tests/native_e2e/measure_side_by_side.py build/native build/windows res "$@"
