@@ -55,8 +55,8 @@ def status_field(pid, field):
 
 
 def wakeups(pid):
-    """Voluntary context switches summed over the process's threads."""
-    total = 0
+    """Voluntary context switches of each of the process's threads, by thread id."""
+    counts = {}
     try:
         tasks = os.listdir("/proc/%d/task" % pid)
     except OSError:
@@ -66,10 +66,16 @@ def wakeups(pid):
             with open("/proc/%d/task/%s/status" % (pid, t)) as f:
                 for line in f:
                     if line.startswith("voluntary_ctxt_switches:"):
-                        total += int(line.split()[1])
+                        counts[t] = int(line.split()[1])
         except OSError:
             pass  # a thread that ended in between
-    return total
+    return counts
+
+
+def wakeups_between(before, after):
+    """Switches over a span: threads there at both ends by difference, new ones in full (a
+    thread that ended in the span is not counted)."""
+    return sum(n - before.get(t, 0) for t, n in after.items())
 
 
 def span(pids, seconds, on_tick=None):
@@ -90,7 +96,7 @@ def span(pids, seconds, on_tick=None):
     for p in pids:
         c1, w1 = measure.cpu_seconds(p), wakeups(p)
         if None not in (cpu0[p], c1, wake0[p], w1):
-            out[p] = (c1 - cpu0[p], w1 - wake0[p])
+            out[p] = (c1 - cpu0[p], wakeups_between(wake0[p], w1))
     return elapsed, out
 
 
