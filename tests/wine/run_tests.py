@@ -12,6 +12,7 @@ import argparse
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -59,6 +60,18 @@ def stop(proc):
 def expect(cond, message):
     if not cond:
         raise Failure(message)
+
+
+def wave_samples(riff):
+    """The bytes of the "data" chunk of a RIFF WAVE file."""
+    expect(riff[:4] == b"RIFF" and riff[8:12] == b"WAVE", "loop.wav is not a RIFF WAVE file")
+    at = 12
+    while at + 8 <= len(riff):
+        size = struct.unpack_from("<I", riff, at + 4)[0]
+        if riff[at:at + 4] == b"data":
+            return riff[at + 8:at + 8 + size]
+        at += 8 + size + (size & 1)
+    raise Failure("loop.wav has no data chunk")
 
 
 class Cases:
@@ -336,6 +349,37 @@ class Cases:
         finally:
             stop(proc)
 
+    def case_loop_sound_plays_whole_and_repeats(self):
+        """The sound reaching the audio device is the clip of res/loop.wav from its first sample,
+        over and over. ALSA is pointed, for this run only, at a device that writes to a file."""
+        clip = wave_samples(self.assets_bytes("loop.wav"))
+        home = os.path.join(self.artifacts, "sound-home")
+        os.makedirs(home, exist_ok=True)
+        out = os.path.join(home, "played.raw")
+        with open(os.path.join(home, ".asoundrc"), "w") as f:
+            f.write('pcm.!default {\n  type file\n  slave.pcm "null"\n  file "%s"\n'
+                    '  format "raw"\n}\n' % out)
+        proc = self.session.start(self.exe(), extra_env={"HOME": home})
+        try:
+            wid = self.wait_main_window(proc)
+            # The null device takes samples as fast as they come, so this is quick.
+            played = poll(lambda: os.path.exists(out) and os.path.getsize(out) >= 3 * len(clip),
+                          WINDOW_TIMEOUT)
+            expect(played, "%d bytes of sound in %d s, fewer than three clips"
+                   % (os.path.getsize(out) if os.path.exists(out) else 0, WINDOW_TIMEOUT))
+            xwin.press(wid, ["alt+F4"], self.session.env)
+            self.close_and_check_exit(proc, "sound alt+F4")
+        finally:
+            stop(proc)
+        with open(out, "rb") as f:
+            sound = f.read()
+        expected = clip * 3
+        if sound[:len(expected)] != expected:
+            first = next((i for i, (x, y) in enumerate(zip(sound, expected)) if x != y),
+                         min(len(sound), len(expected)))
+            raise Failure("the first %d bytes played are not the clip three times over (first "
+                          "difference at byte %d of %d played)" % (len(expected), first, len(sound)))
+
     def missing(self, variant, omitted):
         """Boxes for a missing 101 and 103 only, in that order; then it animates what it has."""
         env = self.session.env
@@ -393,6 +437,7 @@ STATIC_CASES = ["case_executable_format", "case_resource_table",
 WINE_CASES = ["case_runs_and_closes_with_alt_f4", "case_close_request_with_arguments",
               "case_drawn_frame_unmanaged", "case_maximised_by_show_command",
               "case_minimised_by_show_command_then_restored", "case_follows_a_resize",
+              "case_loop_sound_plays_whole_and_repeats",
               "case_missing_101", "case_missing_103", "case_missing_101_and_103",
               "case_missing_102"]
 

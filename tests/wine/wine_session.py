@@ -64,11 +64,12 @@ class WineSession:
             self.close()
             raise
 
-    def start(self, exe, args=()):
+    def start(self, exe, args=(), extra_env=None):
         """Starts a program; the returned process is the program itself (wine execs into it),
         or, for Wine's 'start /wait', one that ends with the program's exit code."""
         log = open(os.path.join(self.work_dir, os.path.basename(exe) + ".log"), "ab")
-        return subprocess.Popen(["wine", exe] + list(args), env=self.env, stdout=log,
+        env = dict(self.env, **(extra_env or {}))
+        return subprocess.Popen(["wine", exe] + list(args), env=env, stdout=log,
                                 stderr=log, stdin=subprocess.DEVNULL, start_new_session=True)
 
     def run(self, argv, timeout=60):
