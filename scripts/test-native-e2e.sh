@@ -11,7 +11,7 @@ build() {
   cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" --target "$target"
 }
 
-if ! build native vintalume >/dev/null; then
+if ! { build native vintalume && build native vintalume_no101_103; } >/dev/null; then
   echo "the native program does not build"
   echo "0 passed, 1 failed"
   exit 1

@@ -244,6 +244,58 @@ class Cases:
         print("  %d samples written, the clip from sample %d on, %d whole periods of %.3f s"
               % (len(out), first, periods, CLIP_SAMPLES / CLIP_RATE))
 
+    def case_missing_bitmaps_boxes(self):
+        """Without the frame strip and the backdrop: two 'Error' boxes owned by the window, one
+        after the other, answered by Enter and by a click on OK; then it animates what it has."""
+        env = self.session.env
+        binary = os.path.join(os.path.dirname(self.binary), "tests", "native_e2e",
+                              "vintalume_no101_103")
+        expect(os.path.exists(binary), "no test build at %s" % binary)
+        self.runs += 1
+        proc = self.session.start(binary, name="vintalume-%d" % self.runs)
+        try:
+            answered = []
+            for bitmap, answer in ((101, "enter"), (103, "click")):
+                boxes = poll(lambda: [w for w in xwin.find_windows(r"^Error$", env)
+                                      if w not in answered] or proc.poll() is not None, 30)
+                expect(boxes and boxes is not True, "no 'Error' box for bitmap %d" % bitmap)
+                box = boxes[0]
+                expect(not xwin.find_windows(scenario.CAPTION_RE, env),
+                       "the main window is shown while a creation-time box is open")
+                owner = subprocess.run(["xprop", "-id", str(box), "WM_TRANSIENT_FOR"], env=env,
+                                       capture_output=True, text=True).stdout
+                expect("window id" in owner, "box %d is owned by no window: %r" % (bitmap, owner))
+                def drawn_box():
+                    s = scenario.try_capture(box, env)
+                    return [s] if s is not None and np.any(s != 255) else None
+                drawn = poll(drawn_box, 10)
+                expect(drawn, "box %d stays blank" % bitmap)
+                shot = drawn[0]
+                self.save(shot, "box-%d.png" % bitmap)
+                ink = np.all(shot < 64, axis=2)
+                expect(ink[: shot.shape[0] - 48].sum() > 200, "box %d shows no text" % bitmap)
+                # The OK button is edged in the accent colour: find it, and click its middle.
+                accent = np.all(shot == (0x00, 0x78, 0xD7), axis=2)
+                ys, xs = np.nonzero(accent)
+                expect(len(xs) > 100, "box %d has no OK button" % bitmap)
+                if answer == "enter":
+                    xwin.press(box, ["Return"], env)
+                else:
+                    cx, cy = (xs.min() + xs.max()) // 2, (ys.min() + ys.max()) // 2
+                    subprocess.run(["xdotool", "mousemove", "--window", str(box), str(cx),
+                                    str(cy), "click", "1"], env=env, capture_output=True,
+                                   timeout=20)
+                gone = poll(lambda: box not in xwin.find_windows(r"^Error$", env), 10)
+                expect(gone, "box %d stayed after %s" % (bitmap, answer))
+                answered.append(box)
+            wid = self.main_window(proc)
+            assets = {k: v for k, v in self.assets.items() if k == "mask"}
+            scenario.watch(wid, env, reference.States(assets, *CLIENT), "no101_103", self.save)
+            xwin.press(wid, ["alt+F4"], env)
+            self.expect_exit_0(proc, "Alt+F4")
+        finally:
+            self.stop(proc)
+
     # ---- with a window manager --------------------------------------------------------------
 
     def case_resize_followed(self):
@@ -340,7 +392,7 @@ class Cases:
 
 BARE_CASES = ["case_window_caption_size_icon", "case_animation_and_alt_f4",
               "case_close_request_with_arguments", "case_no_display",
-              "case_disk_audio_repeats_the_clip"]
+              "case_disk_audio_repeats_the_clip", "case_missing_bitmaps_boxes"]
 WM_CASES = ["case_resize_followed", "case_minimise_and_restore", "case_maximise_and_restore",
             "case_same_as_windows_program"]
 

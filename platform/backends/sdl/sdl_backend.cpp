@@ -372,7 +372,8 @@ public:
         drain();
         if (!pending_.empty())
             return take();
-        sleep_until_input(deadline);
+        if (!sleep_until_input(deadline))
+            return std::nullopt;  // a look without waiting: it has been had
         drain();
         if (!pending_.empty())
             return take();
@@ -486,16 +487,17 @@ private:
     // Either way the thread sleeps: one wake-up per tick (measured by the
     // side-by-side script). drain() has just emptied Xlib's queue, so
     // nothing can be waiting unseen behind the descriptor.
-    void sleep_until_input(std::optional<TimePoint> deadline)
+    // Returns false when the deadline had already passed and nothing was waited for.
+    bool sleep_until_input(std::optional<TimePoint> deadline)
     {
         std::optional<std::chrono::nanoseconds> timeout;
         if (deadline)
             timeout = std::max(TimePoint::zero(), *deadline - now());
         if (timeout && timeout->count() == 0)
-            return;
+            return false;
         if (x11_fd_ >= 0) {
             sdl::wait_readable(x11_fd_, timeout);
-            return;
+            return true;
         }
         int ms = -1;
         if (timeout)
@@ -503,6 +505,7 @@ private:
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, ms) != 0)
             translate(e);
+        return true;
     }
 
     void drain()
