@@ -11,7 +11,8 @@ pixel by pixel on 24-bit values (white has every bit set, black none):
 so that the window pixel is F AND (NOT M OR D1). Where a source rectangle leaves its bitmap, the
 destination is left as it was; the back buffer is client-sized, so destination pixels outside the
 client are dropped as well. D0 is white: from the second tick after a size change on, the back
-buffer starts every tick white.
+buffer starts every tick white. The first tick after a size change starts from whatever the new
+bitmap holds; the caller says what that is.
 
 A bitmap that failed to load reaches the blit as a null handle. Selecting it fails, the source
 device context keeps its default bitmap, one monochrome pixel that is 0 (black), and the blit
@@ -116,18 +117,20 @@ def compose(assets, state, width, height, d0=None):
 
 class States:
     """All 105 pictures for one client size, and a look-up of a screenshot among them. Only
-    digests are kept, so large clients cost little memory; pictures are composed again on demand."""
+    digests are kept, so large clients cost little memory; pictures are composed again on demand.
+    d0, if given, is what the back buffer holds when the tick starts (white if not)."""
 
-    def __init__(self, assets, width, height):
+    def __init__(self, assets, width, height, d0=None):
         self.assets = assets
         self.width, self.height = width, height
-        self.digests = [_digest(compose(assets, n, width, height)) for n in range(STATES)]
+        self.d0 = d0
+        self.digests = [_digest(self.picture(n)) for n in range(STATES)]
         self._index = {}
         for n, d in enumerate(self.digests):
             self._index.setdefault(d, []).append(n)
 
     def picture(self, n):
-        return compose(self.assets, n, self.width, self.height)
+        return compose(self.assets, n, self.width, self.height, self.d0)
 
     def distinct(self):
         """True when no two states look alike, so a screenshot names its state."""

@@ -380,6 +380,39 @@ class Cases:
             raise Failure("the first %d bytes played are not the clip three times over (first "
                           "difference at byte %d of %d played)" % (len(expected), first, len(sound)))
 
+    def case_first_tick_after_a_resize_draws_over_the_new_bitmap(self):
+        """The tick right after a size change composes over the new back buffer as created,
+        which Wine fills with zeros: black wherever the figure is not."""
+        env = self.session.env
+        sizes = [((420, 330), (412, 303)), ((460, 360), (452, 333))]
+        transients = {client: reference.States(self.assets, *client,
+                                               d0=np.zeros((client[1], client[0], 3), np.uint8))
+                      for _, client in sizes}
+        proc = self.session.start(self.exe())
+        try:
+            wid = self.wait_main_window(proc)
+            caught = None
+            # The picture lasts one tick, so try a few size changes, watching closely after each.
+            for attempt in range(10):
+                outer, client = sizes[attempt % 2]
+                rc, _ = self.probe("resize", str(outer[0]), str(outer[1]))
+                expect(rc == 0, "the probe could not resize the window")
+                end = time.monotonic() + 1.0
+                while time.monotonic() < end and not caught:
+                    shot = xwin.capture(wid, env)
+                    if shot.shape[:2] == (client[1], client[0]) and transients[client].match(shot):
+                        caught = (client, transients[client].match(shot)[0])
+                if caught:
+                    break
+            expect(caught, "in 10 size changes no screenshot showed a frame composed over the "
+                   "new, black back buffer")
+            print("  caught at %dx%d, state %d, after %d size changes"
+                  % (caught[0] + (caught[1], attempt + 1)))
+            xwin.press(wid, ["alt+F4"], env)
+            self.close_and_check_exit(proc, "after resizes alt+F4")
+        finally:
+            stop(proc)
+
     def missing(self, variant, omitted):
         """Boxes for a missing 101 and 103 only, in that order; then it animates what it has."""
         env = self.session.env
@@ -437,6 +470,7 @@ STATIC_CASES = ["case_executable_format", "case_resource_table",
 WINE_CASES = ["case_runs_and_closes_with_alt_f4", "case_close_request_with_arguments",
               "case_drawn_frame_unmanaged", "case_maximised_by_show_command",
               "case_minimised_by_show_command_then_restored", "case_follows_a_resize",
+              "case_first_tick_after_a_resize_draws_over_the_new_bitmap",
               "case_loop_sound_plays_whole_and_repeats",
               "case_missing_101", "case_missing_103", "case_missing_101_and_103",
               "case_missing_102"]
