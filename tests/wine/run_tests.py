@@ -45,6 +45,10 @@ WINDOW_TIMEOUT = 60
 EXIT_TIMEOUT = 30
 SHOTS = 8
 SHOT_INTERVAL = 0.35
+# Holding a creation-time box this long lets about 30 ticks run inside it; far fewer would show
+# that they did not advance the animation.
+BOX_HOLD = 3.0
+BOX_HOLD_TICKS = 10
 
 
 class Failure(Exception):
@@ -439,13 +443,21 @@ class Cases:
                                     if w not in answered], WINDOW_TIMEOUT)
                 expect(wid, "the box for bitmap %d has no X window" % bitmap)
                 self.save(xwin.capture(wid[0], env), "%s-box-%d.png" % (variant, bitmap))
+                if variant == "no101":
+                    time.sleep(BOX_HOLD)  # ticks keep coming while the box waits
                 xwin.press(wid[0], ["Return"], env)
                 answered.add(wid[0])
                 gone = poll(lambda: self.boxes() != box, WINDOW_TIMEOUT)
                 expect(gone, "the box for bitmap %d stayed after Enter" % bitmap)
             main = self.wait_main_window(proc)
             expect(not self.boxes(), "an unexpected box is open: %s" % self.boxes())
-            self.watch_animation(main, self.states(omitted), variant)
+            seen = self.watch_animation(main, self.states(omitted), variant)
+            if variant == "no101":
+                # Without the backdrop test's box in the way, the state names the tick exactly.
+                expect(seen[0] >= BOX_HOLD_TICKS,
+                       "after holding the box for %g s the animation shows state %d: the ticks "
+                       "during the box did not advance it" % (BOX_HOLD, seen[0]))
+                print("  first state after holding the box %g s: %d" % (BOX_HOLD, seen[0]))
             expect(not self.boxes(), "a box opened while running: %s" % self.boxes())
             xwin.press(main, ["alt+F4"], env)
             self.close_and_check_exit(proc, variant)
