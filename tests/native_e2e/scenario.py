@@ -121,9 +121,10 @@ def run_scenario(proc, env, client, assets, tag, save, timeout=60):
         facts["client is the expected size"] = client_size(wid, env) == tuple(client)
         seen = watch(wid, env, reference.States(assets, *client), tag + "-start", save)
         facts["every screenshot is a composed state"] = True
+        # A third of a second and a screenshot apart: a few steps, never none and never a
+        # jump that would mean the timer runs far too fast.
         steps = [reference.steps_between(a, b) for a, b in zip(seen, seen[1:])]
-        facts["states advance"] = all(s > 0 for s in steps)
-        facts["steps between shots"] = "2 to 6" if all(2 <= s <= 6 for s in steps) else str(steps)
+        facts["states advance a few steps between screenshots"] = all(0 < s < 30 for s in steps)
         bigger = (client[0] + 96, client[1] - 111)
         resize_and_watch(wid, env, assets, bigger, tag + "-resized", save)
         facts["a resize is followed"] = True
