@@ -168,18 +168,27 @@ class SoundService {
 public:
     SoundMixer& mixer() { return *mixer_; }
 
-    bool open_for(const AudioFormat& format)
+    // Plays `w` on a device in its format. The mixer has the sound before a
+    // new device asks for its first bytes, so the start is not a buffer late.
+    bool play(const Wave& w, bool loop)
     {
+        const AudioFormat format = format_of(w);
         Backend& b = backend();
-        if (stream_ && owner_ == &b && format_ == format)
-            return true;
-        stream_.reset();
-        owner_ = nullptr;
-        stream_ = b.open_audio(format, [m = mixer_](std::span<std::byte> out) { m->fill(out); });
-        if (!stream_)
-            return false;
-        owner_ = &b;
-        format_ = format;
+        if (stream_ && !(owner_ == &b && format_ == format)) {
+            stream_.reset();  // pulls no more: the mixer may change under it
+            owner_ = nullptr;
+        }
+        const std::byte silence{w.bits_per_sample == 8 ? std::uint8_t{0x80} : std::uint8_t{0}};
+        mixer_->start(w.samples, silence, loop);
+        if (!stream_) {
+            stream_ = b.open_audio(format, [m = mixer_](std::span<std::byte> out) { m->fill(out); });
+            if (!stream_) {
+                mixer_->stop();
+                return false;
+            }
+            owner_ = &b;
+            format_ = format;
+        }
         return true;
     }
 
@@ -246,11 +255,8 @@ BOOL WINAPI PlaySoundA(LPCSTR pszSound, HMODULE hmod, DWORD fdwSound)
         loop = false;
     }
 
-    s.mixer().stop();
-    if (!s.open_for(format_of(*wave)))
+    if (!s.play(*wave, loop))
         return FALSE;
-    const std::byte silence{wave->bits_per_sample == 8 ? std::uint8_t{0x80} : std::uint8_t{0}};
-    s.mixer().start(wave->samples, silence, loop);
     if ((fdwSound & SND_ASYNC) == 0)
         s.mixer().wait_until_done();
     return TRUE;

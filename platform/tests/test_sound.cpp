@@ -30,10 +30,12 @@ public:
         bool closed = false;
         std::mutex recorded_mutex;
         Bytes recorded;  // what the device's own thread has pulled
+        Bytes first_pull;  // what it asked for the moment it opened
     };
 
     bool has_device = true;
     bool pull_on_thread = false;
+    bool pull_on_open = false;
     std::vector<std::shared_ptr<Opened>> opened;
 
     TimePoint now() override { return {}; }
@@ -55,6 +57,11 @@ public:
         auto o = std::make_shared<Opened>();
         o->format = format;
         o->pull = std::move(pull);
+        // A real device may ask for its first buffer before open returns.
+        if (pull_on_open) {
+            o->first_pull.resize(64);
+            o->pull(o->first_pull);
+        }
         opened.push_back(o);
         return std::make_unique<Stream>(o, pull_on_thread);
     }
@@ -211,6 +218,16 @@ TEST_F(PlaySound, LoopRepeatsTheClipBackToBackWhateverTheDevicePullsAtATime)
     EXPECT_EQ(f.sample_rate, 22050);
     EXPECT_EQ(f.channels, 1);
     EXPECT_EQ(f.bits_per_sample, 8);
+}
+
+TEST_F(PlaySound, FirstBufferOfANewDeviceAlreadyHoldsTheSound)
+{
+    device_->pull_on_open = true;
+    ASSERT_EQ(PlaySoundA(MAKEINTRESOURCEA(105), nullptr, kLoopFlags), TRUE);
+    const Bytes& first = device_->opened.back()->first_pull;
+    EXPECT_EQ(first, Bytes(kLoopClip.begin(), kLoopClip.begin() + 64));
+    // and playing goes on right after those bytes
+    EXPECT_EQ(device_->pull(100), Bytes(kLoopClip.begin() + 64, kLoopClip.begin() + 164));
 }
 
 TEST_F(PlaySound, DeviceIsOpenedInTheFormatOfTheSound)
