@@ -131,7 +131,11 @@ class Cases:
         return self.session.start(self.binary, args, extra_env, name="vintalume-%d" % self.runs)
 
     def main_window(self, proc):
-        return scenario.wait_main_window(proc, self.session.env, WINDOW_TIMEOUT)
+        try:
+            return scenario.wait_main_window(proc, self.session.env, WINDOW_TIMEOUT)
+        except Failure as e:
+            said = self.session.stderr_of("vintalume-%d" % self.runs).strip()
+            raise Failure("%s; it said: %r" % (e, said[-300:])) from None
 
     def expect_exit_0(self, proc, how):
         code = wait_exit(proc, EXIT_TIMEOUT)

@@ -45,8 +45,7 @@ def wait_exit(proc, timeout):
 
 def wait_main_window(proc, env, timeout):
     def found():
-        expect(proc.poll() is None, "the program ended early with exit code %s%s"
-               % (proc.returncode, " (%s)" % proc.args[0] if proc.returncode else ""))
+        expect(proc.poll() is None, "the program ended early with exit code %s" % proc.returncode)
         w = xwin.find_windows(CAPTION_RE, env)
         return w[0] if w else None
     wid = poll(found, timeout)
