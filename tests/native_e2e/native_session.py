@@ -6,29 +6,11 @@ import subprocess
 import tempfile
 import time
 
+from wine_session import _start_xvfb as start_xvfb  # the same Xvfb as the Windows tests use
+
 
 class SessionError(Exception):
     pass
-
-
-def start_xvfb(log, screen="1280x1024x24"):
-    """Starts Xvfb on a free display; returns (process, ':N')."""
-    rfd, wfd = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", screen,
-                             "-nolisten", "tcp"], pass_fds=(wfd,), stdout=log, stderr=log,
-                            start_new_session=True)
-    os.close(wfd)
-    number = b""
-    with os.fdopen(rfd, "rb") as r:
-        while not number.endswith(b"\n"):
-            chunk = r.read(1)
-            if not chunk:
-                break
-            number += chunk
-    if not number.strip().isdigit():
-        proc.kill()
-        raise SessionError("Xvfb did not report its display")
-    return proc, ":" + number.strip().decode()
 
 
 def _end(proc, timeout=10):

@@ -8,6 +8,7 @@ import numpy as np
 
 import reference
 import xwin
+from wine_session import poll, wait_exit  # noqa: F401 (wait_exit is used by the callers too)
 
 CAPTION_RE = r"^Vintalume\.\.\.\.$"
 SHOTS = 8
@@ -21,26 +22,6 @@ class Failure(Exception):
 def expect(cond, message):
     if not cond:
         raise Failure(message)
-
-
-def poll(predicate, timeout, interval=0.05):
-    end = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value or time.monotonic() > end:
-            return value
-        time.sleep(interval)
-
-
-def wait_exit(proc, timeout):
-    """The exit code, or None if the program was still running after timeout s (it is then
-    killed)."""
-    try:
-        return proc.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-        return None
 
 
 def wait_main_window(proc, env, timeout):
