@@ -484,10 +484,11 @@ private:
     // becoming readable, waited for in one ppoll with the deadline to the
     // nanosecond; SDL's own wait takes whole milliseconds, so a tick would
     // come up to a millisecond late or, rounded down, wake the thread twice.
-    // Either way the thread sleeps: one wake-up per tick (measured by the
-    // side-by-side script). drain() has just emptied Xlib's queue, so
-    // nothing can be waiting unseen behind the descriptor.
-    // Returns false when the deadline had already passed and nothing was waited for.
+    // Either way the thread sleeps between ticks; this wait ends once per
+    // tick (strace shows one timed-out ppoll a tick). drain() has just
+    // emptied Xlib's queue, so nothing can be waiting unseen behind the
+    // descriptor. Returns false when the deadline had already passed and
+    // nothing was waited for.
     bool sleep_until_input(std::optional<TimePoint> deadline)
     {
         std::optional<std::chrono::nanoseconds> timeout;
