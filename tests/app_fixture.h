@@ -65,6 +65,7 @@ protected:
     {
         headless::Options options;
         options.keep_presented = true;
+        options.lend_client_buffers = true;  // the window's pixels live where the screen reads, as on a desktop
         headless::install(options);
         g_backBuffer = BackBuffer{};
         g_hbmFrames = g_hbmFrameMask = g_hbmBackdrop = nullptr;

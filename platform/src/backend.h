@@ -34,6 +34,16 @@ struct PixelsView {
     std::ptrdiff_t stride = 0;  // in pixels, not bytes
 };
 
+// Memory a back end lends for a window's client pixels: the buffer the
+// screen itself is shown from, so that drawing lands where the display reads
+// and a present copies nothing. Same layout and pixel format as PixelsView.
+struct ClientBuffer {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;  // in pixels, not bytes
+};
+
 // A decoded icon: non-premultiplied 0xAARRGGBB, top row first, stride = width.
 struct IconImage {
     int width = 0;
@@ -125,8 +135,21 @@ public:
 
     // Puts the window's client pixels on screen in one update. The core calls
     // it once for each window drawn into since the last present, just before
-    // it waits for events, never after each drawing call.
-    virtual void present(HWND hwnd, const PixelsView& pixels) = 0;
+    // it waits for events, never after each drawing call. `pixels` may be the
+    // window's lent buffer (client_buffer), which is then shown as it stands.
+    // Returns false only for a lent buffer the back end can no longer show
+    // (the native window changed size under it): the core takes its pixels
+    // back into its own memory before it asks for a buffer again.
+    virtual bool present(HWND hwnd, const PixelsView& pixels) = 0;
+
+    // Memory of exactly width x height for the window's client pixels, lent
+    // by the back end, or nullopt: the core then keeps the pixels in its own
+    // memory and present() copies them. The core fills a lent buffer before
+    // it presents it; the buffer stays valid until the core asks again for
+    // the same window or destroys it, so asking again is also how the core
+    // gives one back. The core asks only for a visible, non-empty window, at
+    // most once a present.
+    virtual std::optional<ClientBuffer> client_buffer(HWND, int, int) { return std::nullopt; }
 
     // A modal box owned by `owner` with a caption, a text and one OK button.
     // The back end draws it and reports OK as a BoxOk event for `box`; the

@@ -54,8 +54,11 @@ struct Window {
     bool visible = false;
     bool shown_once = false;
 
-    // The client area's pixels in the display format (objects.h), client_width a row.
+    // The client area's pixels in the display format (objects.h): in the back
+    // end's lent buffer while it lends one (then `pixels` is empty), otherwise
+    // here, client_width a row.
     std::vector<std::uint32_t> pixels;
+    std::optional<ClientBuffer> lent;
 
     // What needs painting, as a few rectangles (they may overlap), and
     // whether the background is to be erased first.

@@ -87,17 +87,56 @@ ShowState show_state_of(const Window& w)
     return ShowState::Normal;
 }
 
+// The client pixels wherever they live: the back end's lent buffer or the
+// core's own memory.
+PixelsView client_pixels(const Window& w)
+{
+    if (w.lent)
+        return PixelsView{w.lent->pixels, w.client_width, w.client_height, w.lent->stride};
+    return PixelsView{w.pixels.data(), w.client_width, w.client_height, w.client_width};
+}
+
+void copy_rows(const PixelsView& from, std::uint32_t* to, std::ptrdiff_t to_stride, int width, int height)
+{
+    for (int y = 0; y < height; ++y)
+        std::copy_n(from.pixels + y * from.stride, width, to + y * to_stride);
+}
+
+// Brings the client pixels out of a lent buffer into the core's own memory.
+void take_back_pixels(Window& w)
+{
+    if (!w.lent)
+        return;
+    std::vector<std::uint32_t> own(static_cast<std::size_t>(w.client_width) * static_cast<std::size_t>(w.client_height));
+    copy_rows(client_pixels(w), own.data(), w.client_width, w.client_width, w.client_height);
+    w.pixels = std::move(own);
+    w.lent.reset();
+}
+
+// Moves the client pixels into memory the back end lends, when it lends
+// some: from then on drawing lands in what the screen shows.
+void borrow_client_buffer(Window& w)
+{
+    if (w.lent || !w.visible || w.client_width <= 0 || w.client_height <= 0)
+        return;
+    const std::optional<ClientBuffer> b = backend().client_buffer(w.hwnd, w.client_width, w.client_height);
+    if (!b || b->pixels == nullptr || b->width != w.client_width || b->height != w.client_height ||
+        b->stride < b->width)
+        return;
+    copy_rows(client_pixels(w), b->pixels, b->stride, w.client_width, w.client_height);
+    w.lent = b;
+    w.pixels = {};
+}
+
 // Resizes the client surface, keeping what overlaps; new pixels are black
-// until painted (they are invalid, so the next paint covers them).
+// until painted (they are invalid, so the next paint covers them). The new
+// size is in the core's own memory until the next present borrows again.
 void resize_surface(Window& w, int cw, int ch)
 {
     std::vector<std::uint32_t> next(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch), kBlackPixel);
-    const int keep_w = std::min(cw, w.client_width);
-    const int keep_h = std::min(ch, w.client_height);
-    for (int y = 0; y < keep_h; ++y)
-        std::copy_n(w.pixels.begin() + static_cast<std::ptrdiff_t>(y) * w.client_width, keep_w,
-                    next.begin() + static_cast<std::ptrdiff_t>(y) * cw);
+    copy_rows(client_pixels(w), next.data(), cw, std::min(cw, w.client_width), std::min(ch, w.client_height));
     w.pixels = std::move(next);
+    w.lent.reset();
 }
 
 WPARAM size_kind(Placement p)
@@ -272,8 +311,15 @@ void present_drawn_windows()
         if (w == nullptr || !w->drawn || !w->visible)
             continue;
         w->drawn = false;
-        if (w->client_width > 0 && w->client_height > 0)
-            backend().present(hwnd, PixelsView{w->pixels.data(), w->client_width, w->client_height, w->client_width});
+        if (w->client_width <= 0 || w->client_height <= 0)
+            continue;
+        borrow_client_buffer(*w);
+        if (!backend().present(hwnd, client_pixels(*w))) {
+            // The lent buffer is no longer what the screen shows: keep the
+            // pixels and show them by copy; the next present borrows anew.
+            take_back_pixels(*w);
+            backend().present(hwnd, client_pixels(*w));
+        }
     }
 }
 
@@ -380,9 +426,10 @@ std::optional<Surface> window_client_surface(HWND hwnd)
     Window* w = find_window(hwnd);
     if (w == nullptr || w->client_width <= 0 || w->client_height <= 0)
         return std::nullopt;
-    return Surface{reinterpret_cast<std::byte*>(w->pixels.data()), w->client_width, w->client_height,
-                   static_cast<std::ptrdiff_t>(w->client_width) * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)),
-                   PixelFormat::Xrgb32};
+    std::uint32_t* pixels = w->lent ? w->lent->pixels : w->pixels.data();
+    const std::ptrdiff_t stride = w->lent ? w->lent->stride : w->client_width;
+    return Surface{reinterpret_cast<std::byte*>(pixels), w->client_width, w->client_height,
+                   stride * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)), PixelFormat::Xrgb32};
 }
 
 bool window_client_rect(HWND hwnd, RECT& rc)

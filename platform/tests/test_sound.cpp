@@ -45,7 +45,7 @@ public:
     void show_window(HWND, ShowState) override {}
     void resize_window(HWND, int, int) override {}
     void set_window_icon(HWND, const IconImage&) override {}
-    void present(HWND, const PixelsView&) override {}
+    bool present(HWND, const PixelsView&) override { return true; }
     void show_message_box(int, HWND, std::string_view, std::string_view) override {}
     void close_message_box(int) override {}
     std::optional<Event> wait_event(std::optional<TimePoint>) override { return std::nullopt; }

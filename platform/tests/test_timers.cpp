@@ -145,7 +145,7 @@ public:
     void show_window(HWND, vl::ShowState) override {}
     void resize_window(HWND, int, int) override {}
     void set_window_icon(HWND, const vl::IconImage&) override {}
-    void present(HWND, const vl::PixelsView&) override {}
+    bool present(HWND, const vl::PixelsView&) override { return true; }
     void show_message_box(int, HWND, std::string_view, std::string_view) override {}
     void close_message_box(int) override {}
     std::optional<vl::Event> wait_event(std::optional<TimePoint> deadline) override

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "backend.h"
 #include "objects.h"
@@ -69,6 +70,7 @@ public:
     void destroy_window(HWND hwnd) override
     {
         windows_.erase(hwnd);
+        lent_.erase(hwnd);
         std::erase(created_, hwnd);
     }
 
@@ -108,11 +110,16 @@ public:
         }
     }
 
-    void present(HWND hwnd, const PixelsView& pixels) override
+    bool present(HWND hwnd, const PixelsView& pixels) override
     {
         auto* w = find(hwnd);
         if (w == nullptr)
-            return;
+            return true;
+        if (auto it = lent_.find(hwnd); it != lent_.end() && pixels.pixels == it->second.memory.data()) {
+            if (it->second.lost)
+                return false;  // refused: not shown, not counted
+            ++w->presents_in_place;
+        }
         ++w->presents;
         w->last_present = std::chrono::duration_cast<Millis>(clock_);
         if (options_.keep_presented) {
@@ -123,6 +130,31 @@ public:
                 std::copy_n(pixels.pixels + y * pixels.stride, pixels.width,
                             w->presented.begin() + static_cast<std::ptrdiff_t>(y) * pixels.width);
         }
+        return true;
+    }
+
+    std::optional<ClientBuffer> client_buffer(HWND hwnd, int width, int height) override
+    {
+        auto* w = find(hwnd);
+        if (!options_.lend_client_buffers || w == nullptr || width <= 0 || height <= 0)
+            return std::nullopt;
+        // Rows a few pixels longer than the client, and filled with a colour
+        // nobody draws, so that a core that ignores the stride or forgets to
+        // fill the buffer shows it in the picture.
+        constexpr int kRowPadding = 3;
+        constexpr std::uint32_t kUnfilled = 0x00C0FFEE;
+        Lent& l = lent_[hwnd];
+        l.stride = width + kRowPadding;
+        l.memory.assign(static_cast<std::size_t>(l.stride) * static_cast<std::size_t>(height), kUnfilled);
+        l.lost = false;
+        ++w->buffers_lent;
+        return ClientBuffer{l.memory.data(), width, height, l.stride};
+    }
+
+    void lose_client_buffer(HWND hwnd)
+    {
+        if (auto it = lent_.find(hwnd); it != lent_.end())
+            it->second.lost = true;
     }
 
     void show_message_box(int box, HWND owner, std::string_view caption, std::string_view text) override
@@ -306,7 +338,15 @@ private:
         }
     }
 
+    // A window's lent buffer: valid until the core asks for one again.
+    struct Lent {
+        std::vector<std::uint32_t> memory;
+        std::ptrdiff_t stride = 0;
+        bool lost = false;  // off the screen: presents of it are refused
+    };
+
     Options options_;
+    std::map<HWND, Lent> lent_;
     TimePoint clock_{};
     std::vector<Scripted> script_;  // sorted by time
     std::vector<Event> pending_;
@@ -411,6 +451,11 @@ std::optional<NativeWindow> native_window(HWND hwnd)
     if (w == nullptr)
         return std::nullopt;
     return *w;
+}
+
+void lose_client_buffer(HWND hwnd)
+{
+    current().lose_client_buffer(hwnd);
 }
 
 std::size_t timer_count(HWND hwnd)

@@ -86,6 +86,10 @@ struct Window {
     int core_height = 0;
     ShowState seen_state = ShowState::Hidden;
     bool geometry_changed = false;
+    // The window surface's pixels while the core draws in them (client_buffer).
+    // SDL frees that memory only when the surface is asked for again after a
+    // size change, and only this back end asks, so it stays valid until then.
+    const std::uint32_t* lent = nullptr;
 };
 
 struct Box {
@@ -302,23 +306,48 @@ public:
             SDL_SetWindowIcon(w->sdl.get(), s.get());
     }
 
-    void present(HWND hwnd, const PixelsView& p) override
+    bool present(HWND hwnd, const PixelsView& p) override
     {
         Window* w = find(hwnd);
         if (w == nullptr || p.pixels == nullptr || p.width <= 0 || p.height <= 0)
-            return;
+            return true;
         const Uint32 flags = SDL_GetWindowFlags(w->sdl.get());
         if ((flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0)
-            return;
+            return true;
+        if (w->lent != nullptr && p.pixels == w->lent) {
+            // Drawn in place. SDL refuses the update once the window's size
+            // has changed: the surface is then no longer the window's.
+            return SDL_UpdateWindowSurface(w->sdl.get()) == 0;
+        }
+        // Asking for the surface may replace the memory lent before.
+        w->lent = nullptr;
         SDL_Surface* surface = SDL_GetWindowSurface(w->sdl.get());
         if (surface == nullptr)
-            return;
+            return true;
         // The window may already have another size than the picture (the
         // user is sizing it): copy what both cover.
         const int cw = std::min(p.width, surface->w);
         const int ch = std::min(p.height, surface->h);
         copy_pixels(p, surface, cw, ch);
         SDL_UpdateWindowSurface(w->sdl.get());
+        return true;
+    }
+
+    // Lends the window surface itself when it holds the core's pixel format
+    // and has the core's size, so that a present is only the display's update.
+    std::optional<ClientBuffer> client_buffer(HWND hwnd, int width, int height) override
+    {
+        Window* w = find(hwnd);
+        if (w == nullptr)
+            return std::nullopt;
+        w->lent = nullptr;  // asking again gives back what was lent before
+        SDL_Surface* s = SDL_GetWindowSurface(w->sdl.get());
+        if (s == nullptr || s->w != width || s->h != height || SDL_MUSTLOCK(s) || s->pitch % 4 != 0 ||
+            !holds_client_format(s->format->format))
+            return std::nullopt;
+        auto* pixels = static_cast<std::uint32_t*>(s->pixels);
+        w->lent = pixels;
+        return ClientBuffer{pixels, width, height, s->pitch / 4};
     }
 
     void show_message_box(int box, HWND owner, std::string_view caption, std::string_view text) override
@@ -450,12 +479,17 @@ private:
 #endif
     }
 
+    // The client pixels are 0x??RRGGBB; as XRGB8888 the top byte is not read.
+    static bool holds_client_format(Uint32 format)
+    {
+        return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+    }
+
     static void copy_pixels(const PixelsView& p, SDL_Surface* s, int w, int h)
     {
         if (SDL_MUSTLOCK(s))
             SDL_LockSurface(s);
-        // The client pixels are 0x??RRGGBB; as XRGB8888 the top byte is not read.
-        if (s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        if (holds_client_format(s->format->format)) {
             for (int y = 0; y < h; ++y)
                 stream_copy(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
                                                              static_cast<std::ptrdiff_t>(y) * s->pitch),

@@ -46,6 +46,10 @@ struct Options {
     bool audio_device = true;
     // Keep a copy of each window's last presented picture (costs a copy a present).
     bool keep_presented = false;
+    // Lend each window memory for its client pixels, as a desktop back end
+    // lends its screen buffer, with rows longer than the client is wide;
+    // otherwise the window manager keeps the pixels in its own memory.
+    bool lend_client_buffers = false;
 };
 
 // Installs a fresh headless back end with its virtual clock at 0, and forgets
@@ -126,6 +130,8 @@ struct NativeWindow {
     int icon_width = 0;  // 0 when the window has no icon
     int icon_height = 0;
     std::size_t presents = 0;
+    std::size_t buffers_lent = 0;      // with lend_client_buffers: buffers handed out
+    std::size_t presents_in_place = 0;  // presents of the lent buffer, shown without a copy
     std::optional<Millis> last_present;
     std::vector<std::uint32_t> presented;  // with keep_presented: the last presented picture
     int presented_width = 0;
@@ -135,6 +141,10 @@ struct NativeWindow {
 // The back end's view of a window; empty for one it does not know (or no
 // longer knows: destroyed).
 std::optional<NativeWindow> native_window(HWND hwnd);
+
+// The desktop takes the window's lent buffer off the screen, as it does when
+// it sizes the native window: the next present of that buffer is refused.
+void lose_client_buffer(HWND hwnd);
 
 // The number of timers a window has running.
 std::size_t timer_count(HWND hwnd);
