@@ -220,6 +220,7 @@ public:
 
     void create_window(const WindowDesc& desc) override
     {
+        display_touched_ = true;
         const std::string caption(desc.caption);
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (desc.resizable)
@@ -241,6 +242,7 @@ public:
 
     void destroy_window(HWND hwnd) override
     {
+        display_touched_ = true;
         auto it = windows_.find(hwnd);
         if (it == windows_.end())
             return;
@@ -251,6 +253,7 @@ public:
 
     void show_window(HWND hwnd, ShowState state) override
     {
+        display_touched_ = true;
         Window* w = find(hwnd);
         if (w == nullptr)
             return;
@@ -281,6 +284,7 @@ public:
 
     void resize_window(HWND hwnd, int client_width, int client_height) override
     {
+        display_touched_ = true;
         Window* w = find(hwnd);
         if (w == nullptr || client_width <= 0 || client_height <= 0)
             return;
@@ -294,6 +298,7 @@ public:
 
     void set_window_icon(HWND hwnd, const IconImage& icon) override
     {
+        display_touched_ = true;
         Window* w = find(hwnd);
         if (w == nullptr || icon.width <= 0 || icon.height <= 0 ||
             icon.argb.size() < static_cast<std::size_t>(icon.width) * icon.height)
@@ -308,6 +313,7 @@ public:
 
     bool present(HWND hwnd, const PixelsView& p) override
     {
+        display_touched_ = true;
         Window* w = find(hwnd);
         if (w == nullptr || p.pixels == nullptr || p.width <= 0 || p.height <= 0)
             return true;
@@ -337,6 +343,7 @@ public:
     // and has the core's size, so that a present is only the display's update.
     std::optional<ClientBuffer> client_buffer(HWND hwnd, int width, int height) override
     {
+        display_touched_ = true;
         Window* w = find(hwnd);
         if (w == nullptr)
             return std::nullopt;
@@ -352,6 +359,7 @@ public:
 
     void show_message_box(int box, HWND owner, std::string_view caption, std::string_view text) override
     {
+        display_touched_ = true;
         auto b = std::make_unique<Box>();
         b->id = box;
         b->owner = owner;
@@ -387,6 +395,7 @@ public:
 
     void close_message_box(int box) override
     {
+        display_touched_ = true;
         auto it = boxes_.find(box);
         if (it == boxes_.end())
             return;
@@ -398,11 +407,15 @@ public:
     {
         if (!pending_.empty())
             return take();
+        // A look without waiting right after a wait that found nothing, with
+        // no call to the display since: only new input can be there to see.
+        if (deadline && *deadline <= now() && !display_touched_ && !input_waiting())
+            return std::nullopt;
         drain();
         if (!pending_.empty())
             return take();
         if (!sleep_until_input(deadline))
-            return std::nullopt;  // a look without waiting: it has been had
+            return std::nullopt;  // nothing came, or a look without waiting: it has been had
         drain();
         if (!pending_.empty())
             return take();
@@ -505,6 +518,7 @@ private:
 
     void paint(Box& b)
     {
+        display_touched_ = true;
         SDL_Surface* surface = SDL_GetWindowSurface(b.sdl.get());
         if (surface == nullptr)
             return;
@@ -521,8 +535,9 @@ private:
     // Either way the thread sleeps between ticks; this wait ends once per
     // tick (strace shows one timed-out ppoll a tick). drain() has just
     // emptied Xlib's queue, so nothing can be waiting unseen behind the
-    // descriptor. Returns false when the deadline had already passed and
-    // nothing was waited for.
+    // descriptor. Returns false when nothing came before the deadline (or
+    // it had already passed): then there is nothing to drain either, which
+    // spares a tick's wake-up a pass through SDL's event pump.
     bool sleep_until_input(std::optional<TimePoint> deadline)
     {
         std::optional<std::chrono::nanoseconds> timeout;
@@ -530,23 +545,34 @@ private:
             timeout = std::max(TimePoint::zero(), *deadline - now());
         if (timeout && timeout->count() == 0)
             return false;
-        if (x11_fd_ >= 0) {
-            sdl::wait_readable(x11_fd_, timeout);
-            return true;
-        }
+        if (x11_fd_ >= 0)
+            return sdl::wait_readable(x11_fd_, timeout);
         int ms = -1;
         if (timeout)
             ms = static_cast<int>(std::min<std::int64_t>((timeout->count() + 999'999) / 1'000'000, 1 << 30));
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, ms) != 0)
-            translate(e);
+        if (SDL_WaitEventTimeout(&e, ms) == 0)
+            return false;
+        translate(e);
         return true;
     }
 
+    // Whether the display has sent something or SDL has queued an event.
+    bool input_waiting()
+    {
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE)
+            return true;
+        return x11_fd_ < 0 || sdl::wait_readable(x11_fd_, std::chrono::nanoseconds::zero());
+    }
+
+    // Reads what the display sent in one pass of SDL's pump (each pass asks
+    // the connection several times), then takes SDL's queue as it stands.
     void drain()
     {
+        display_touched_ = false;
+        SDL_PumpEvents();
         SDL_Event e;
-        while (SDL_PollEvent(&e) != 0)
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             translate(e);
         for (auto& [hwnd, w] : windows_)
             report_geometry(*w);
@@ -712,6 +738,9 @@ private:
     std::deque<Event> pending_;
     std::vector<std::uint32_t> box_pixels_;
     int x11_fd_ = -1;
+    // A call into the display since the last drain: it may have read events
+    // off the connection that a look at the descriptor would not see.
+    bool display_touched_ = true;
 };
 
 }  // namespace

@@ -21,7 +21,7 @@ int x11_connection_fd(SDL_Window* window)
     return -1;
 }
 
-void wait_readable(int fd, std::optional<std::chrono::nanoseconds> timeout)
+bool wait_readable(int fd, std::optional<std::chrono::nanoseconds> timeout)
 {
     pollfd p{fd, POLLIN, 0};
     timespec ts{};
@@ -30,7 +30,7 @@ void wait_readable(int fd, std::optional<std::chrono::nanoseconds> timeout)
         ts.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
         ts.tv_nsec = static_cast<long>(ns % 1'000'000'000);
     }
-    ppoll(&p, 1, timeout ? &ts : nullptr, nullptr);
+    return ppoll(&p, 1, timeout ? &ts : nullptr, nullptr) != 0;
 }
 
 }  // namespace vl::sdl

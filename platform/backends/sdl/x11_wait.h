@@ -15,7 +15,8 @@ namespace vl::sdl {
 int x11_connection_fd(SDL_Window* window);
 
 // Blocks until `fd` has input or `timeout` has passed (none: no limit).
-// Returns early on a signal; the caller looks at its clock again.
-void wait_readable(int fd, std::optional<std::chrono::nanoseconds> timeout);
+// Returns early on a signal; the caller looks at its clock again. False only
+// when the time ran out with nothing to read.
+bool wait_readable(int fd, std::optional<std::chrono::nanoseconds> timeout);
 
 }  // namespace vl::sdl
