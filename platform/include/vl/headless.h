@@ -35,7 +35,9 @@ struct WindowPixels {
 HWND create_test_window(int cw, int ch);
 
 // The window's client pixels; empty when hwnd is not a window or its client
-// area is 0 x 0. Valid until the window is resized or destroyed.
+// area is 0 x 0. Valid until the window is resized or destroyed, and with
+// lend_client_buffers until it is next presented (that may move them into a
+// lent buffer).
 std::optional<WindowPixels> window_pixels(HWND hwnd);
 
 // ---------------------------------------------------------------- the headless session
