@@ -59,6 +59,9 @@ struct Surface {
     int height = 0;
     std::ptrdiff_t stride = 0;  // bytes from one row to the next
     PixelFormat format = PixelFormat::Xrgb32;
+    // Memory the display server reads next (a window's lent screen buffer):
+    // copies into it go past this core's cache instead of through it.
+    bool shown_from = false;
 
     std::span<std::byte> row(int y) const
     {

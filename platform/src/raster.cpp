@@ -4,6 +4,10 @@
 // the processor has them, otherwise the 128-bit SSE2 ones every x86-64 has.
 #include "raster.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -195,6 +199,12 @@ template <class V, class Op>
 
 void copy_rows_32(const Surface& dst, const PixelRect& r, const Surface& src, int sx, int sy)
 {
+    if (dst.shown_from) {
+        for (int row = 0; row < r.height; ++row)
+            copy_streamed(dst.row32(r.y + row).data() + r.x, src.row32(sy + row).data() + sx, r.width);
+        end_streamed_copies();
+        return;
+    }
     const std::size_t bytes = static_cast<std::size_t>(r.width) * sizeof(std::uint32_t);
     for (int row = 0; row < r.height; ++row)
         std::memcpy(dst.row32(r.y + row).data() + r.x, src.row32(sy + row).data() + sx, bytes);
@@ -392,6 +402,31 @@ bool has_avx2()
 #endif
 
 }  // namespace
+
+// The display server reads these lines next; a cached store would first
+// fetch each one back from it.
+void copy_streamed(std::uint32_t* dst, const std::uint32_t* src, int n)
+{
+#if defined(__SSE2__)
+    int i = 0;
+    for (; i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 15) != 0; ++i)
+        dst[i] = src[i];
+    for (; i + 4 <= n; i += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+    for (; i < n; ++i)
+        dst[i] = src[i];
+#else
+    std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof *dst);
+#endif
+}
+
+void end_streamed_copies()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
 
 void set_vector_width(VectorWidth width)
 {

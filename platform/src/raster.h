@@ -62,6 +62,12 @@ void blit_no_source(const Surface& dst, const PixelRect& dst_rect, std::uint8_t 
 // Sets every pixel of `dst_rect` to `pixel` (for Mono1: 0 or 1 in bit 0).
 void solid_fill(const Surface& dst, const PixelRect& dst_rect, std::uint32_t pixel);
 
+// Copies n pixels with stores that go past this core's cache, into memory
+// another process (the display server) reads next. A batch of them ends with
+// end_streamed_copies(), which makes them seen before the reader is told.
+void copy_streamed(std::uint32_t* dst, const std::uint32_t* src, int n);
+void end_streamed_copies();
+
 // Which vector loops the primitives run: the widest this processor has (the
 // default), or the 128-bit ones every x86-64 has, so that tests on a wide
 // machine check the narrow loops too.

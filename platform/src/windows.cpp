@@ -429,7 +429,8 @@ std::optional<Surface> window_client_surface(HWND hwnd)
     std::uint32_t* pixels = w->lent ? w->lent->pixels : w->pixels.data();
     const std::ptrdiff_t stride = w->lent ? w->lent->stride : w->client_width;
     return Surface{reinterpret_cast<std::byte*>(pixels), w->client_width, w->client_height,
-                   stride * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)), PixelFormat::Xrgb32};
+                   stride * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)), PixelFormat::Xrgb32,
+                   w->lent.has_value()};
 }
 
 bool window_client_rect(HWND hwnd, RECT& rc)

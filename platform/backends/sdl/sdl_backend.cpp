@@ -4,9 +4,6 @@
 // sound goes to SDL's audio device.
 #include <SDL.h>
 #include <dlfcn.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +15,7 @@
 
 #include "backend.h"
 #include "box_view.h"
+#include "raster.h"
 #include "sound.h"
 #include "x11_wait.h"
 
@@ -465,33 +463,6 @@ private:
         return e;
     }
 
-    // The surface is shared memory that the display server reads next, so
-    // the copy goes past this core's cache.
-    static void stream_copy(std::uint32_t* dst, const std::uint32_t* src, int n)
-    {
-#if defined(__SSE2__)
-        int i = 0;
-        while (i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 15) != 0) {
-            dst[i] = src[i];
-            ++i;
-        }
-        for (; i + 4 <= n; i += 4)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
-        for (; i < n; ++i)
-            dst[i] = src[i];
-#else
-        std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof *dst);
-#endif
-    }
-
-    static void store_fence()
-    {
-#if defined(__SSE2__)
-        _mm_sfence();  // the streamed stores are seen before the server is told to read
-#endif
-    }
-
     // The client pixels are 0x??RRGGBB; as XRGB8888 the top byte is not read.
     static bool holds_client_format(Uint32 format)
     {
@@ -503,11 +474,12 @@ private:
         if (SDL_MUSTLOCK(s))
             SDL_LockSurface(s);
         if (holds_client_format(s->format->format)) {
+            // The surface is shared memory that the display server reads next.
+            auto* rows = static_cast<std::uint8_t*>(s->pixels);
             for (int y = 0; y < h; ++y)
-                stream_copy(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
-                                                             static_cast<std::ptrdiff_t>(y) * s->pitch),
-                            p.pixels + y * p.stride, w);
-            store_fence();
+                raster::copy_streamed(reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * s->pitch),
+                                      p.pixels + y * p.stride, w);
+            raster::end_streamed_copies();
         } else {
             SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, p.pixels, static_cast<int>(p.stride * 4), s->format->format,
                               s->pixels, s->pitch);
