@@ -46,19 +46,25 @@ class NativeSession:
     def start_wm(self):
         if self.wm is not None:
             return
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=self.log,
-                                   stderr=self.log, stdin=subprocess.DEVNULL,
-                                   start_new_session=True)
-        # openbox owns the WM_S0 selection once it manages the screen.
-        end = time.monotonic() + 20
-        while time.monotonic() < end:
-            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                               capture_output=True, text=True)
-            if "window id" in r.stdout:
-                return
-            if self.wm.poll() is not None:
-                break
-            time.sleep(0.1)
+        # A window manager that has just been stopped may still hold the screen
+        # for a moment, and a new openbox then gives up: try again, taking over.
+        for attempt in range(3):
+            self.wm = subprocess.Popen(["openbox", "--sm-disable", "--replace"], env=self.env,
+                                       stdout=self.log, stderr=self.log, stdin=subprocess.DEVNULL,
+                                       start_new_session=True)
+            # openbox owns the WM_S0 selection once it manages the screen.
+            end = time.monotonic() + 20
+            while time.monotonic() < end:
+                r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                   capture_output=True, text=True)
+                if "window id" in r.stdout:
+                    return
+                if self.wm.poll() is not None:
+                    break
+                time.sleep(0.1)
+            _end(self.wm)
+            self.wm = None
+            time.sleep(0.5)
         raise SessionError("openbox did not start")
 
     def stop_wm(self):
