@@ -13,7 +13,6 @@ import shutil
 import subprocess
 import sys
 import time
-import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
@@ -25,7 +24,8 @@ import reference  # noqa: E402
 import scenario  # noqa: E402
 import xwin  # noqa: E402
 from native_session import NativeSession  # noqa: E402
-from scenario import Failure, expect, poll, wait_exit  # noqa: E402
+from cases import Failure, Tally, expect  # noqa: E402
+from scenario import poll, wait_exit  # noqa: E402
 
 CLIENT = (304, 711)        # 320 x 750 less the frame metrics the native platform uses
 WINE_CLIENT = (312, 723)   # the same window under Wine's frame metrics
@@ -411,34 +411,19 @@ def main():
     shutil.rmtree(artifacts, ignore_errors=True)
     os.makedirs(artifacts)
     cases = Cases(build_dir, res_dir, windows_build, artifacts)
-    passed = failed = 0
-
-    def run(name):
-        nonlocal passed, failed
-        started = time.monotonic()
-        try:
-            getattr(cases, name)()
-            passed += 1
-            print("PASS %s (%.1f s)" % (name[5:], time.monotonic() - started), flush=True)
-        except Failure as e:
-            failed += 1
-            print("FAIL %s: %s" % (name[5:], e), flush=True)
-        except Exception:
-            failed += 1
-            print("FAIL %s: unexpected error\n%s" % (name[5:], traceback.format_exc()), flush=True)
+    tally = Tally()
 
     cases.session = NativeSession(os.path.join(artifacts, "x"))
     try:
         print("Xvfb on %s" % cases.session.display, flush=True)
         for name in BARE_CASES:
-            run(name)
+            tally.run(cases, name)
         cases.session.start_wm()
         for name in WM_CASES:
-            run(name)
+            tally.run(cases, name)
     finally:
         cases.session.close()
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    return tally.close()
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ import numpy as np
 
 import reference
 import xwin
+from cases import Failure, expect  # noqa: F401 (the runners take Failure from here too)
 from wine_session import poll, wait_exit  # noqa: F401 (wait_exit is used by the callers too)
 
 CAPTION_RE = r"^Vintalume\.\.\.\.$"
@@ -15,13 +16,6 @@ SHOTS = 8
 SHOT_INTERVAL = 0.35
 
 
-class Failure(Exception):
-    pass
-
-
-def expect(cond, message):
-    if not cond:
-        raise Failure(message)
 
 
 def wait_main_window(proc, env, timeout):

@@ -16,7 +16,6 @@ import struct
 import subprocess
 import sys
 import time
-import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
@@ -26,6 +25,7 @@ import numpy as np  # noqa: E402
 import pe_resources  # noqa: E402
 import reference  # noqa: E402
 import xwin  # noqa: E402
+from cases import Failure, Tally, expect  # noqa: E402
 from wine_session import WineSession, poll, wait_exit  # noqa: E402
 
 CAPTION_RE = r"^Vintalume\.\.\.\.$"
@@ -51,19 +51,12 @@ BOX_HOLD = 3.0
 BOX_HOLD_TICKS = 10
 
 
-class Failure(Exception):
-    pass
 
 
 def stop(proc):
     """Ends a program a failed case left running."""
     if proc.poll() is None:
         wait_exit(proc, 0)
-
-
-def expect(cond, message):
-    if not cond:
-        raise Failure(message)
 
 
 def wave_samples(riff):
@@ -502,43 +495,27 @@ def main():
     static_cases = [c for c in STATIC_CASES if not args.only or args.only in c]
     wine_cases = [c for c in WINE_CASES if not args.only or args.only in c]
     cases = Cases(build_dir, res_dir, artifacts)
-    passed = failed = 0
-
-    def run(name):
-        nonlocal passed, failed
-        started = time.monotonic()
-        try:
-            getattr(cases, name)()
-            passed += 1
-            print("PASS %s (%.1f s)" % (name[5:], time.monotonic() - started), flush=True)
-        except Failure as e:
-            failed += 1
-            print("FAIL %s: %s" % (name[5:], e), flush=True)
-        except Exception:
-            failed += 1
-            print("FAIL %s: unexpected error\n%s" % (name[5:], traceback.format_exc()), flush=True)
+    tally = Tally()
 
     for name in static_cases:
-        run(name)
+        tally.run(cases, name)
     if not wine_cases:
-        print("%d passed, %d failed" % (passed, failed))
-        return 1 if failed else 0
+        return tally.close()
     try:
         started = time.monotonic()
         cases.session = WineSession(os.path.join(artifacts, "wine"))
         print("Wine prefix ready on display %s (%.1f s)"
               % (cases.session.display, time.monotonic() - started), flush=True)
     except Exception as e:
-        failed += len(wine_cases)
+        tally.failed += len(wine_cases)
         print("FAIL Wine session could not start: %s" % e)
     else:
         try:
             for name in wine_cases:
-                run(name)
+                tally.run(cases, name)
         finally:
             cases.session.close()
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    return tally.close()
 
 
 if __name__ == "__main__":
