@@ -187,8 +187,21 @@ public:
         // nothing. Those serve only someone who asks for them by name.
         const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
         if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && (driver == "offscreen" || driver == "dummy")) {
+            // A display busy with other clients has been seen to turn one
+            // start away; ask X11 by name a couple more times before giving
+            // up, and keep its reason for the message.
+            std::string why = "no X11 or Wayland display answered";
+            SDL_VideoQuit();
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                SDL_Delay(200);
+                if (SDL_VideoInit("x11") == 0)
+                    return std::make_unique<SdlBackend>();
+                const char* x11 = SDL_GetError();
+                if (x11 != nullptr && *x11 != '\0')
+                    why = std::string("no X11 or Wayland display answered (X11: ") + x11 + ")";
+            }
             SDL_Quit();
-            error = "no X11 or Wayland display answered";
+            error = why;
             return nullptr;
         }
         return std::make_unique<SdlBackend>();
