@@ -24,6 +24,7 @@
 #include "render/animator.h"
 #include "render/back_buffer.h"
 #include "vl/headless.h"
+#include "vl/testing.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "scene_fixture.h"
 #include "vl/diagnostics.h"
 #include "vl/headless.h"
+#include "vl/testing.h"
 #include "vl/resources.h"
 
 namespace app_test {

@@ -13,6 +13,7 @@
 #include "render/animator.h"
 #include "render/back_buffer.h"
 #include "vl/headless.h"
+#include "vl/testing.h"
 #include "vl/resources.h"
 
 namespace scene {

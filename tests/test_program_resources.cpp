@@ -13,6 +13,7 @@
 
 #include "res/resource.h"
 #include "vl/headless.h"
+#include "vl/testing.h"
 #include "vl/resources.h"
 
 namespace {

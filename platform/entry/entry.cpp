@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "backend.h"
-#include "sound.h"
+#include "vl/backend.h"
 #include "vl/resources.h"
 #include "vl/win32.h"
 
@@ -47,8 +46,7 @@ int main(int argc, char** argv)
     std::string line = command_line_after_name(argc, argv);
     const int result = WinMain(module, nullptr, line.data(), SW_SHOWDEFAULT);
 
-    // The sound and the back end go before the statics they play from.
-    vl::shut_down_sound();
+    // The back end (and with it the sound) goes before the statics it plays from.
     vl::set_backend(nullptr);
     return result;
 }

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "dib.h"
-#include "objects.h"
+#include "formats/dib.h"
+#include "gdi/objects.h"
 #include "vl/resources.h"
 
 namespace {

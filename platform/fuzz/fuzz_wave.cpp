@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "wave.h"
+#include "formats/wave.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "objects.h"
-#include "raster.h"
+#include "gdi/objects.h"
+#include "gdi/raster.h"
 #include "vl/diagnostics.h"
 #include "vl/headless.h"
+#include "vl/testing.h"
 #include "vl/win32.h"
 
 // Counts allocations while a test asks for it.

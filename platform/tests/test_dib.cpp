@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "dib.h"
+#include "formats/dib.h"
 #include "resource_fixtures.h"
 
 namespace vl {

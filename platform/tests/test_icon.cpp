@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "icon.h"
+#include "formats/icon_file.h"
 #include "resource_fixtures.h"
 #include "vl/resources.h"
 

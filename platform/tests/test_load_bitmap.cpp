@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "objects.h"
+#include "gdi/objects.h"
 #include "resource_fixtures.h"
 #include "vl/resources.h"
 

@@ -7,12 +7,12 @@
 #include <mutex>
 #include <thread>
 
-#include "backend.h"
+#include "vl/backend.h"
 #include "resource_fixtures.h"
-#include "sound.h"
+#include "mm/sound.h"
 #include "vl/resources.h"
 #include "vl/win32.h"
-#include "wave.h"
+#include "formats/wave.h"
 
 namespace vl {
 namespace {
@@ -37,18 +37,6 @@ public:
     bool pull_on_thread = false;
     bool pull_on_open = false;
     std::vector<std::shared_ptr<Opened>> opened;
-
-    TimePoint now() override { return {}; }
-    RECT work_area() override { return RECT{0, 0, 800, 600}; }
-    void create_window(const WindowDesc&) override {}
-    void destroy_window(HWND) override {}
-    void show_window(HWND, ShowState) override {}
-    void resize_window(HWND, int, int) override {}
-    void set_window_icon(HWND, const IconImage&) override {}
-    bool present(HWND, const PixelsView&) override { return true; }
-    void show_message_box(int, HWND, std::string_view, std::string_view) override {}
-    void close_message_box(int) override {}
-    std::optional<Event> wait_event(std::optional<TimePoint>) override { return std::nullopt; }
 
     std::unique_ptr<AudioStream> open_audio(const AudioFormat& format, AudioPull pull) override
     {
@@ -178,7 +166,6 @@ protected:
     }
     void TearDown() override
     {
-        shut_down_sound();
         set_main_module(previous_main_);
         unregister_module(main_);
         unregister_module(other_);

@@ -3,8 +3,8 @@
 // rules of SetTimer and KillTimer.
 #include "wm_fixture.h"
 
-#include "backend.h"
-#include "window_manager.h"
+#include "vl/backend.h"
+#include "user/window_manager.h"
 
 namespace wm_test {
 namespace {
@@ -139,15 +139,6 @@ public:
     int waits_without_deadline = 0;
 
     TimePoint now() override { return clock; }
-    RECT work_area() override { return RECT{0, 0, 800, 600}; }
-    void create_window(const vl::WindowDesc&) override {}
-    void destroy_window(HWND) override {}
-    void show_window(HWND, vl::ShowState) override {}
-    void resize_window(HWND, int, int) override {}
-    void set_window_icon(HWND, const vl::IconImage&) override {}
-    bool present(HWND, const vl::PixelsView&) override { return true; }
-    void show_message_box(int, HWND, std::string_view, std::string_view) override {}
-    void close_message_box(int) override {}
     std::optional<vl::Event> wait_event(std::optional<TimePoint> deadline) override
     {
         if (!deadline) {
@@ -160,21 +151,18 @@ public:
         }
         return std::nullopt;
     }
-    std::unique_ptr<vl::AudioStream> open_audio(const vl::AudioFormat&, vl::AudioPull) override { return nullptr; }
 };
 
 class TimerClockTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        vl::reset_window_manager();
         auto b = std::make_unique<LateClock>();
         clock_ = b.get();
         vl::set_backend(std::move(b));
     }
     void TearDown() override
     {
-        vl::reset_window_manager();
         vl::set_backend(nullptr);
     }
 

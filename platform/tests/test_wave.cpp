@@ -6,7 +6,7 @@
 #include <string>
 
 #include "resource_fixtures.h"
-#include "wave.h"
+#include "formats/wave.h"
 
 namespace vl {
 namespace {

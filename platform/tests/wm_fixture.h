@@ -11,6 +11,7 @@
 
 #include "vl/diagnostics.h"
 #include "vl/headless.h"
+#include "vl/testing.h"
 #include "vl/win32.h"
 
 namespace wm_test {

@@ -19,6 +19,7 @@
 #include "render/back_buffer.h"
 #include "res/resource.h"
 #include "vl/headless.h"
+#include "vl/testing.h"
 #include "vl/resources.h"
 
 namespace {

@@ -8,11 +8,8 @@
 #include <mutex>
 #include <vector>
 
-#include "backend.h"
-#include "objects.h"
-#include "sound.h"
+#include "vl/backend.h"
 #include "vl/headless.h"
-#include "window_manager.h"
 
 namespace vl::headless {
 namespace {
@@ -359,42 +356,24 @@ private:
     std::function<void()> on_audio_open_;
 };
 
-struct Session {
-    HeadlessBackend* backend = nullptr;  // owned by the back-end slot while installed
-    std::vector<LoggedMessage> log;
-    std::function<void(const LoggedMessage&)> on_message;
-};
-
-Session& session()
-{
-    static Session s;
-    return s;
-}
+// The headless back end last installed; owned by the back-end slot while installed.
+HeadlessBackend* g_installed = nullptr;
 
 // The installed headless back end; installs one if another back end (or the
 // stand-in) is in place.
 HeadlessBackend& current()
 {
-    Session& s = session();
-    if (s.backend == nullptr || &backend() != s.backend)
+    if (g_installed == nullptr || &backend() != g_installed)
         install();
-    return *s.backend;
+    return *g_installed;
 }
-
 
 }  // namespace
 
 void install(const Options& options)
 {
-    Session& s = session();
-    // The sound device and every window belong to the back end going away.
-    shut_down_sound();
-    reset_window_manager();
     auto b = std::make_unique<HeadlessBackend>(options);
-    s.backend = b.get();
-    s.log.clear();
-    s.on_message = nullptr;
-    set_proc_observer(nullptr);
+    g_installed = b.get();
     set_backend(std::move(b));
 }
 
@@ -458,42 +437,6 @@ void lose_client_buffer(HWND hwnd)
     current().lose_client_buffer(hwnd);
 }
 
-std::size_t timer_count(HWND hwnd)
-{
-    return vl::timer_count(hwnd);
-}
-
-void start_message_log()
-{
-    Session& s = session();
-    current();
-    s.log.clear();
-    set_proc_observer([](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        Session& s = session();
-        s.log.push_back(LoggedMessage{hwnd, msg, wParam, lParam, std::chrono::duration_cast<Millis>(backend().now())});
-        if (s.on_message) {
-            // A copy: the callback may run the program further and log more.
-            const LoggedMessage m = s.log.back();
-            s.on_message(m);
-        }
-    });
-}
-
-void on_message(std::function<void(const LoggedMessage&)> fn)
-{
-    session().on_message = std::move(fn);
-}
-
-void stop_message_log()
-{
-    set_proc_observer(nullptr);
-}
-
-std::vector<LoggedMessage> message_log()
-{
-    return session().log;
-}
-
 bool audio_open()
 {
     AudioSlot& slot = *current().audio;
@@ -514,44 +457,6 @@ bool pull_audio(std::span<std::byte> out)
         return false;
     slot.pull(out);
     return true;
-}
-
-// ---------------------------------------------------------------- plain test windows
-namespace {
-
-constexpr char kTestClass[] = "vl headless test window";
-
-LRESULT CALLBACK test_window_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-}  // namespace
-
-HWND create_test_window(int cw, int ch)
-{
-    if (cw < 0 || ch < 0)
-        return nullptr;
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = test_window_proc;
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = kTestClass;
-    RegisterClassExA(&wc);  // fails harmlessly when it is there already
-    HWND hwnd = CreateWindowExA(0, kTestClass, "test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                cw + kFrameLeft + kFrameRight, ch + kFrameTop + kFrameBottom, nullptr, nullptr,
-                                nullptr, nullptr);
-    if (hwnd != nullptr)
-        UpdateWindow(hwnd);
-    return hwnd;
-}
-
-std::optional<WindowPixels> window_pixels(HWND hwnd)
-{
-    const std::optional<Surface> s = window_client_surface(hwnd);
-    if (!s)
-        return std::nullopt;
-    return WindowPixels{s->pixels, s->width, s->height, s->stride};
 }
 
 }  // namespace vl::headless

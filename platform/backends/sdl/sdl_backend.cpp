@@ -13,10 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
+#include "vl/backend.h"
 #include "box_view.h"
-#include "raster.h"
-#include "sound.h"
 #include "x11_wait.h"
 
 namespace vl {
@@ -209,8 +207,7 @@ public:
 
     ~SdlBackend() override
     {
-        // The sound service's device belongs to this SDL; close it first.
-        shut_down_sound();
+        // set_backend has closed the sound service's device on this SDL.
         boxes_.clear();
         windows_.clear();
         SDL_Quit();

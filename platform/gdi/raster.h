@@ -1,0 +1,72 @@
+// Raster primitives: blits and fills over surfaces. Callers (blit_and_fill.cpp) clip
+// first; every primitive gets a non-empty rectangle that lies inside the
+// destination and, shifted by the source offset, inside the source.
+//
+// A ternary raster operation's index (bits 16..23 of the ROP code) is the
+// truth table of f(P, S, D) evaluated at P = 0xF0, S = 0xCC, D = 0xAA. With
+// a solid pattern every operation reduces, bit by bit, to
+//     D' = (D & A) ^ X,   A = a0 ^ (S & ad),   X = x0 ^ (S & xd)
+// where a0, ad, x0, xd depend only on the index and the pattern. One general
+// loop therefore covers every operation; copy, AND and AND-NOT get their own
+// loops because the program's every frame runs through them.
+#pragma once
+
+#include <cstdint>
+
+#include "gdi/objects.h"
+#include "vl/backend.h"  // copy_streamed
+
+namespace vl::raster {
+
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Does the operation read the source, the pattern, the destination?
+constexpr bool uses_source(std::uint8_t rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
+constexpr bool uses_pattern(std::uint8_t rop) { return ((rop >> 4) & 0x0F) != (rop & 0x0F); }
+constexpr bool uses_dest(std::uint8_t rop) { return ((rop >> 1) & 0x55) != (rop & 0x55); }
+
+constexpr std::uint8_t rop_index(DWORD rop) { return static_cast<std::uint8_t>((rop >> 16) & 0xFF); }
+
+struct RopMasks {
+    std::uint32_t a0 = 0;
+    std::uint32_t ad = 0;
+    std::uint32_t x0 = 0;
+    std::uint32_t xd = 0;
+};
+
+// The masks of `rop` with the solid pattern `pattern` (a pixel value).
+RopMasks decompose(std::uint8_t rop, std::uint32_t pattern);
+
+// Colours a blit needs besides its operation.
+struct BlitColors {
+    std::uint32_t pattern = kWhitePixel;     // the destination DC's brush, as a pixel
+    std::uint32_t mono_zero = kBlackPixel;   // mono source into colour: 0 bits (text colour)
+    std::uint32_t mono_one = kWhitePixel;    // mono source into colour: 1 bits (background colour)
+    std::uint32_t source_bk = kWhitePixel;   // colour source into mono: this colour becomes 1
+};
+
+// D = rop(P, S, D) over `dst_rect`, with the source pixel of destination
+// (x, y) at (x + src_dx, y + src_dy) of `src`. `src` may be the destination
+// itself, overlapping or not. The destination may be Mono1 or Xrgb32, and
+// so may the source.
+void blit(const Surface& dst, const PixelRect& dst_rect, const Surface& src, int src_dx, int src_dy,
+          std::uint8_t rop, const BlitColors& colors);
+
+// D = rop(P, D) over `dst_rect`, for an operation that reads no source.
+void blit_no_source(const Surface& dst, const PixelRect& dst_rect, std::uint8_t rop, std::uint32_t pattern);
+
+// Sets every pixel of `dst_rect` to `pixel` (for Mono1: 0 or 1 in bit 0).
+void solid_fill(const Surface& dst, const PixelRect& dst_rect, std::uint32_t pixel);
+
+// Which vector loops the primitives run: the widest this processor has (the
+// default), or the 128-bit ones every x86-64 has, so that tests on a wide
+// machine check the narrow loops too.
+enum class VectorWidth { Widest, Narrow };
+void set_vector_width(VectorWidth width);
+
+}  // namespace vl::raster

@@ -1,0 +1,200 @@
+// The one small interface between the platform core and whatever shows the
+// windows: SDL on a desktop, the headless back end in tests. Back ends, the
+// entry point and the testing library include this, never the core's folders. The core owns
+// every window's state (size, show state, client pixels); a back end only
+// mirrors it on screen and reports what the user did, as typed events.
+//
+// Everything here runs on the program's one thread, except the audio pull
+// callback, which the back end calls on its own audio thread.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "vl/win32.h"
+
+namespace vl {
+
+// Monotonic time since the back end started. Timer deadlines, message times
+// and waits are all on this clock; the headless back end's clock is virtual.
+using TimePoint = std::chrono::nanoseconds;
+
+// A window's client pixels, top row first: 32 bits a pixel, 0x00RRGGBB
+// except white, which is 0xFFFFFFFF; the top byte means nothing on screen.
+struct PixelsView {
+    const std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;  // in pixels, not bytes
+};
+
+// Memory a back end lends for a window's client pixels: the buffer the
+// screen itself is shown from, so that drawing lands where the display reads
+// and a present copies nothing. Same layout and pixel format as PixelsView.
+struct ClientBuffer {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;  // in pixels, not bytes
+};
+
+// A decoded icon: non-premultiplied 0xAARRGGBB, top row first, stride = width.
+struct IconImage {
+    int width = 0;
+    int height = 0;
+    std::span<const std::uint32_t> argb;
+};
+
+// How a window is shown. The back end mirrors this; the core decides the
+// client size that goes with it.
+enum class ShowState : std::uint8_t { Hidden, Normal, Minimized, Maximized };
+
+// What a window looks like when it is created: the core's handle is the key
+// by which the back end's events name the window.
+struct WindowDesc {
+    HWND hwnd = nullptr;
+    std::string_view caption;
+    int client_width = 0;
+    int client_height = 0;
+    bool resizable = true;
+};
+
+enum class EventKind : std::uint8_t {
+    CloseRequest,  // the close box or the window menu's Close (WM_SYSCOMMAND SC_CLOSE)
+    Resized,       // the user sized the window: width, height are the new client size
+    Minimized,     // the user (or the desktop) minimised the window
+    Maximized,     // maximised: width, height are the client size it now has
+    Restored,      // back to normal from minimised or maximised: width, height as now
+                   // (Maximized, Restored: 0 x 0 leaves the size to the core: the
+                   // work area, or the size the window had before)
+    KeyDown,       // vk; alt says whether Alt is held (then it is a system key)
+    KeyUp,
+    MouseDown,     // left button; x, y in client coordinates
+    MouseUp,
+    Expose,        // the screen lost the window's picture: present it again
+    BoxOk,         // the user pressed OK (mouse or Enter) on message box `box`
+};
+
+struct Event {
+    EventKind kind = EventKind::Expose;
+    HWND window = nullptr;  // the window concerned; the owner for BoxOk
+    int box = 0;            // BoxOk: the id given to show_message_box
+    int width = 0;          // Resized, Maximized, Restored
+    int height = 0;
+    unsigned vk = 0;        // KeyDown, KeyUp: a VK_ code (VK_F4, VK_RETURN, 'A' ...)
+    bool alt = false;
+    int x = 0;              // MouseDown, MouseUp
+    int y = 0;
+};
+
+// PCM for the audio device: 8-bit unsigned or 16-bit signed little-endian,
+// interleaved channels.
+struct AudioFormat {
+    int sample_rate = 22050;
+    int channels = 1;
+    int bits_per_sample = 8;
+};
+
+// Fills `out` completely with the next bytes to play, in the format the
+// device was opened with. Called on the back end's audio thread.
+using AudioPull = std::function<void(std::span<std::byte> out)>;
+
+// An open, playing audio device. Destroying it stops playback and guarantees
+// the pull callback is not running and will not be called again.
+class AudioStream {
+public:
+    virtual ~AudioStream() = default;
+};
+
+// Every method has a harmless default (no screen, no input, no device, a
+// clock that stands still), so a fake back end states only what it changes.
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual TimePoint now() { return TimePoint{}; }
+
+    // The part of the screen a maximised window fills, in screen pixels.
+    virtual RECT work_area() { return RECT{0, 0, 1024, 768}; }
+
+    // Windows. The native window is created hidden; show_window makes it
+    // visible in a state. Calls for a window the back end does not know are
+    // ignored.
+    virtual void create_window(const WindowDesc&) {}
+    virtual void destroy_window(HWND) {}
+    virtual void show_window(HWND, ShowState) {}
+    // The client size the core has given the window while it is neither
+    // minimised nor maximised (the restore of an earlier size). A maximised
+    // window takes the size the desktop gives it, reported as Maximized.
+    virtual void resize_window(HWND, int /*client_width*/, int /*client_height*/) {}
+    virtual void set_window_icon(HWND, const IconImage&) {}
+
+    // Puts the window's client pixels on screen in one update. The core calls
+    // it once for each window drawn into since the last present, just before
+    // it waits for events, never after each drawing call. `pixels` may be the
+    // window's lent buffer (client_buffer), which is then shown as it stands.
+    // Returns false only for a lent buffer the back end can no longer show
+    // (the native window changed size under it): the core takes its pixels
+    // back into its own memory before it asks for a buffer again.
+    virtual bool present(HWND, const PixelsView&) { return true; }
+
+    // Memory of exactly width x height for the window's client pixels, lent
+    // by the back end, or nullopt: the core then keeps the pixels in its own
+    // memory and present() copies them. The core fills a lent buffer before
+    // it presents it; the buffer stays valid until the core asks again for
+    // the same window or destroys it, so asking again is also how the core
+    // gives one back. The core asks only for a visible, non-empty window, at
+    // most once a present.
+    virtual std::optional<ClientBuffer> client_buffer(HWND, int, int) { return std::nullopt; }
+
+    // A modal box owned by `owner` with a caption, a text and one OK button.
+    // The back end draws it and reports OK as a BoxOk event for `box`; the
+    // core closes it when it has seen that. Boxes may nest.
+    virtual void show_message_box(int /*box*/, HWND /*owner*/, std::string_view /*caption*/,
+                                  std::string_view /*text*/) {}
+    virtual void close_message_box(int /*box*/) {}
+
+    // The next user event. Returns at once if one is pending; otherwise blocks
+    // (no polling, no spinning) until one comes or `deadline` passes, and
+    // returns nullopt then. No deadline: wait as long as it takes. May return
+    // nullopt early; the core checks its clock again.
+    virtual std::optional<Event> wait_event(std::optional<TimePoint> /*deadline*/) { return std::nullopt; }
+
+    // Opens the default output device for `format` and starts pulling.
+    // Null when there is no device: the caller then stays silent.
+    virtual std::unique_ptr<AudioStream> open_audio(const AudioFormat&, AudioPull) { return nullptr; }
+};
+
+// The process's back end. Until one is installed, a quiet stand-in with a real
+// monotonic clock, no screen and no audio device serves, so the core never
+// works without one.
+Backend& backend();
+
+// Installs `b` (null: the stand-in again) and returns the one it replaces.
+// The platform starts afresh on the new one: the sound is stopped and its
+// device closed while the old back end still stands, and every window, class,
+// queued message and timer is forgotten (no window procedure is called).
+// This is the one place that orders start-up and shutdown.
+std::unique_ptr<Backend> set_backend(std::unique_ptr<Backend> b);
+
+// The SDL back end (backends/sdl). Null when no display can be
+// opened; `error` then says why, in one line.
+std::unique_ptr<Backend> make_sdl_backend(std::string& error);
+
+// ---------------------------------------------------------------- for back ends
+// Copies n pixels with stores that go past this core's cache, into memory
+// another process (the display server) reads next. A batch of them ends with
+// end_streamed_copies(), which makes them seen before the reader is told.
+namespace raster {
+void copy_streamed(std::uint32_t* dst, const std::uint32_t* src, int n);
+void end_streamed_copies();
+}  // namespace raster
+
+}  // namespace vl

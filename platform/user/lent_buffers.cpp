@@ -1,0 +1,85 @@
+// Where a window's client pixels live: in the core's own memory, or in the
+// buffer the back end lends (the memory the screen is shown from), and the
+// present that puts them on screen.
+#include <algorithm>
+
+#include "gdi/objects.h"
+#include "user/window_manager.h"
+
+namespace vl {
+namespace {
+
+void copy_rows(const PixelsView& from, std::uint32_t* to, std::ptrdiff_t to_stride, int width, int height)
+{
+    for (int y = 0; y < height; ++y)
+        std::copy_n(from.pixels + y * from.stride, width, to + y * to_stride);
+}
+
+// Brings the client pixels out of a lent buffer into the core's own memory.
+void take_back_pixels(Window& w)
+{
+    if (!w.lent)
+        return;
+    std::vector<std::uint32_t> own(static_cast<std::size_t>(w.client_width) * static_cast<std::size_t>(w.client_height));
+    copy_rows(client_pixels(w), own.data(), w.client_width, w.client_width, w.client_height);
+    w.pixels = std::move(own);
+    w.lent.reset();
+}
+
+// Moves the client pixels into memory the back end lends, when it lends
+// some: from then on drawing lands in what the screen shows.
+void borrow_client_buffer(Window& w)
+{
+    if (w.lent || !w.visible || w.client_width <= 0 || w.client_height <= 0)
+        return;
+    const std::optional<ClientBuffer> b = backend().client_buffer(w.hwnd, w.client_width, w.client_height);
+    if (!b || b->pixels == nullptr || b->width != w.client_width || b->height != w.client_height ||
+        b->stride < b->width)
+        return;
+    copy_rows(client_pixels(w), b->pixels, b->stride, w.client_width, w.client_height);
+    w.lent = b;
+    w.pixels = {};
+}
+
+}  // namespace
+
+// The client pixels wherever they live: the back end's lent buffer or the
+// core's own memory.
+PixelsView client_pixels(const Window& w)
+{
+    if (w.lent)
+        return PixelsView{w.lent->pixels, w.client_width, w.client_height, w.lent->stride};
+    return PixelsView{w.pixels.data(), w.client_width, w.client_height, w.client_width};
+}
+
+// Resizes the client surface, keeping what overlaps; new pixels are black
+// until painted (they are invalid, so the next paint covers them). The new
+// size is in the core's own memory until the next present borrows again.
+void resize_surface(Window& w, int cw, int ch)
+{
+    std::vector<std::uint32_t> next(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch), kBlackPixel);
+    copy_rows(client_pixels(w), next.data(), cw, std::min(cw, w.client_width), std::min(ch, w.client_height));
+    w.pixels = std::move(next);
+    w.lent.reset();
+}
+
+void present_drawn_windows()
+{
+    for (HWND hwnd : all_windows()) {
+        Window* w = find_window(hwnd);
+        if (w == nullptr || !w->drawn || !w->visible)
+            continue;
+        w->drawn = false;
+        if (w->client_width <= 0 || w->client_height <= 0)
+            continue;
+        borrow_client_buffer(*w);
+        if (!backend().present(hwnd, client_pixels(*w))) {
+            // The lent buffer is no longer what the screen shows: keep the
+            // pixels and show them by copy; the next present borrows anew.
+            take_back_pixels(*w);
+            backend().present(hwnd, client_pixels(*w));
+        }
+    }
+}
+
+}  // namespace vl

@@ -1,0 +1,205 @@
+// Windows: the table of live windows, creation and destruction, and calling
+// a window's procedure.
+#include <algorithm>
+#include <memory>
+
+#include "base/handles.h"
+#include "gdi/objects.h"
+#include "user/window_manager.h"
+
+namespace vl {
+namespace {
+
+struct WindowTable {
+    HandleTable<std::unique_ptr<Window>> windows{HandleKind::Window};
+    std::vector<HWND> order;          // live windows in creation order
+    int cascade = 0;                  // where the next default position goes
+    ProcObserver observer;
+};
+
+WindowTable& registry()
+{
+    static WindowTable r;
+    return r;
+}
+
+void set_backend_icon(const Window& w)
+{
+    const HICON icon = w.cls->icon_small ? w.cls->icon_small : w.cls->icon;
+    const IconPicture* picture = icon_picture(icon);
+    if (picture == nullptr && icon != w.cls->icon)
+        picture = icon_picture(w.cls->icon);
+    if (picture != nullptr)
+        backend().set_window_icon(w.hwnd, IconImage{picture->width, picture->height, picture->pixels});
+}
+
+void erase_window(HWND hwnd)
+{
+    WindowTable& r = registry();
+    std::erase(r.order, hwnd);
+    r.windows.erase(hwnd);
+}
+
+}  // namespace
+
+Window* find_window(HWND hwnd)
+{
+    auto* slot = registry().windows.resolve(hwnd);
+    return slot ? slot->get() : nullptr;
+}
+
+std::vector<HWND> all_windows()
+{
+    return registry().order;
+}
+
+LRESULT call_window_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const Window* w = find_window(hwnd);
+    if (w == nullptr || w->proc == nullptr)
+        return 0;
+    const WNDPROC proc = w->proc;
+    if (registry().observer)
+        registry().observer(hwnd, msg, wParam, lParam);
+    return proc(hwnd, msg, wParam, lParam);
+}
+
+// ---------------------------------------------------------------- test hooks
+void set_proc_observer(ProcObserver observer)
+{
+    registry().observer = std::move(observer);
+}
+
+void reset_window_manager()
+{
+    WindowTable& r = registry();
+    for (HWND hwnd : r.order)
+        forget_window_dc(hwnd);
+    for (HWND hwnd : std::vector<HWND>(r.order)) {
+        kill_window_timers(hwnd);
+        erase_window(hwnd);
+    }
+    reset_classes();
+    r.observer = nullptr;
+    r.cascade = 0;
+    reset_timers();
+    reset_message_queue();
+}
+
+}  // namespace vl
+
+using vl::find_window;
+using vl::registry;
+
+extern "C" {
+
+HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
+                            int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
+{
+    if (lpClassName == nullptr)
+        return nullptr;
+    const vl::WindowClass* cls = vl::find_class(lpClassName, hInstance);
+    if (cls == nullptr)
+        return nullptr;
+    if (hWndParent != nullptr && find_window(hWndParent) == nullptr)
+        return nullptr;
+
+    auto& r = registry();
+    const RECT work = vl::backend().work_area();
+    if (X == CW_USEDEFAULT) {
+        // Cascade new windows down and to the right from the work area's corner.
+        const LONG step = 26 * (r.cascade++ % 8);
+        X = work.left + step;
+        Y = work.top + step;
+    } else if (Y == CW_USEDEFAULT) {
+        Y = work.top;
+    }
+    if (nWidth == CW_USEDEFAULT) {
+        nWidth = (work.right - work.left) * 3 / 4;
+        nHeight = (work.bottom - work.top) * 3 / 4;
+    }
+    nWidth = vl::clamp_size(nWidth);
+    nHeight = vl::clamp_size(nHeight);
+
+    auto w = std::make_unique<vl::Window>();
+    w->cls = cls;
+    w->proc = cls->proc;
+    w->caption = lpWindowName ? lpWindowName : "";
+    w->style = dwStyle & ~static_cast<DWORD>(WS_VISIBLE);
+    w->instance = hInstance;
+    w->normal_outer = RECT{X, Y, X + nWidth, Y + nHeight};
+    w->client_width = vl::client_width_of(w->normal_outer);
+    w->client_height = vl::client_height_of(w->normal_outer);
+    w->pixels.assign(static_cast<std::size_t>(w->client_width) * static_cast<std::size_t>(w->client_height),
+                     vl::kBlackPixel);
+    vl::invalidate(*w, nullptr, true);
+    vl::Window* raw = w.get();
+    const auto value = r.windows.insert(std::move(w));
+    if (value == 0)
+        return nullptr;
+    const HWND hwnd = vl::to_handle<HWND>(value);
+    raw->hwnd = hwnd;
+    r.order.push_back(hwnd);
+
+    vl::backend().create_window(vl::WindowDesc{hwnd, raw->caption, raw->client_width, raw->client_height,
+                                               (dwStyle & WS_THICKFRAME) != 0});
+    vl::set_backend_icon(*raw);
+
+    CREATESTRUCTA cs;
+    cs.lpCreateParams = lpParam;
+    cs.hInstance = hInstance;
+    cs.hMenu = hMenu;
+    cs.hwndParent = hWndParent;
+    cs.cy = nHeight;
+    cs.cx = nWidth;
+    cs.y = Y;
+    cs.x = X;
+    cs.style = static_cast<LONG>(dwStyle);
+    cs.lpszName = lpWindowName;
+    cs.lpszClass = lpClassName;
+    cs.dwExStyle = dwExStyle;
+
+    if (!vl::call_window_proc(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+        vl::call_window_proc(hwnd, WM_NCDESTROY, 0, 0);
+        vl::backend().destroy_window(hwnd);
+        vl::forget_window_dc(hwnd);
+        vl::kill_window_timers(hwnd);
+        vl::drop_window_messages(hwnd);
+        vl::erase_window(hwnd);
+        return nullptr;
+    }
+    if (vl::call_window_proc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    if (find_window(hwnd) == nullptr)
+        return nullptr;  // destroyed during its own creation
+    if (dwStyle & WS_VISIBLE)
+        ShowWindow(hwnd, SW_SHOW);
+    return find_window(hwnd) ? hwnd : nullptr;
+}
+
+BOOL WINAPI DestroyWindow(HWND hwnd)
+{
+    vl::Window* w = find_window(hwnd);
+    if (w == nullptr || w->destroying)
+        return FALSE;
+    w->destroying = true;
+    if (w->visible) {
+        w->visible = false;
+        vl::backend().show_window(hwnd, vl::ShowState::Hidden);
+    }
+    vl::drop_window_messages(hwnd);
+    vl::call_window_proc(hwnd, WM_DESTROY, 0, 0);
+    vl::call_window_proc(hwnd, WM_NCDESTROY, 0, 0);
+    // Timers and input end with the window; anything the procedure queued
+    // for it while being destroyed goes too.
+    vl::kill_window_timers(hwnd);
+    vl::drop_window_messages(hwnd);
+    vl::forget_window_dc(hwnd);
+    vl::backend().destroy_window(hwnd);
+    vl::erase_window(hwnd);
+    return TRUE;
+}
+
+}  // extern "C"
