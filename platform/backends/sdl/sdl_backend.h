@@ -1,0 +1,128 @@
+// The desktop back end: each window is a real SDL window of the client size
+// (the desktop's window manager draws the frame), the client pixels reach it
+// through the window surface, user actions come back as typed events, and
+// sound goes to SDL's audio device. One class; its members are defined by
+// concern:
+//   sdl_backend.cpp       start-up, shutdown, clock, work area
+//   sdl_windows.cpp       native windows: create, destroy, show, size, icon
+//   sdl_present.cpp       putting client pixels on screen, lending the surface
+//   sdl_message_boxes.cpp message boxes: their windows, painting, answers
+//   sdl_events.cpp        waiting for the display and turning SDL's events
+//                         into the core's
+//   sdl_geometry.cpp      one placement report per window and batch of events
+//   sdl_audio.cpp         the audio device
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "box_view.h"
+#include "vl/backend.h"
+
+namespace vl::sdl {
+
+struct SdlWindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, SdlWindowDeleter>;
+
+// One of the core's windows as it stands on screen. `core_*` is what the core
+// and the back end last agreed on; `seen_*` what SDL last reported.
+struct Window {
+    HWND hwnd = nullptr;
+    WindowPtr sdl;
+    ShowState core_state = ShowState::Hidden;
+    int core_width = 0;
+    int core_height = 0;
+    ShowState seen_state = ShowState::Hidden;
+    bool geometry_changed = false;
+    // The window surface's pixels while the core draws in them (client_buffer).
+    // SDL frees that memory only when the surface is asked for again after a
+    // size change, and only this back end asks, so it stays valid until then.
+    const std::uint32_t* lent = nullptr;
+};
+
+struct Box {
+    int id = 0;
+    HWND owner = nullptr;
+    WindowPtr sdl;
+    BoxLayout layout;
+    bool pressed = false;  // the mouse went down on OK and is still down
+};
+
+class SdlBackend final : public Backend {
+public:
+    // Starts SDL's video; null, with the reason in `error`, when no display answers.
+    static std::unique_ptr<Backend> open(std::string& error);
+    ~SdlBackend() override;
+
+    TimePoint now() override;
+    RECT work_area() override;
+
+    void create_window(const WindowDesc& desc) override;
+    void destroy_window(HWND hwnd) override;
+    void show_window(HWND hwnd, ShowState state) override;
+    void resize_window(HWND hwnd, int client_width, int client_height) override;
+    void set_window_icon(HWND hwnd, const IconImage& icon) override;
+
+    bool present(HWND hwnd, const PixelsView& p) override;
+    std::optional<ClientBuffer> client_buffer(HWND hwnd, int width, int height) override;
+
+    void show_message_box(int box, HWND owner, std::string_view caption, std::string_view text) override;
+    void close_message_box(int box) override;
+
+    std::optional<Event> wait_event(std::optional<TimePoint> deadline) override;
+
+    std::unique_ptr<AudioStream> open_audio(const AudioFormat& format, AudioPull pull) override;
+
+private:
+    // sdl_windows.cpp
+    Window* find(HWND hwnd);
+    Window* find_sdl(Uint32 id);
+
+    // sdl_present.cpp
+    static bool holds_client_format(Uint32 format);
+    static void copy_pixels(const PixelsView& p, SDL_Surface* s, int w, int h);
+
+    // sdl_message_boxes.cpp
+    Box* find_box(Uint32 id);
+    void paint(Box& b);
+    void box_window_event(Box& b, const SDL_WindowEvent& we);
+    void box_key(Box& b, const SDL_KeyboardEvent& ke);
+    void box_button(Box& b, const SDL_MouseButtonEvent& be);
+    void answer(const Box& b);
+
+    // sdl_events.cpp
+    Event take();
+    bool sleep_until_input(std::optional<TimePoint> deadline);
+    bool input_waiting();
+    void drain();
+    void translate(const SDL_Event& e);
+    void window_event(const SDL_WindowEvent& we);
+    void key_event(const SDL_KeyboardEvent& ke);
+    void button_event(const SDL_MouseButtonEvent& be);
+
+    // sdl_geometry.cpp
+    void report_geometry(Window& w);
+
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::map<HWND, std::unique_ptr<Window>> windows_;
+    std::map<Uint32, HWND> by_id_;
+    std::map<int, std::unique_ptr<Box>> boxes_;
+    std::map<Uint32, int> box_by_id_;
+    std::deque<Event> pending_;
+    std::vector<std::uint32_t> box_pixels_;
+    int x11_fd_ = -1;
+    // A call into the display since the last drain: it may have read events
+    // off the connection that a look at the descriptor would not see.
+    bool display_touched_ = true;
+};
+
+}  // namespace vl::sdl
