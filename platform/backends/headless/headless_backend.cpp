@@ -1,0 +1,188 @@
+// The headless back end's record of what the core shows: native windows,
+// presents and lent buffers, message boxes, the audio device.
+#include <algorithm>
+
+#include "headless_backend.h"
+
+namespace vl::headless {
+namespace {
+
+class HeadlessAudio final : public AudioStream {
+public:
+    HeadlessAudio(std::shared_ptr<AudioSlot> slot, AudioPull pull) : slot_(std::move(slot))
+    {
+        std::lock_guard lock(slot_->mutex);
+        slot_->pull = std::move(pull);
+        slot_->open = true;
+    }
+    ~HeadlessAudio() override
+    {
+        std::lock_guard lock(slot_->mutex);
+        slot_->pull = nullptr;
+        slot_->open = false;
+    }
+
+private:
+    std::shared_ptr<AudioSlot> slot_;
+};
+
+}  // namespace
+
+void HeadlessBackend::create_window(const WindowDesc& desc)
+{
+    NativeWindow w;
+    w.caption = std::string(desc.caption);
+    w.client_width = desc.client_width;
+    w.client_height = desc.client_height;
+    windows_[desc.hwnd] = std::move(w);
+    created_.push_back(desc.hwnd);
+}
+
+void HeadlessBackend::destroy_window(HWND hwnd)
+{
+    windows_.erase(hwnd);
+    lent_.erase(hwnd);
+    std::erase(created_, hwnd);
+}
+
+void HeadlessBackend::show_window(HWND hwnd, ShowState state)
+{
+    if (auto* w = find(hwnd)) {
+        switch (state) {
+        case ShowState::Hidden:
+            w->shown = Shown::Hidden;
+            break;
+        case ShowState::Normal:
+            w->shown = Shown::Normal;
+            break;
+        case ShowState::Minimized:
+            w->shown = Shown::Minimized;
+            break;
+        case ShowState::Maximized:
+            w->shown = Shown::Maximized;
+            break;
+        }
+    }
+}
+
+void HeadlessBackend::resize_window(HWND hwnd, int cw, int ch)
+{
+    if (auto* w = find(hwnd)) {
+        w->client_width = cw;
+        w->client_height = ch;
+    }
+}
+
+void HeadlessBackend::set_window_icon(HWND hwnd, const IconImage& icon)
+{
+    if (auto* w = find(hwnd)) {
+        w->icon_width = icon.width;
+        w->icon_height = icon.height;
+    }
+}
+
+bool HeadlessBackend::present(HWND hwnd, const PixelsView& pixels)
+{
+    auto* w = find(hwnd);
+    if (w == nullptr)
+        return true;
+    if (auto it = lent_.find(hwnd); it != lent_.end() && pixels.pixels == it->second.memory.data()) {
+        if (it->second.lost)
+            return false;  // refused: not shown, not counted
+        ++w->presents_in_place;
+    }
+    ++w->presents;
+    w->last_present = std::chrono::duration_cast<Millis>(clock_);
+    if (options_.keep_presented) {
+        w->presented_width = pixels.width;
+        w->presented_height = pixels.height;
+        w->presented.resize(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height));
+        for (int y = 0; y < pixels.height; ++y)
+            std::copy_n(pixels.pixels + y * pixels.stride, pixels.width,
+                        w->presented.begin() + static_cast<std::ptrdiff_t>(y) * pixels.width);
+    }
+    return true;
+}
+
+std::optional<ClientBuffer> HeadlessBackend::client_buffer(HWND hwnd, int width, int height)
+{
+    auto* w = find(hwnd);
+    if (!options_.lend_client_buffers || w == nullptr || width <= 0 || height <= 0)
+        return std::nullopt;
+    // Rows a few pixels longer than the client, and filled with a colour
+    // nobody draws, so that a core that ignores the stride or forgets to
+    // fill the buffer shows it in the picture.
+    constexpr int kRowPadding = 3;
+    constexpr std::uint32_t kUnfilled = 0x00C0FFEE;
+    Lent& l = lent_[hwnd];
+    l.stride = width + kRowPadding;
+    l.memory.assign(static_cast<std::size_t>(l.stride) * static_cast<std::size_t>(height), kUnfilled);
+    l.lost = false;
+    ++w->buffers_lent;
+    return ClientBuffer{l.memory.data(), width, height, l.stride};
+}
+
+void HeadlessBackend::lose_client_buffer(HWND hwnd)
+{
+    if (auto it = lent_.find(hwnd); it != lent_.end())
+        it->second.lost = true;
+}
+
+void HeadlessBackend::show_message_box(int box, HWND owner, std::string_view caption, std::string_view text)
+{
+    BoxRecord r;
+    r.order = static_cast<int>(boxes_.size()) + 1;
+    r.owner = owner;
+    r.caption = std::string(caption);
+    r.text = std::string(text);
+    r.shown = std::chrono::duration_cast<Millis>(clock_);
+    r.open = true;
+    boxes_.push_back(r);
+    box_ids_.push_back(box);
+    if (answer_delay_)
+        schedule(Scripted{clock_ + *answer_delay_, {}, box});
+    if (on_box_shown_)
+        on_box_shown_(boxes_.back());
+}
+
+void HeadlessBackend::close_message_box(int box)
+{
+    if (BoxRecord* r = record_of(box))
+        r->open = false;
+}
+
+bool HeadlessBackend::answer_open_box()
+{
+    for (std::size_t i = boxes_.size(); i-- > 0;) {
+        if (boxes_[i].open && !boxes_[i].answered) {
+            answer(box_ids_[i]);
+            return true;
+        }
+    }
+    return false;
+}
+
+BoxRecord* HeadlessBackend::record_of(int box)
+{
+    for (std::size_t i = 0; i < box_ids_.size(); ++i)
+        if (box_ids_[i] == box)
+            return &boxes_[i];
+    return nullptr;
+}
+
+std::unique_ptr<AudioStream> HeadlessBackend::open_audio(const AudioFormat&, AudioPull pull)
+{
+    if (!options_.audio_device)
+        return nullptr;
+    if (on_audio_open_)
+        on_audio_open_();
+    return std::make_unique<HeadlessAudio>(audio, std::move(pull));
+}
+
+NativeWindow* HeadlessBackend::find(HWND hwnd)
+{
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+}  // namespace vl::headless
