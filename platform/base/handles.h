@@ -30,7 +30,6 @@ enum class HandleKind : std::uint8_t {
     Brush = 4,
     Icon = 5,
     Cursor = 6,
-    Menu = 7,
 };
 
 namespace handle_bits {
@@ -45,7 +44,7 @@ inline constexpr std::uint32_t kMaxIndex = 0xFFFFFF;
 inline constexpr std::optional<HandleKind> kind_of(std::uintptr_t value)
 {
     const auto k = static_cast<std::uint8_t>(value & handle_bits::kKindMask);
-    if (k < static_cast<std::uint8_t>(HandleKind::Window) || k > static_cast<std::uint8_t>(HandleKind::Menu))
+    if (k < static_cast<std::uint8_t>(HandleKind::Window) || k > static_cast<std::uint8_t>(HandleKind::Cursor))
         return std::nullopt;
     return static_cast<HandleKind>(k);
 }

@@ -1,11 +1,11 @@
 // Drawing objects of the native platform: bitmaps, device contexts and
-// brushes, each owned by a checked handle table (handles.h).
+// brushes, each owned by a checked handle table (base/handles.h).
 //
 // Pixel formats
 //   Xrgb32: the display format, one 32-bit word per pixel, 0x00RRGGBB, except
 //           that white is 0xFFFFFFFF: white has every bit set and black none,
 //           which the bitwise raster operations rely on. pixel_from_colorref()
-//           and colorref_from_pixel() convert; use them for every pixel made
+//           converts; use it for every pixel made
 //           from a colour (a DIB's palette entry, a DC's text colour).
 //   Mono1:  one bit per pixel, rows MSB-first (the leftmost pixel is bit 7 of
 //           the row's first byte); 1 is white, 0 black. Bits past the width in
@@ -41,11 +41,6 @@ inline constexpr std::uint32_t pixel_from_colorref(COLORREF c)
 {
     return pixel_from_rgb(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
                           static_cast<std::uint8_t>(c >> 16));
-}
-
-inline constexpr COLORREF colorref_from_pixel(std::uint32_t p)
-{
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
 // Bytes in one row of a bitmap of this width (rows padded to 4 bytes); 0 for

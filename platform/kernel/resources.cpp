@@ -95,13 +95,6 @@ void unregister_module(HMODULE module)
         r.main = nullptr;
 }
 
-bool is_module(HMODULE module)
-{
-    Registry& r = registry();
-    std::lock_guard guard(r.lock);
-    return find_module(r, module) != nullptr;
-}
-
 void set_main_module(HMODULE module)
 {
     Registry& r = registry();

@@ -114,11 +114,8 @@ TEST_F(ResourceModules, PrefersEnglishElseTheFirstLanguage)
 
 TEST_F(ResourceModules, UnknownOrNullModuleFindsNothing)
 {
-    EXPECT_TRUE(is_module(module));
-    EXPECT_FALSE(is_module(nullptr));
     EXPECT_EQ(found(nullptr, kRtBitmap, 101), nullptr);
     const HMODULE bogus = reinterpret_cast<HMODULE>(reinterpret_cast<std::uintptr_t>(module) + 4);
-    EXPECT_FALSE(is_module(bogus));
     EXPECT_EQ(found(bogus, kRtBitmap, 101), nullptr);
 }
 
@@ -136,7 +133,6 @@ TEST_F(ResourceModules, ModulesAreSeparateAndHandlesAreNotReused)
     EXPECT_EQ(found(module, kRtBitmap, 101), &a);
 
     unregister_module(other);
-    EXPECT_FALSE(is_module(other));
     EXPECT_EQ(find_resource(other, kRtBitmap, 101), nullptr);
     const HMODULE again = register_module(other_entries);
     EXPECT_NE(again, other);

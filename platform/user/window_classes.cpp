@@ -80,7 +80,6 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc)
     c.background = wc->hbrBackground;
     c.icon = wc->hIcon;
     c.icon_small = wc->hIconSm;
-    c.cursor = wc->hCursor;
     r.classes.push_back(std::move(c));
     r.registered.push_back(true);
     return r.classes.back().atom;

@@ -34,7 +34,6 @@ struct WindowClass {
     HBRUSH background = nullptr;
     HICON icon = nullptr;
     HICON icon_small = nullptr;
-    HCURSOR cursor = nullptr;
 };
 
 enum class Placement : std::uint8_t { Normal, Minimized, Maximized };
@@ -44,8 +43,6 @@ struct Window {
     const WindowClass* cls = nullptr;  // classes live as long as the process
     WNDPROC proc = nullptr;
     std::string caption;
-    DWORD style = 0;
-    HINSTANCE instance = nullptr;
 
     RECT normal_outer{};  // screen rectangle while neither minimised nor maximised
     int client_width = 0;
@@ -55,7 +52,7 @@ struct Window {
     bool visible = false;
     bool shown_once = false;
 
-    // The client area's pixels in the display format (objects.h): in the back
+    // The client area's pixels in the display format (gdi/objects.h): in the back
     // end's lent buffer while it lends one (then `pixels` is empty), otherwise
     // here, client_width a row.
     std::vector<std::uint32_t> pixels;

@@ -125,8 +125,6 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     w->cls = cls;
     w->proc = cls->proc;
     w->caption = lpWindowName ? lpWindowName : "";
-    w->style = dwStyle & ~static_cast<DWORD>(WS_VISIBLE);
-    w->instance = hInstance;
     w->normal_outer = RECT{X, Y, X + nWidth, Y + nHeight};
     w->client_width = vl::client_width_of(w->normal_outer);
     w->client_height = vl::client_height_of(w->normal_outer);

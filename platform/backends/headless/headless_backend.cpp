@@ -9,16 +9,14 @@ namespace {
 
 class HeadlessAudio final : public AudioStream {
 public:
-    HeadlessAudio(std::shared_ptr<AudioSlot> slot, AudioPull pull) : slot_(std::move(slot))
+    explicit HeadlessAudio(std::shared_ptr<AudioSlot> slot) : slot_(std::move(slot))
     {
         std::lock_guard lock(slot_->mutex);
-        slot_->pull = std::move(pull);
         slot_->open = true;
     }
     ~HeadlessAudio() override
     {
         std::lock_guard lock(slot_->mutex);
-        slot_->pull = nullptr;
         slot_->open = false;
     }
 
@@ -170,13 +168,13 @@ BoxRecord* HeadlessBackend::record_of(int box)
     return nullptr;
 }
 
-std::unique_ptr<AudioStream> HeadlessBackend::open_audio(const AudioFormat&, AudioPull pull)
+std::unique_ptr<AudioStream> HeadlessBackend::open_audio(const AudioFormat&, AudioPull)
 {
     if (!options_.audio_device)
         return nullptr;
     if (on_audio_open_)
         on_audio_open_();
-    return std::make_unique<HeadlessAudio>(audio, std::move(pull));
+    return std::make_unique<HeadlessAudio>(audio);
 }
 
 NativeWindow* HeadlessBackend::find(HWND hwnd)

@@ -26,7 +26,6 @@ struct Scripted {
 // either may go first (the stream lives in the sound service's statics).
 struct AudioSlot {
     std::mutex mutex;
-    AudioPull pull;
     bool open = false;
 };
 
@@ -47,7 +46,7 @@ public:
     void show_message_box(int box, HWND owner, std::string_view caption, std::string_view text) override;
     void close_message_box(int box) override;
     std::optional<Event> wait_event(std::optional<TimePoint> deadline) override;
-    std::unique_ptr<AudioStream> open_audio(const AudioFormat&, AudioPull pull) override;
+    std::unique_ptr<AudioStream> open_audio(const AudioFormat&, AudioPull) override;
 
     // ------------------------------------------------ the session's controls
     void lose_client_buffer(HWND hwnd);

@@ -46,7 +46,6 @@ UserAction alt_f4() { return {.kind = Kind::AltF4}; }
 UserAction key_down(unsigned vk, bool alt) { return {.kind = Kind::KeyDown, .vk = vk, .alt = alt}; }
 UserAction key_up(unsigned vk, bool alt) { return {.kind = Kind::KeyUp, .vk = vk, .alt = alt}; }
 UserAction click(int x, int y) { return {.kind = Kind::Click, .x = x, .y = y}; }
-UserAction expose() { return {.kind = Kind::Expose}; }
 
 void at(Millis t, UserAction a)
 {
@@ -98,14 +97,5 @@ void on_audio_open(std::function<void()> fn)
     current().set_on_audio_open(std::move(fn));
 }
 
-bool pull_audio(std::span<std::byte> out)
-{
-    AudioSlot& slot = *current().audio;
-    std::lock_guard lock(slot.mutex);
-    if (!slot.open)
-        return false;
-    slot.pull(out);
-    return true;
-}
 
 }  // namespace vl::headless

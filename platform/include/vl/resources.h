@@ -57,8 +57,6 @@ HMODULE register_module(std::span<const ResourceEntry> entries);
 // Forgets a module; its handle stays invalid afterwards (handles are not reused).
 void unregister_module(HMODULE module);
 
-bool is_module(HMODULE module);
-
 // The module the process was started from: what GetModuleHandleA(NULL)
 // returns and where PlaySoundA looks when given a null module. Null until set.
 void set_main_module(HMODULE module);

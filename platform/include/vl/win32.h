@@ -272,7 +272,7 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
 BOOL WINAPI PlaySoundA(LPCSTR pszSound, HMODULE hmod, DWORD fdwSound);
 
 // ---------------------------------------------------------------- the program's entry
-// The native start-up (platform/src/entry.cpp) calls this exactly as the
+// The native start-up (platform/entry/entry.cpp) calls this exactly as the
 // system's GUI start-up would.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd);
 

@@ -49,7 +49,7 @@ struct Stalled : std::runtime_error {
 // What the scripted user does. Without a window the action goes to the
 // newest window still there when its time comes.
 struct UserAction {
-    enum class Kind { Resize, Minimize, Maximize, Restore, Close, AltF4, KeyDown, KeyUp, Click, Expose };
+    enum class Kind { Resize, Minimize, Maximize, Restore, Close, AltF4, KeyDown, KeyUp, Click };
     Kind kind = Kind::Close;
     int width = 0;   // Resize: the new client size
     int height = 0;
@@ -69,7 +69,6 @@ UserAction alt_f4();
 UserAction key_down(unsigned vk, bool alt = false);
 UserAction key_up(unsigned vk, bool alt = false);
 UserAction click(int x, int y);
-UserAction expose();
 
 // Does `action` when the virtual clock reaches `at`; actions at the same time
 // happen in the order they were scripted.
@@ -127,10 +126,9 @@ std::optional<NativeWindow> native_window(HWND hwnd);
 void lose_client_buffer(HWND hwnd);
 
 // ---------------------------------------------------------------- audio
-// Whether the program has an audio device open, and pulling from it by hand:
-// fills `out` from the device's callback; false when none is open.
+// Whether the program has an audio device open. The headless device never
+// pulls: what the sound service plays is tested against a device of its own.
 bool audio_open();
-bool pull_audio(std::span<std::byte> out);
 
 // Called when the program opens the audio device, before it starts pulling.
 void on_audio_open(std::function<void()> fn);
