@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "formats/icon_file.h"
+#include "formats/icon_resource.h"
 #include "vl/resources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "formats/icon_file.h"
+#include "formats/icon_resource.h"
 #include "resource_fixtures.h"
 #include "vl/resources.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/handles.h"
-#include "formats/icon_file.h"
+#include "formats/icon_resource.h"
 #include "vl/resources.h"
 #include "user/window_manager.h"
 

@@ -14,7 +14,7 @@
 
 #include "vl/backend.h"
 #include "vl/test_hooks.h"
-#include "formats/icon_file.h"
+#include "formats/icon_resource.h"
 #include "vl/win32.h"
 
 namespace vl {

@@ -1,4 +1,4 @@
-#include "formats/icon_file.h"
+#include "formats/icon_resource.h"
 
 #include <cstdlib>
 
