@@ -4,10 +4,6 @@
 // the processor has them, otherwise the 128-bit SSE2 ones every x86-64 has.
 #include "gdi/raster.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -32,8 +28,6 @@ typedef std::uint32_t V8 __attribute__((vector_size(32)));
 
 template <class V>
 inline constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(std::uint32_t));
-
-constexpr std::uint32_t kAllOnes = 0xFFFFFFFFu;
 
 template <class V>
 [[gnu::always_inline]] inline V load(const std::uint32_t* p)
@@ -256,30 +250,6 @@ void assert_inside(const Surface& s, const PixelRect& r)
     assert(r.x >= 0 && r.y >= 0 && r.x + r.width <= s.width && r.y + r.height <= s.height);
 }
 
-}  // namespace
-
-RopMasks decompose(std::uint8_t rop, std::uint32_t pattern)
-{
-    // For one pattern bit p the operation is a function of S and D only:
-    // f(s, d) = bit (4p + 2s + d) of the index, and per value of s,
-    // f = (d & (f(s,0) ^ f(s,1))) ^ f(s,0).
-    RopMasks byp[2];
-    for (unsigned p = 0; p < 2; ++p) {
-        const unsigned nibble = (rop >> (4 * p)) & 0xFu;
-        const auto f = [nibble](unsigned s, unsigned d) { return (nibble >> (2 * s + d)) & 1u; };
-        const unsigned a_s0 = f(0, 0) ^ f(0, 1);
-        const unsigned a_s1 = f(1, 0) ^ f(1, 1);
-        const auto all = [](unsigned bit) { return bit ? kAllOnes : 0u; };
-        byp[p] = RopMasks{all(a_s0), all(a_s0 ^ a_s1), all(f(0, 0)), all(f(0, 0) ^ f(1, 0))};
-    }
-    const auto mix = [pattern](std::uint32_t when0, std::uint32_t when1) {
-        return (pattern & when1) | (~pattern & when0);
-    };
-    return RopMasks{mix(byp[0].a0, byp[1].a0), mix(byp[0].ad, byp[1].ad), mix(byp[0].x0, byp[1].x0),
-                    mix(byp[0].xd, byp[1].xd)};
-}
-
-namespace {
 
 template <class V>
 [[gnu::always_inline]] inline void solid_fill_with(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
