@@ -1,0 +1,93 @@
+// Windows: the ways a window closes, what ends with it, and what a dead
+// handle gets.
+#include "wm_fixture.h"
+
+#include <string>
+
+namespace wm_test {
+namespace {
+
+// ---------------------------------------------------------------- closing
+TEST_F(WindowManagerTest, EveryWayOfClosingEndsInDestroy)
+{
+    using namespace vl::headless;
+    struct Case {
+        const char* name;
+        UserAction action;
+        std::vector<UINT> expected;
+    };
+    const Case cases[] = {
+        {"close box", close(), {WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}},
+        {"Alt+F4", alt_f4(), {WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}},
+    };
+    for (const Case& c : cases) {
+        HWND hwnd = make_window();
+        ShowWindow(hwnd, SW_SHOW);
+        UpdateWindow(hwnd);
+        start_message_log();
+        at(now() + 10ms, c.action);
+        ASSERT_TRUE(run_until(now() + 20ms));
+        EXPECT_EQ(messages_to(hwnd), c.expected) << c.name;
+        const auto commands = logged(hwnd, WM_SYSCOMMAND);
+        ASSERT_EQ(commands.size(), 1u) << c.name;
+        EXPECT_EQ(commands[0].wParam, SC_CLOSE) << c.name;
+        EXPECT_FALSE(native_window(hwnd)) << c.name;
+    }
+}
+
+TEST_F(WindowManagerTest, AKeyWithoutAltDoesNotClose)
+{
+    using namespace vl::headless;
+    HWND hwnd = make_window();
+    ShowWindow(hwnd, SW_SHOW);
+    at(10ms, key_down(VK_F4));
+    at(10ms, key_up(VK_F4));
+    ASSERT_TRUE(run_until(20ms));
+    EXPECT_TRUE(native_window(hwnd));
+    EXPECT_TRUE(in_order(messages_to(hwnd), {WM_KEYDOWN, WM_KEYUP}));
+    EXPECT_TRUE(logged(hwnd, WM_SYSCOMMAND).empty());
+}
+
+TEST_F(WindowManagerTest, DestroyEndsTheWindowsTimersAndQueuedMessages)
+{
+    HWND hwnd = make_window();
+    ShowWindow(hwnd, SW_SHOW);
+    SetTimer(hwnd, 1, 10, nullptr);
+    SetTimer(hwnd, 2, 20, nullptr);
+    PostMessageA(hwnd, WM_USER, 0, 0);
+    EXPECT_EQ(vl::headless::timer_count(hwnd), 2u);
+    EXPECT_TRUE(DestroyWindow(hwnd));
+    EXPECT_EQ(vl::headless::timer_count(hwnd), 0u);
+
+    vl::headless::start_message_log();
+    ASSERT_TRUE(run_until(200ms));
+    EXPECT_TRUE(messages_to(hwnd).empty());
+}
+
+TEST_F(WindowManagerTest, DeadAndWrongKindHandlesAreRefused)
+{
+    HWND dead = make_window();
+    ASSERT_TRUE(DestroyWindow(dead));
+    HWND wrong_kind = reinterpret_cast<HWND>(GetStockObject(WHITE_BRUSH));
+    HWND made_up = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x1234500));
+    for (HWND h : {dead, wrong_kind, made_up, static_cast<HWND>(nullptr)}) {
+        RECT rc{1, 2, 3, 4};
+        EXPECT_FALSE(GetClientRect(h, &rc));
+        EXPECT_EQ(rc.left, 1);
+        EXPECT_FALSE(ShowWindow(h, SW_SHOW));
+        EXPECT_FALSE(UpdateWindow(h));
+        EXPECT_FALSE(DestroyWindow(h));
+        EXPECT_EQ(SendMessageA(h, WM_USER, 0, 0), 0);
+        EXPECT_EQ(DefWindowProcA(h, WM_CLOSE, 0, 0), 0);
+        EXPECT_EQ(GetDC(h), nullptr);
+        if (h != nullptr) {
+            EXPECT_FALSE(PostMessageA(h, WM_USER, 0, 0));
+            EXPECT_FALSE(InvalidateRect(h, nullptr, TRUE));
+            EXPECT_EQ(SetTimer(h, 1, 100, nullptr), 0u);
+            EXPECT_EQ(MessageBoxA(h, "text", "caption", MB_OK), 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wm_test
