@@ -90,7 +90,6 @@ bool HeadlessBackend::present(HWND hwnd, const PixelsView& pixels)
         ++w->presents_in_place;
     }
     ++w->presents;
-    w->last_present = std::chrono::duration_cast<Millis>(clock_);
     if (options_.keep_presented) {
         w->presented_width = pixels.width;
         w->presented_height = pixels.height;
@@ -170,8 +169,6 @@ BoxRecord* HeadlessBackend::record_of(int box)
 
 std::unique_ptr<AudioStream> HeadlessBackend::open_audio(const AudioFormat&, AudioPull)
 {
-    if (!options_.audio_device)
-        return nullptr;
     if (on_audio_open_)
         on_audio_open_();
     return std::make_unique<HeadlessAudio>(audio);

@@ -23,7 +23,6 @@ using Millis = std::chrono::milliseconds;
 
 struct Options {
     RECT work_area{0, 0, 1920, 1040};
-    bool audio_device = true;
     // Keep a copy of each window's last presented picture (costs a copy a present).
     bool keep_presented = false;
     // Lend each window memory for its client pixels, as a desktop back end
@@ -111,7 +110,6 @@ struct NativeWindow {
     std::size_t presents = 0;
     std::size_t buffers_lent = 0;      // with lend_client_buffers: buffers handed out
     std::size_t presents_in_place = 0;  // presents of the lent buffer, shown without a copy
-    std::optional<Millis> last_present;
     std::vector<std::uint32_t> presented;  // with keep_presented: the last presented picture
     int presented_width = 0;
     int presented_height = 0;
