@@ -45,8 +45,8 @@ private:
 std::span<const std::byte> default_sound_file();
 
 // Stops playback and closes the audio device, so the next PlaySoundA opens
-// it again on whatever back end is installed then. For tests that swap back
-// ends, and for an orderly shutdown.
+// it again on whatever back end is installed then. set_backend calls it while
+// the old back end, whose device it is, still stands.
 void shut_down_sound();
 
 }  // namespace vl

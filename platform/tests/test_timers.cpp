@@ -4,7 +4,6 @@
 #include "wm_fixture.h"
 
 #include "vl/backend.h"
-#include "user/window_manager.h"
 
 namespace wm_test {
 namespace {
