@@ -77,8 +77,9 @@ void reset_classes();
 
 // ---------------------------------------------------------------- windows.cpp
 Window* find_window(HWND hwnd);
-// Every live window, in creation order.
-std::vector<HWND> all_windows();
+// Every live window, in creation order; changes when a window is created or
+// destroyed, so a loop that may call a window procedure takes a copy.
+const std::vector<HWND>& all_windows();
 // Calls the window's procedure (and the message observer); 0 when hwnd is gone.
 LRESULT call_window_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -48,7 +48,7 @@ Window* find_window(HWND hwnd)
     return slot ? slot->get() : nullptr;
 }
 
-std::vector<HWND> all_windows()
+const std::vector<HWND>& all_windows()
 {
     return registry().order;
 }

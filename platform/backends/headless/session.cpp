@@ -97,5 +97,4 @@ void on_audio_open(std::function<void()> fn)
     current().set_on_audio_open(std::move(fn));
 }
 
-
 }  // namespace vl::headless

@@ -5,7 +5,6 @@
 #include "sdl_backend.h"
 
 namespace vl::sdl {
-
 namespace {
 
 // Plays through one SDL audio device, pulling from the sound service.

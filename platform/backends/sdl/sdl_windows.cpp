@@ -6,7 +6,6 @@
 #include "x11_wait.h"
 
 namespace vl::sdl {
-
 namespace {
 
 struct SurfaceDeleter {
