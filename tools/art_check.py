@@ -186,7 +186,7 @@ def sound_figures(path):
         best = max(best, run)
     print(f"  clipped samples {int(clipped.sum())}, longest clipped run {best}")
     env = np.convolve(np.abs(x), np.ones(110) / 110, "same")
-    loud = env > 0.05
+    loud = env > 0.02
     edges = np.flatnonzero(np.diff(loud.astype(int)))
     bursts = []
     for i in range(0, len(edges) - 1, 2):
