@@ -254,7 +254,7 @@ def main():
     print(f"fence: blurred difference at the true move of {STEP} left: {moves[STEP]:.2f};"
           f" best shorter move ({best:+d}): {wrong[best]:.2f}; typical (median over all moves): {typical:.2f};"
           f" best shorter / typical = {wrong[best] / typical:.2f}")
-    print("planted paws (blobs on row 145 in two consecutive frames; best move of each, in columns):")
+    print("planted paws (each paw on row 145, looked for in the next frame by its lowest 3 rows):")
     for k in range(FRAMES):
         nk = (k + 1) % FRAMES
         for p in paws(figs[k]):
@@ -267,9 +267,11 @@ def main():
                 band_b = figs[nk][143:146, x0:x0 + band_a.shape[1]]
                 if x0 >= 0 and band_b.shape == band_a.shape and (band_b == band_a).all():
                     moves.append(s)
-            if moves:
-                print(f"  frame {k} -> {nk}: the paw at columns {p[0]}-{p[1]} is found again, shape equal, moved by"
-                      f" {', '.join(f'{m:+d}' for m in moves)}")
+            # Every planted paw has the same shape, so another paw may match too.
+            held = f"held, moved {-STEP:+d}" if -STEP in moves else "lifted (not found 20 columns back)"
+            others = [m for m in moves if m != -STEP]
+            print(f"  frame {k} -> {nk}: the paw at columns {p[0]}-{p[1]}: {held}"
+                  + (f"; another paw of the same shape at {', '.join(f'{m:+d}' for m in others)}" if others else ""))
     print("enclosed gaps (pixels, holds a 6 x 6 square):")
     for k, fig in enumerate(figs):
         g = enclosed_gaps(fig)

@@ -24,7 +24,7 @@ constexpr std::uint8_t kBoardOff = cube(2, 1, 3);  // one board of another timbe
 constexpr std::uint8_t kBoardLight = cube(3, 2, 3);
 constexpr std::uint8_t kBoardDark = cube(1, 1, 2);
 constexpr std::uint8_t kGrain = cube(1, 1, 2);
-constexpr std::uint8_t kGrainLight = cube(3, 1, 2);
+constexpr std::uint8_t kGrainLight = cube(3, 2, 3);
 constexpr std::uint8_t kKnot = cube(1, 0, 1);
 constexpr std::uint8_t kPost = cube(1, 0, 1);
 constexpr std::uint8_t kPostLight = cube(2, 1, 2);
@@ -136,18 +136,23 @@ constexpr Board kBoards[] = {
     {262, 304, 4, false, false, 0, 0},
 };
 
-// Long grain strokes along a board, a few per board, of uneven lengths.
+// Grain: a few long wavy lines down each board, broken here and there, that
+// swerve round a knot.
 bool grain_at(const Board& b, int x, int y, int top)
 {
     const int width = b.right - b.left;
-    for (int k = 0; k < 4; ++k) {
+    const int lines = width / 12;
+    for (int k = 0; k < lines; ++k) {
         const std::uint32_t h = hash2(static_cast<std::uint32_t>(b.left), static_cast<std::uint32_t>(k), kSeedGrain);
-        const int gx = b.left + 6 + static_cast<int>(h % static_cast<std::uint32_t>(width - 12));
-        const int from = top + 6 + static_cast<int>((h >> 8) % 30);
-        const int to = from + 30 + static_cast<int>((h >> 16) % 50);
-        // A stroke drifts one column over part of its length, as grain does.
-        const int drift = y > (from + to) / 2 ? static_cast<int>((h >> 24) & 1) : 0;
-        if (x == gx + drift && y >= from && y < to && !dot(x, y, kSeedGrain, 23))
+        const double base = b.left + 4 + (k + 0.5) * (width - 6) / lines + static_cast<int>(h % 5) - 2;
+        double gx = base + 1.4 * std::sin(y / (13.0 + h % 7) + (h >> 8) % 7);
+        if (b.knot_x && std::abs(base - b.knot_x) < 8) {
+            const double dy = y - b.knot_y;
+            gx += (base < b.knot_x ? -1 : 1) * (8 - std::abs(base - b.knot_x)) * std::exp(-dy * dy / 60.0);
+        }
+        // Broken in places: each 9-row stretch is missing now and then.
+        const bool broken = hash2(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(y / 9), b.left) % 5 == 0;
+        if (x == static_cast<int>(std::lround(gx)) && y > top + 3 && !broken)
             return true;
     }
     return false;
@@ -179,12 +184,12 @@ void draw_fence(Image& img)
                     c = kBoardDark;
                 else if (knot < 1.0)
                     c = knot < 0.4 ? kKnot : kGrain;
-                else if (knot < 2.2 && x == b.knot_x + (dy > 0 ? 1 : -1) * static_cast<int>(std::lround(3.2 * std::sqrt(std::max(0.0, 1.0 - dy * dy / 44.0)))))
-                    c = kGrain;  // the grain bends round the knot
+                else if (knot < 2.4)
+                    c = b.off_tone ? kBoardOff : kBoard;  // clear wood round the knot
                 else if (grain_at(b, x, y, top))
                     c = kGrain;
-                else if (grain_at(b, x - 1, y, top) && y % 3 == 0)
-                    c = kGrainLight;
+                else if (grain_at(b, x - 1, y, top) && y % 2 == 0)
+                    c = kGrainLight;  // the lit side of the groove
                 else
                     c = b.off_tone ? kBoardOff : kBoard;
                 img.at(x, y) = c;

@@ -44,7 +44,7 @@ struct Pose {
     Vec chest;         // the chest's centre in the frame
     double spine;      // degrees the hip-to-chest line rises towards the front
     double arch;       // 0: back long and flat .. 1: most arched, hips drawn in
-    double skull_y;    // the row of the skull's centre: the neck takes up the body's bob
+    double skull_y;    // the row of the skull's centre, which stays in column kSkullColumn
     double head;       // degrees the muzzle points below horizontal
     double ear;        // degrees the ear swings back from hanging
     double tail;       // degrees above straight back of the tail's root
@@ -64,6 +64,7 @@ struct Contact {
     double paw_x, foot, foot_step;
 };
 
+constexpr double kSkullColumn = 213.5;
 constexpr int kGroundStep = 20;   // columns the backdrop moves in a tick
 constexpr double kPawRow = 142.4; // a planted paw's centre: its lowest pixels on row 145
 
@@ -86,12 +87,12 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
      kDown, kDown, {{128, 122}, -20, 1}, {{138, 120}, -10, 1}},
     // 3: gathered suspension: forelegs folded back, hind feet reaching past them.
     {{178, 74}, 5, 1.0, 60, 0, 26, 22, 9,
-     {{162, 108}, -125, 1}, {{152, 104}, -135, 1}, {{166, 126}, 25, 1}, {{176, 124}, 30, 1}},
+     {{158, 107}, -125, 1}, {{145, 103}, -135, 1}, {{172, 128}, 35, 1}, {{178, 127}, 40, 1}},
     // 4: the trailing hind foot lands well forward; forelegs swinging forward, bent.
-    {{176, 76}, 7, 0.75, 60, 2, 28, 18, 8,
+    {{176, 78}, 7, 0.75, 60, 2, 28, 18, 8,
      {{174, 124}, -80, -1}, {{162, 116}, -100, -1}, kDown, {{160, 130}, 20, 1}},
     // 5: both hind feet down and pushing back; forelegs reaching forward.
-    {{176, 78}, 4, 0.45, 62, 6, 40, 12, 6,
+    {{176, 80}, 4, 0.45, 62, 6, 40, 12, 6,
      {{200, 122}, 40, -1}, {{192, 126}, 20, -1}, kDown, kDown},
     // 6: push-off on the lead hind; the trailing one stretched behind, forelegs reaching far forward.
     {{184, 75}, 0, 0.15, 62, 10, 54, 6, 4,
@@ -101,8 +102,8 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
 constexpr Contact kContacts[] = {
     {kLimbFarFore, 1, 2, 183, -6, -34},
     {kLimbNearFore, 2, 1, 190, 6, 0},
-    {kLimbNearHind, 4, 2, 142, 8, -18},
-    {kLimbFarHind, 5, 2, 138, 6, -22},
+    {kLimbNearHind, 4, 2, 142, 24, -6},
+    {kLimbFarHind, 5, 2, 138, 24, -12},
 };
 
 // The contact that holds this limb on the ground in frame `k`, if any.
@@ -209,7 +210,7 @@ void draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, int 
         throw std::runtime_error("frame " + std::to_string(k) + ", leg " + std::to_string(l) + " " + e.what());
     }
     for (int i = 0; i < 3; ++i) {
-        const double join_above = joins && i == 0 ? joint[1].y - (hind ? 10.0 : 7.0) : kNever;
+        const double join_above = joins && i == 0 ? joint[1].y - (hind ? 5.0 : 7.0) : kNever;
         // Below the root a soft crease marks where the leg meets the body.
         cv.fill(Capsule{joint[i], joint[i + 1], rad[i], rad[i + 1]}, l, c, join_above, i == 0 ? root.y + rad[0] : 1e9);
     }
@@ -250,10 +251,9 @@ struct Head {
 Head draw_head(Canvas& cv, const Frame& f, const Pose& pose)
 {
     Head h;
-    // The neck takes up the body's bob, so the head travels steadily.
+    // The neck takes up the body's bob and surge, so the head travels steadily.
     const Vec neck_base = f.chest + f.forward * 10.0 + f.up * 8.0;
-    const double neck = std::asin(std::clamp((neck_base.y - pose.skull_y) / 27.0, -1.0, 1.0)) * 180.0 / kPi;
-    h.skull = neck_base + from_forward(neck) * 27.0;
+    h.skull = {kSkullColumn, pose.skull_y};
     h.muzzle_dir = from_forward(-pose.head);
     h.below = from_forward(-pose.head - 90);
     h.muzzle_tip = h.skull + h.muzzle_dir * 21.0 + h.below * 2.0;
