@@ -152,25 +152,40 @@ def compose(res, tick):
     return out.astype(np.uint8)
 
 
-def spectrogram(samples, rate, path, height=256):
-    x = samples.astype(np.float64)
-    n, hop = 512, 64
+def spectrogram(samples, rate, path, seconds=0.6, top_hz=8000):
+    """The clip's first `seconds` as a spectrogram, 0 to `top_hz`, with a
+    kHz scale on the left and a time scale (every 50 ms) below."""
+    from PIL import ImageDraw
+    x = samples.astype(np.float64)[:int(seconds * rate)]
+    n, hop = 512, 24
     win = np.hanning(n)
-    cols = []
-    for s in range(0, len(x) - n, hop):
-        spec = np.abs(np.fft.rfft(x[s:s + n] * win))[:height]
-        cols.append(20 * np.log10(spec + 1e-3))
+    x = np.concatenate([np.zeros(n // 2), x, np.zeros(n // 2)])
+    bins = int(top_hz / (rate / n))
+    cols = [20 * np.log10(np.abs(np.fft.rfft(x[s:s + n] * win))[:bins] + 1e-3)
+            for s in range(0, len(x) - n, hop)]
     db = np.array(cols).T[::-1]
-    db = np.clip((db - db.max() + 70) / 70, 0, 1)
-    img = np.stack([db ** 0.6 * 255, db ** 1.5 * 255, (1 - db) * db * 400], -1).clip(0, 255).astype(np.uint8)
-    im = Image.fromarray(img).resize((img.shape[1] * 2, height * 2), Image.NEAREST)
-    # kHz ticks at the left edge
-    a = np.asarray(im).copy()
-    for khz in range(1, int(rate / 2000) + 1):
-        y = int(a.shape[0] - khz * 1000 / (rate / 2) * a.shape[0] * (n // 2) / height)
-        if 0 <= y < a.shape[0]:
-            a[y, :12] = 255
-    Image.fromarray(a).save(path)
+    level = np.clip((db - db.max() + 80) / 80, 0, 1)
+    # dark violet through red and orange to pale yellow
+    r = np.clip(level * 2.2 - 0.2, 0, 1)
+    g = np.clip(level * 2.0 - 0.9, 0, 1)
+    b = np.clip(np.sin(level * np.pi) * 0.8 + np.clip(level * 3 - 2.4, 0, 1), 0, 1)
+    img = (np.stack([r, g, b], -1) * 255).astype(np.uint8)
+    sy = 2
+    body = Image.fromarray(img).resize((img.shape[1], img.shape[0] * sy), Image.NEAREST)
+    left, bottom = 44, 22
+    out = Image.new("RGB", (body.width + left + 8, body.height + bottom + 8), (24, 24, 24))
+    out.paste(body, (left, 8))
+    draw = ImageDraw.Draw(out)
+    for khz in range(0, top_hz // 1000 + 1):
+        y = 8 + body.height - int(khz * 1000 / (rate / n) * sy)
+        draw.line([(left - 5, y), (left - 1, y)], fill=(220, 220, 220))
+        draw.text((4, y - 6), f"{khz} kHz", fill=(220, 220, 220))
+    for ms in range(0, int(seconds * 1000) + 1, 50):
+        xpix = left + int(ms / 1000 * rate / hop)
+        draw.line([(xpix, 8 + body.height), (xpix, 12 + body.height)], fill=(220, 220, 220))
+        if ms % 100 == 0:
+            draw.text((xpix - 8, 14 + body.height), f"{ms / 1000:.1f}s", fill=(220, 220, 220))
+    out.save(path)
 
 
 def sound_figures(path):
