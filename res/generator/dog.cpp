@@ -183,10 +183,9 @@ Vec solve_joint(Vec root, Vec end, double l1, double l2, double bend)
     return root + u * along + across * (bend * std::sqrt(l1 * l1 - along * along));
 }
 
-// One leg: three tapered segments and a paw at the end. A swinging leg follows
-// its angles; a planted one is solved back from its paw on the ground. With
-// `joins`, the upper segment merges into the body down to a little above its
-// lower joint, so only the elbow or the stifle is outlined against the body.
+// One leg: three tapered segments and a paw at the end, the upper two solved
+// to reach the paw: where the pose holds it, or on the ground for a planted
+// leg. With `joins`, the top of the leg merges into the body.
 void draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, int k, bool hind, Layer l,
               std::uint8_t c, bool joins)
 {
@@ -209,8 +208,12 @@ void draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, int 
     } catch (const std::runtime_error& e) {
         throw std::runtime_error("frame " + std::to_string(k) + ", leg " + std::to_string(l) + " " + e.what());
     }
+    // A near thigh merges into the flank wholly and the shin's top with it, so
+    // only the stifle's front shows against the body; a near foreleg merges down
+    // to a little above its elbow.
+    const double merge[3] = {hind ? 1e9 : joint[1].y - 7.0, hind ? joint[1].y + 2.0 : kNever, kNever};
     for (int i = 0; i < 3; ++i) {
-        const double join_above = joins && i == 0 ? joint[1].y - (hind ? 5.0 : 7.0) : kNever;
+        const double join_above = joins ? merge[i] : kNever;
         // Below the root a soft crease marks where the leg meets the body.
         cv.fill(Capsule{joint[i], joint[i + 1], rad[i], rad[i + 1]}, l, c, join_above, i == 0 ? root.y + rad[0] : 1e9);
     }
