@@ -77,7 +77,7 @@ constexpr Leg kDown{};  // a leg whose paw is on the ground: see kContacts
 constexpr std::array<Pose, kFrameCount> kPoses = {{
     // 0: extended suspension, the flattest and longest; head low, ear blown back.
     {{178, 73}, -1, 0.0, 62, 12, 64, 4, 3,
-     {{236, 96}, 95, -1}, {{214, 112}, 70, -1}, {{62, 106}, -100, 1}, {{84, 110}, -90, 1}},
+     {{236, 96}, 95, -1}, {{206, 116}, 70, -1}, {{56, 100}, -100, 1}, {{84, 110}, -90, 1}},
     // 1: the trailing fore foot down and angled back, the lead one still reaching ahead;
     //    hind legs swinging forward, bent at the hock.
     {{176, 80}, -4, 0.25, 64, 8, 50, 8, 5,
@@ -100,7 +100,7 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
 }};
 
 constexpr Contact kContacts[] = {
-    {kLimbFarFore, 1, 2, 183, -6, -34},
+    {kLimbFarFore, 1, 2, 178, -14, -30},
     {kLimbNearFore, 2, 1, 190, 6, 0},
     {kLimbNearHind, 4, 2, 142, 24, -6},
     {kLimbFarHind, 5, 2, 138, 24, -12},
@@ -189,7 +189,7 @@ Vec solve_joint(Vec root, Vec end, double l1, double l2, double bend)
 void draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, int k, bool hind, Layer l,
               std::uint8_t c, bool joins)
 {
-    const double len[3] = {hind ? 27.0 : 24.0, hind ? 27.0 : 25.0, hind ? 16.0 : 11.0};
+    const double len[3] = {hind ? 27.0 : 25.0, hind ? 27.0 : 26.0, hind ? 16.0 : 11.0};
     const double rad[4] = {hind ? 10.0 : 7.0, hind ? 5.0 : 4.6, 3.7, 3.5};
     Vec joint[4] = {root};
     double foot = leg.foot, bend = leg.bend;
