@@ -1,12 +1,14 @@
 // The running dog: seven poses of a rotary gallop, each built from a small
-// skeleton (spine, neck and head, tail, four legs of three segments) whose
-// joint angles are keyframed per frame, then shaded, stippled and outlined.
+// skeleton (spine, neck and head, tail, four legs of three segments). The body
+// and the paws are keyframed per frame and the legs solved to reach the paws;
+// a paw on the ground stays put on it from frame to frame. Then the figure is
+// shaded, its small holes closed, and outlined.
 #include <algorithm>
 #include <array>
-#include <utility>
-#include <vector>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assets.h"
 #include "shapes.h"
@@ -64,9 +66,9 @@ struct Contact {
     double paw_x, foot, foot_step;
 };
 
-constexpr double kSkullColumn = 213.5;
-constexpr int kGroundStep = 20;   // columns the backdrop moves in a tick
-constexpr double kPawRow = 142.4; // a planted paw's centre: its lowest pixels on row 145
+constexpr double kSkullColumn = 213.5;  // the head keeps its place while the body surges
+constexpr int kGroundStep = 20;          // columns the backdrop moves in a tick
+constexpr double kPawRow = 142.4;        // a planted paw's centre: its lowest pixels on row 145
 
 // Frame 0 stretched out, 1 to 3 gathering up, 4 to 6 stretching out again.
 // Footfalls go round the body (a rotary gallop): near hind, far hind, far fore,
@@ -119,12 +121,11 @@ const Contact* planted(Limb limb, int k)
 // edge is outlined (an inner contour), unless the pixel is marked as joining.
 enum Layer : std::int8_t { kNone = -1, kFarHind, kFarFore, kTail, kBody, kTongue, kEar, kNearHind, kNearFore };
 
-constexpr int kScratchHeight = kFrameHeight;
-constexpr double kNever = -1e9;      // a "joins above this row" that no pixel meets
+constexpr double kNever = -1e9;  // a "joins above this row" that no pixel meets
 
 class Canvas {
 public:
-    Image colour{kFrameWidth, kScratchHeight, kWhite};
+    Image colour{kFrameWidth, kFrameHeight, kWhite};
 
     Layer at(int x, int y) const { return colour.contains(x, y) ? Layer(layer_[index(x, y)]) : kNone; }
     bool joins(int x, int y) const { return join_[index(x, y)]; }
@@ -136,7 +137,7 @@ public:
     template <class Shape>
     void fill(const Shape& shape, Layer l, std::uint8_t c, double join_above = kNever, double crease_below = 1e9)
     {
-        for (int y = 0; y < kScratchHeight; ++y)
+        for (int y = 0; y < kFrameHeight; ++y)
             for (int x = 0; x < kFrameWidth; ++x) {
                 const Vec p{x + 0.5, y + 0.5};
                 if (shape.depth(p) > 0)
@@ -155,9 +156,9 @@ public:
 
 private:
     static std::size_t index(int x, int y) { return static_cast<std::size_t>(y) * kFrameWidth + x; }
-    std::vector<std::int8_t> layer_ = std::vector<std::int8_t>(static_cast<std::size_t>(kFrameWidth) * kScratchHeight, kNone);
-    std::vector<bool> join_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kScratchHeight, false);
-    std::vector<bool> crease_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kScratchHeight, false);
+    std::vector<std::int8_t> layer_ = std::vector<std::int8_t>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, kNone);
+    std::vector<bool> join_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, false);
+    std::vector<bool> crease_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, false);
 };
 
 double degrees_of(Vec v) { return std::atan2(-v.y, v.x) * 180.0 / kPi; }
@@ -286,7 +287,7 @@ void finish(Canvas& cv, double leg_shade_below)
     auto in = [&](int x, int y) { return cv.at(x, y) != kNone; };
     std::vector<std::uint8_t> out = img.pixels;
     static constexpr int kNeighbours[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (int y = 0; y < kScratchHeight; ++y)
+    for (int y = 0; y < kFrameHeight; ++y)
         for (int x = 0; x < kFrameWidth; ++x) {
             const Layer l = cv.at(x, y);
             if (l == kNone)
@@ -339,7 +340,7 @@ constexpr int kOpenGap = 6;
 
 void fill_small_gaps(Canvas& cv)
 {
-    const int w = kFrameWidth, h = kScratchHeight;
+    const int w = kFrameWidth, h = kFrameHeight;
     std::vector<int> region(static_cast<std::size_t>(w) * h, -1);  // -2: outside
     auto idx = [&](int x, int y) { return static_cast<std::size_t>(y) * w + x; };
     std::vector<std::pair<int, int>> stack;

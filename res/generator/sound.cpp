@@ -101,7 +101,7 @@ std::vector<double> synthesize_bark(const Bark& bark)
             period_scale = (odd ? 1.0 + 0.08 * rough : 1.0) * (1.0 + 0.5 * bark.jitter * rng.signed_unit());
         }
         const double flow = glottal_flow(phase) * pulse_gain;
-        const double voice = (flow - flow_before) * 12.0;  // what leaves the lips: the flow's rate of change
+        const double voice = (flow - flow_before) * 12.0;  // what leaves the lips: the flow's rate of change, against the breath
         flow_before = flow;
 
         // Breath noise, stronger while the folds are open.
