@@ -1,9 +1,14 @@
 // The running dog: seven poses of a rotary gallop, each built from a small
-// skeleton (spine, neck and head, tail, four legs of three segments) whose
-// joint angles are keyframed per frame, then shaded, stippled and outlined.
+// skeleton (spine, neck and head, tail, four legs of three segments). The body
+// and the paws are keyframed per frame and the legs solved to reach the paws;
+// a paw on the ground stays put on it from frame to frame. Then the figure is
+// shaded, its small holes closed, and outlined.
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assets.h"
 #include "shapes.h"
@@ -16,26 +21,32 @@ constexpr std::uint8_t kNose = cube(0, 0, 0);
 constexpr std::uint8_t kOrange = cube(4, 2, 0);
 constexpr std::uint8_t kOrangeLight = cube(5, 3, 1);
 constexpr std::uint8_t kOrangeShade = cube(3, 1, 0);
-constexpr std::uint8_t kBrown = cube(2, 1, 0);
-constexpr std::uint8_t kBrownDark = cube(1, 0, 0);
+// The far legs well darker than the boards behind them, so they read as legs in shadow.
+constexpr std::uint8_t kBrown = cube(1, 0, 0);
+constexpr std::uint8_t kBrownLight = cube(2, 1, 0);
+constexpr std::uint8_t kBrownDark = cube(0, 0, 0);
 constexpr std::uint8_t kMouth = cube(1, 0, 0);
 constexpr std::uint8_t kTonguePink = cube(5, 2, 2);
 constexpr std::uint8_t kTongueDark = cube(4, 1, 1);
 constexpr std::uint8_t kEyeGlint = cube(5, 5, 4);
 constexpr std::uint8_t kWhite = kCubeWhite;
 
-// Angles of one leg's three segments, in degrees from straight down, positive
-// towards the front (the dog faces +x).
+// Where one leg's paw is and how it is held: the end of the lowest segment
+// (pastern or hock to paw), that segment's angle in degrees from straight down,
+// positive towards the front (the dog faces +x), and which way the middle joint
+// bends: +1 forward (a stifle, or a foreleg folded up), -1 back (an elbow).
+// The two upper segments are solved to reach it; a leg on the ground takes its
+// paw from its contact instead.
 struct Leg {
-    double upper, lower, foot;
+    Vec paw;
+    double foot, bend;
 };
 
 struct Pose {
-    double rise;       // 0: a paw is on the ground; else airborne, the chest this far above its stance height
-    double shift;      // columns the chest sits right of its usual place
+    Vec chest;         // the chest's centre in the frame
     double spine;      // degrees the hip-to-chest line rises towards the front
     double arch;       // 0: back long and flat .. 1: most arched, hips drawn in
-    double neck;       // degrees above horizontal
+    double skull_y;    // the row of the skull's centre, which stays in column kSkullColumn
     double head;       // degrees the muzzle points below horizontal
     double ear;        // degrees the ear swings back from hanging
     double tail;       // degrees above straight back of the tail's root
@@ -43,45 +54,78 @@ struct Pose {
     Leg near_fore, far_fore, near_hind, far_hind;
 };
 
+enum Limb { kLimbNearFore, kLimbFarFore, kLimbNearHind, kLimbFarHind };
+
+// A paw on the ground: it lands at `paw_x` in frame `first` and stays put on
+// the ground for `frames` frames, so it moves back with the ground, one
+// backdrop step a frame. The lowest joint (pastern or hock to paw) starts at
+// `foot` degrees and turns by `foot_step` a frame as the body passes over.
+struct Contact {
+    Limb limb;
+    int first, frames;
+    double paw_x, foot, foot_step;
+};
+
+constexpr double kSkullColumn = 213.5;  // the head keeps its place while the body surges
+constexpr int kGroundStep = 20;          // columns the backdrop moves in a tick
+constexpr double kPawRow = 142.4;        // a planted paw's centre: its lowest pixels on row 145
+
 // Frame 0 stretched out, 1 to 3 gathering up, 4 to 6 stretching out again.
-// The near side is the lead side: its legs land second.
+// Footfalls go round the body (a rotary gallop): near hind, far hind, far fore,
+// near fore. The far fore and the near hind are the trailing legs, landing first;
+// the near fore and the far hind lead.
+constexpr Leg kDown{};  // a leg whose paw is on the ground: see kContacts
+
 constexpr std::array<Pose, kFrameCount> kPoses = {{
     // 0: extended suspension, the flattest and longest; head low, ear blown back.
-    {7, 0, 0, 0.0, 18, 12, 64, 6, 4,
-     {64, 82, 96}, {50, 70, 88}, {-50, -78, -102}, {-38, -66, -92}},
-    // 1: the trailing fore foot down, the lead one landing under the chin;
+    {{178, 73}, -1, 0.0, 62, 12, 64, 4, 3,
+     {{236, 96}, 95, -1}, {{206, 116}, 70, -1}, {{56, 100}, -100, 1}, {{84, 110}, -90, 1}},
+    // 1: the trailing fore foot down and angled back, the lead one still reaching ahead;
     //    hind legs swinging forward, bent at the hock.
-    {0, 4, 4, 0.3, 30, 6, 44, 12, 6,
-     {22, 12, 4}, {-4, -12, -2}, {0, -78, -30}, {-14, -86, -44}},
+    {{176, 80}, -4, 0.25, 64, 8, 50, 8, 5,
+     {{222, 118}, 60, -1}, kDown, {{90, 114}, -60, 1}, {{100, 116}, -50, 1}},
     // 2: both fore feet down under the chest, pushing back; hind legs under the belly.
-    {0, 6, 6, 0.65, 30, 2, 30, 16, 8,
-     {-14, -22, -30}, {-30, -38, -60}, {46, -66, 6}, {34, -80, -14}},
+    {{176, 84}, -2, 0.6, 64, 4, 36, 14, 7,
+     kDown, kDown, {{128, 122}, -20, 1}, {{138, 120}, -10, 1}},
     // 3: gathered suspension: forelegs folded back, hind feet reaching past them.
-    {5, 4, 8, 1.0, 30, -2, 22, 24, 10,
-     {-12, -62, -124}, {-26, -76, -136}, {56, 12, 52}, {44, -2, 40}},
-    // 4: the lead hind foot lands well forward; forelegs swinging forward, bent.
-    {0, 2, -2, 0.7, 34, 4, 28, 18, 8,
-     {34, -26, -64}, {14, -48, -90}, {42, 4, 8}, {30, -22, 4}},
+    {{178, 74}, 5, 1.0, 60, 0, 26, 22, 9,
+     {{158, 107}, -125, 1}, {{145, 103}, -135, 1}, {{172, 128}, 35, 1}, {{178, 127}, 40, 1}},
+    // 4: the trailing hind foot lands well forward; forelegs swinging forward, bent.
+    {{176, 78}, 7, 0.75, 60, 2, 28, 18, 8,
+     {{174, 124}, -80, -1}, {{162, 116}, -100, -1}, kDown, {{160, 130}, 20, 1}},
     // 5: both hind feet down and pushing back; forelegs reaching forward.
-    {0, 0, -4, 0.35, 28, 8, 42, 12, 6,
-     {56, 46, 34}, {40, 24, 8}, {6, -26, -10}, {-6, -34, -22}},
-    // 6: push-off, hind legs stretched behind; forelegs reaching far forward.
-    {2, 0, -2, 0.1, 22, 10, 54, 8, 4,
-     {58, 64, 72}, {46, 52, 62}, {-26, -54, -74}, {-16, -44, -62}},
+    {{176, 80}, 4, 0.45, 62, 6, 40, 12, 6,
+     {{200, 122}, 40, -1}, {{192, 126}, 20, -1}, kDown, kDown},
+    // 6: push-off on the lead hind; the trailing one stretched behind, forelegs reaching far forward.
+    {{184, 75}, 0, 0.15, 62, 10, 54, 6, 4,
+     {{228, 106}, 80, -1}, {{222, 118}, 60, -1}, {{90, 118}, -80, 1}, kDown},
 }};
+
+constexpr Contact kContacts[] = {
+    {kLimbFarFore, 1, 2, 178, -14, -30},
+    {kLimbNearFore, 2, 1, 190, 6, 0},
+    {kLimbNearHind, 4, 2, 142, 24, -6},
+    {kLimbFarHind, 5, 2, 138, 24, -12},
+};
+
+// The contact that holds this limb on the ground in frame `k`, if any.
+const Contact* planted(Limb limb, int k)
+{
+    for (const Contact& c : kContacts)
+        if (c.limb == limb && k >= c.first && k < c.first + c.frames)
+            return &c;
+    return nullptr;
+}
 
 // Drawing layers, back to front. Where a layer lies over an earlier one its
 // edge is outlined (an inner contour), unless the pixel is marked as joining.
 enum Layer : std::int8_t { kNone = -1, kFarHind, kFarFore, kTail, kBody, kTongue, kEar, kNearHind, kNearFore };
 
-constexpr int kScratchHeight = 260;  // room to draw a pose before it is set on the ground
-constexpr double kNever = -1e9;      // a "joins above this row" that no pixel meets
-constexpr int kChestRow = 92;        // where the skeleton is drawn, before it is set on the ground
-constexpr int kStanceChestRow = 78;  // where the chest is when a paw takes the weight
+constexpr double kNever = -1e9;  // a "joins above this row" that no pixel meets
 
 class Canvas {
 public:
-    Image colour{kFrameWidth, kScratchHeight, kWhite};
+    Image colour{kFrameWidth, kFrameHeight, kWhite};
 
     Layer at(int x, int y) const { return colour.contains(x, y) ? Layer(layer_[index(x, y)]) : kNone; }
     bool joins(int x, int y) const { return join_[index(x, y)]; }
@@ -93,23 +137,28 @@ public:
     template <class Shape>
     void fill(const Shape& shape, Layer l, std::uint8_t c, double join_above = kNever, double crease_below = 1e9)
     {
-        for (int y = 0; y < kScratchHeight; ++y)
+        for (int y = 0; y < kFrameHeight; ++y)
             for (int x = 0; x < kFrameWidth; ++x) {
                 const Vec p{x + 0.5, y + 0.5};
                 if (shape.depth(p) > 0)
                     continue;
-                colour.at(x, y) = c;
-                layer_[index(x, y)] = l;
+                paint(x, y, l, c);
                 join_[index(x, y)] = p.y < join_above;
                 crease_[index(x, y)] = p.y > crease_below;
             }
     }
 
+    void paint(int x, int y, Layer l, std::uint8_t c)
+    {
+        colour.at(x, y) = c;
+        layer_[index(x, y)] = l;
+    }
+
 private:
     static std::size_t index(int x, int y) { return static_cast<std::size_t>(y) * kFrameWidth + x; }
-    std::vector<std::int8_t> layer_ = std::vector<std::int8_t>(static_cast<std::size_t>(kFrameWidth) * kScratchHeight, kNone);
-    std::vector<bool> join_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kScratchHeight, false);
-    std::vector<bool> crease_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kScratchHeight, false);
+    std::vector<std::int8_t> layer_ = std::vector<std::int8_t>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, kNone);
+    std::vector<bool> join_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, false);
+    std::vector<bool> crease_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, false);
 };
 
 double degrees_of(Vec v) { return std::atan2(-v.y, v.x) * 180.0 / kPi; }
@@ -120,25 +169,57 @@ struct Frame {
     Vec forward, up, down;  // along the spine, and across it
 };
 
-// One leg: three tapered segments and a paw at the end. With `joins`, the upper
-// segment merges into the body down to a little above its lower joint, so only
-// the elbow or the stifle is outlined against the body.
-void draw_leg(Canvas& cv, Vec root, const Leg& leg, bool hind, Layer l, std::uint8_t c, bool joins)
+// The middle joint of a two-segment limb from `root` to `end`: on the front
+// side of the line between them for `bend` +1 (a stifle), the back side for -1
+// (an elbow). A limb that cannot reach is a mistake in the poses.
+Vec solve_joint(Vec root, Vec end, double l1, double l2, double bend)
 {
-    const double len[3] = {hind ? 27.0 : 24.0, hind ? 27.0 : 25.0, hind ? 16.0 : 11.0};
+    const Vec d = end - root;
+    const double dist = length(d);
+    if (dist > l1 + l2 - 0.5 || dist < std::abs(l1 - l2) + 0.5)
+        throw std::runtime_error("cannot reach: " + std::to_string(dist) + " for " + std::to_string(l1 + l2));
+    const Vec u = d * (1.0 / dist);
+    const Vec across{u.y, -u.x};  // the front side of a limb that points down
+    const double along = (l1 * l1 - l2 * l2 + dist * dist) / (2.0 * dist);
+    return root + u * along + across * (bend * std::sqrt(l1 * l1 - along * along));
+}
+
+// One leg: three tapered segments and a paw at the end, the upper two solved
+// to reach the paw: where the pose holds it, or on the ground for a planted
+// leg. With `joins`, the top of the leg merges into the body.
+void draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, int k, bool hind, Layer l,
+              std::uint8_t c, bool joins)
+{
+    const double len[3] = {hind ? 27.0 : 25.0, hind ? 27.0 : 26.0, hind ? 16.0 : 11.0};
     const double rad[4] = {hind ? 10.0 : 7.0, hind ? 5.0 : 4.6, 3.7, 3.5};
-    const double ang[3] = {leg.upper, leg.lower, leg.foot};
-    Vec a = root;
+    Vec joint[4] = {root};
+    double foot = leg.foot, bend = leg.bend;
+    joint[3] = leg.paw;
+    if (contact) {
+        const int step = k - contact->first;
+        joint[3] = {contact->paw_x - 2.0 - kGroundStep * step, kPawRow};
+        foot = contact->foot + contact->foot_step * step;
+        bend = hind ? 1.0 : -1.0;
+    }
+    // A paw on the ground lies flat; one in the air is held square to its pastern.
+    const Vec toe_dir = contact ? Vec{1, 0} : from_down(foot + 90);
+    joint[2] = joint[3] - from_down(foot) * len[2];
+    try {
+        joint[1] = solve_joint(root, joint[2], len[0], len[1], bend);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("frame " + std::to_string(k) + ", leg " + std::to_string(l) + " " + e.what());
+    }
+    // A near thigh merges into the flank wholly and the shin's top with it, so
+    // only the stifle's front shows against the body; a near foreleg merges down
+    // to a little above its elbow.
+    const double merge[3] = {hind ? 1e9 : joint[1].y - 7.0, hind ? joint[1].y + 2.0 : kNever, kNever};
     for (int i = 0; i < 3; ++i) {
-        const Vec b = a + from_down(ang[i]) * len[i];
-        const double join_above = joins && i == 0 ? b.y - (hind ? 10.0 : 7.0) : kNever;
+        const double join_above = joins ? merge[i] : kNever;
         // Below the root a soft crease marks where the leg meets the body.
-        cv.fill(Capsule{a, b, rad[i], rad[i + 1]}, l, c, join_above, i == 0 ? root.y + rad[0] : 1e9);
-        a = b;
+        cv.fill(Capsule{joint[i], joint[i + 1], rad[i], rad[i + 1]}, l, c, join_above, i == 0 ? root.y + rad[0] : 1e9);
     }
     // The paw: toes spread along the sole, ahead of the last segment's end.
-    const Vec toe_dir = from_down(leg.foot + 90);
-    cv.fill(Ellipse{a + toe_dir * 2.0, 5.6, 3.6, degrees_of(toe_dir)}, l, c);
+    cv.fill(Ellipse{joint[3] + toe_dir * 2.0, 5.6, 3.6, degrees_of(toe_dir)}, l, c);
 }
 
 void draw_tail(Canvas& cv, const Frame& f, const Pose& pose)
@@ -174,8 +255,9 @@ struct Head {
 Head draw_head(Canvas& cv, const Frame& f, const Pose& pose)
 {
     Head h;
+    // The neck takes up the body's bob and surge, so the head travels steadily.
     const Vec neck_base = f.chest + f.forward * 10.0 + f.up * 8.0;
-    h.skull = neck_base + from_forward(pose.neck) * 27.0;
+    h.skull = {kSkullColumn, pose.skull_y};
     h.muzzle_dir = from_forward(-pose.head);
     h.below = from_forward(-pose.head - 90);
     h.muzzle_tip = h.skull + h.muzzle_dir * 21.0 + h.below * 2.0;
@@ -205,7 +287,7 @@ void finish(Canvas& cv, double leg_shade_below)
     auto in = [&](int x, int y) { return cv.at(x, y) != kNone; };
     std::vector<std::uint8_t> out = img.pixels;
     static constexpr int kNeighbours[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (int y = 0; y < kScratchHeight; ++y)
+    for (int y = 0; y < kFrameHeight; ++y)
         for (int x = 0; x < kFrameWidth; ++x) {
             const Layer l = cv.at(x, y);
             if (l == kNone)
@@ -213,15 +295,20 @@ void finish(Canvas& cv, double leg_shade_below)
             std::uint8_t c = img.at(x, y);
             const bool leg = l == kNearFore || l == kNearHind;
             if (c == kOrange) {
-                // Light from above and in front: undersides and the back edges of the legs in shade.
+                // Light from above and in front: undersides and the back edges of the legs in shade,
+                // a few lighter hairs only along the lit upper side.
+                const int lit = !in(x, y - 1) ? 0 : !in(x, y - 3) ? 1 : !in(x, y - 6) ? 2 : 9;
                 if (!in(x, y + 3) || (l == kBody && cv.at(x, y + 3) < kBody))
                     c = kOrangeShade;
                 else if (leg && !in(x - 2, y) && y > leg_shade_below)
                     c = kOrangeShade;
-                else if ((x + y) % 2 == 0 && hash2(x, y, 77) % (in(x, y - 5) ? 9u : 3u) == 0)
-                    c = kOrangeLight;  // lighter dots, densest along the top line
-            } else if (c == kBrown && (!in(x, y + 2) || !in(x - 2, y))) {
-                c = kBrownDark;
+                else if (lit < 9 && (x + y) % 2 == 0 && hash2(x, y, 77) % (lit < 2 ? 2u : 4u) == 0)
+                    c = kOrangeLight;
+            } else if (c == kBrown) {
+                if (!in(x, y + 2) || !in(x - 2, y))
+                    c = kBrownDark;
+                else if (!in(x + 2, y) && in(x - 3, y))
+                    c = kBrownLight;  // the lit front edge
             } else if (c == kTonguePink && (!in(x, y + 2) || cv.at(x, y + 2) != l)) {
                 c = kTongueDark;
             }
@@ -245,6 +332,69 @@ void finish(Canvas& cv, double leg_shade_below)
     img.pixels = std::move(out);
 }
 
+// Closes the small holes that a pose leaves inside the silhouette (between a
+// leg and the belly, at the jaw): through them the fence would show as specks.
+// A hole is kept only when it is wide enough to read as a gap, holding a square
+// of kOpenGap pixels; a closed one takes the far side's shadow.
+constexpr int kOpenGap = 6;
+
+void fill_small_gaps(Canvas& cv)
+{
+    const int w = kFrameWidth, h = kFrameHeight;
+    std::vector<int> region(static_cast<std::size_t>(w) * h, -1);  // -2: outside
+    auto idx = [&](int x, int y) { return static_cast<std::size_t>(y) * w + x; };
+    std::vector<std::pair<int, int>> stack;
+    auto flood = [&](int x0, int y0, int id, std::vector<std::pair<int, int>>* cells) {
+        stack.assign(1, {x0, y0});
+        region[idx(x0, y0)] = id;
+        while (!stack.empty()) {
+            const auto [x, y] = stack.back();
+            stack.pop_back();
+            if (cells)
+                cells->push_back({x, y});
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h || region[idx(nx, ny)] != -1 || cv.at(nx, ny) != kNone)
+                    continue;
+                region[idx(nx, ny)] = id;
+                stack.push_back({nx, ny});
+            }
+        }
+    };
+    for (int x = 0; x < w; ++x)
+        for (int y : {0, h - 1})
+            if (region[idx(x, y)] == -1 && cv.at(x, y) == kNone)
+                flood(x, y, -2, nullptr);
+    for (int y = 0; y < h; ++y)
+        for (int x : {0, w - 1})
+            if (region[idx(x, y)] == -1 && cv.at(x, y) == kNone)
+                flood(x, y, -2, nullptr);
+    int next = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (region[idx(x, y)] != -1 || cv.at(x, y) != kNone)
+                continue;
+            std::vector<std::pair<int, int>> cells;
+            const int id = next++;
+            flood(x, y, id, &cells);
+            auto hole = [&](int px, int py) { return px >= 0 && py >= 0 && px < w && py < h && region[idx(px, py)] == id; };
+            bool open = false;
+            for (const auto& [cx, cy] : cells) {
+                bool square = true;
+                for (int dy = 0; dy < kOpenGap && square; ++dy)
+                    for (int dx = 0; dx < kOpenGap && square; ++dx)
+                        square = hole(cx + dx, cy + dy);
+                if (square) {
+                    open = true;
+                    break;
+                }
+            }
+            if (!open)
+                for (const auto& [cx, cy] : cells)
+                    cv.paint(cx, cy, kFarHind, kBrownDark);
+        }
+}
+
 void draw_face(Canvas& cv, const Head& h, const Pose& pose)
 {
     Image& img = cv.colour;
@@ -260,28 +410,28 @@ void draw_face(Canvas& cv, const Head& h, const Pose& pose)
         img.set(ex + dx, ey - 2, kOrangeShade);  // the brow
 }
 
-void draw_pose(Canvas& cv, const Pose& pose)
+void draw_pose(Canvas& cv, const Pose& pose, int k)
 {
     Frame f;
     f.forward = from_forward(pose.spine);
     f.up = from_forward(pose.spine + 90);
     f.down = f.up * -1.0;
-    f.chest = {178.0 + pose.shift, static_cast<double>(kChestRow)};
+    f.chest = pose.chest;
     f.hip = f.chest - f.forward * (72.0 - 16.0 * pose.arch);
 
     const Vec shoulder = f.chest + f.forward * 5.0 + f.down * 7.0;
     const Vec hip_joint = f.hip + f.forward * 3.0 + f.down * 3.0;
     const Vec far_side{3.0, -2.0};
 
-    // Far side first, in brown.
-    draw_leg(cv, hip_joint + far_side, pose.far_hind, true, kFarHind, kBrown, false);
-    draw_leg(cv, shoulder + far_side, pose.far_fore, false, kFarFore, kBrown, false);
+    // Far side first, in dark brown.
+    draw_leg(cv, hip_joint + far_side, pose.far_hind, planted(kLimbFarHind, k), k, true, kFarHind, kBrown, false);
+    draw_leg(cv, shoulder + far_side, pose.far_fore, planted(kLimbFarFore, k), k, false, kFarFore, kBrown, false);
     draw_tail(cv, f, pose);
     draw_torso(cv, f, pose);
     const Head head = draw_head(cv, f, pose);
     // Near side over the body.
-    draw_leg(cv, hip_joint, pose.near_hind, true, kNearHind, kOrange, true);
-    draw_leg(cv, shoulder, pose.near_fore, false, kNearFore, kOrange, true);
+    draw_leg(cv, hip_joint, pose.near_hind, planted(kLimbNearHind, k), k, true, kNearHind, kOrange, true);
+    draw_leg(cv, shoulder, pose.near_fore, planted(kLimbNearFore, k), k, false, kNearFore, kOrange, true);
     finish(cv, shoulder.y + 8.0);
     draw_face(cv, head, pose);
 }
@@ -295,9 +445,10 @@ Strip draw_strip()
     std::string misplaced;
     for (int k = 0; k < kFrameCount; ++k) {
         Canvas cv;
-        draw_pose(cv, kPoses[k]);
-        int lowest = -1, top = kScratchHeight, left = kFrameWidth, right = -1;
-        for (int y = 0; y < kScratchHeight; ++y)
+        draw_pose(cv, kPoses[k], k);
+        fill_small_gaps(cv);
+        int lowest = -1, top = kFrameHeight, left = kFrameWidth, right = -1;
+        for (int y = 0; y < kFrameHeight; ++y)
             for (int x = 0; x < kFrameWidth; ++x)
                 if (cv.at(x, y) != kNone) {
                     lowest = std::max(lowest, y);
@@ -305,24 +456,17 @@ Strip draw_strip()
                     left = std::min(left, x);
                     right = std::max(right, x);
                 }
-        // Set a pose with a paw down on the ground; lift an airborne one by its rise.
-        const int shift = kPoses[k].rise > 0 ? kStanceChestRow - static_cast<int>(kPoses[k].rise) - kChestRow
-                                             : kFigureBottom - lowest;
-        if (top + shift < kFigureTop || left < kFigureLeft || right > kFigureRight)
-            misplaced += " frame " + std::to_string(k) + ": rows " + std::to_string(top + shift) + "-" +
-                         std::to_string(lowest + shift) + ", columns " + std::to_string(left) + "-" +
+        if (top < kFigureTop || lowest > kFigureBottom || left < kFigureLeft || right > kFigureRight)
+            misplaced += " frame " + std::to_string(k) + ": rows " + std::to_string(top) + "-" +
+                         std::to_string(lowest) + ", columns " + std::to_string(left) + "-" +
                          std::to_string(right) + ";";
-        for (int y = 0; y < kFrameHeight; ++y) {
-            const int sy = y - shift;
-            if (sy < 0 || sy >= kScratchHeight)
-                continue;
+        for (int y = 0; y < kFrameHeight; ++y)
             for (int x = 0; x < kFrameWidth; ++x) {
                 const int dy = k * kFrameHeight + y;
-                strip.pixels.at(x, dy) = cv.colour.at(x, sy);
+                strip.pixels.at(x, dy) = cv.colour.at(x, y);
                 strip.figure[static_cast<std::size_t>(dy) * kFrameWidth + x] =
-                    cv.at(x, sy) != kNone || cv.colour.at(x, sy) != kWhite;
+                    cv.at(x, y) != kNone || cv.colour.at(x, y) != kWhite;
             }
-        }
     }
     if (!misplaced.empty())
         throw std::runtime_error("figures leave their cells:" + misplaced);

@@ -1,5 +1,8 @@
 // The program's icon: the dog's head in profile, facing right, on a round
-// lavender-blue badge. Big simple shapes so that it still reads at 16 x 16.
+// badge. Big simple shapes so that it still reads at 16 x 16. Every pixel is
+// opaque, so the corners take the badge's colour rather than showing as a white
+// square on a coloured caption bar; the dog's orange, which the 16 colours lack,
+// is red and yellow in a checkerboard.
 #include "assets.h"
 #include "shapes.h"
 
@@ -16,7 +19,7 @@ enum Colour : std::uint8_t {
 
 Image draw_icon()
 {
-    Image img(32, 32, kWhite16);
+    Image img(32, 32, kPurple);
     // Shapes in icon pixels, tested at each pixel's centre; later ones cover earlier.
     const Ellipse badge{{16, 16}, 15.8, 15.8};
     const Ellipse skull{{13.5, 14.0}, 8.0, 7.2};
@@ -30,16 +33,22 @@ Image draw_icon()
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const Vec p{x + 0.5, y + 0.5};
-            std::uint8_t c = kWhite16;
-            if (badge.depth(p) <= 0)
-                c = badge.depth(p) > -1.3 ? kNavy : kPurple;
+            std::uint8_t c = kPurple;
+            if (badge.depth(p) <= 0 && badge.depth(p) > -1.3)
+                c = kNavy;
             if (tongue.depth(p) <= 0)
                 c = tongue.depth(p) > -0.8 ? kDarkRed : kRed;
             const double head = std::min({skull.depth(p), muzzle.depth(p), neck.depth(p), jaw.depth(p)});
             if (head <= 0) {
                 // Fur in yellow, the throat and the back of the neck in olive shade.
                 const bool shade = neck.depth(p) <= 0 && skull.depth(p) > 0 && (p.x < 9.5 || p.y > 26);
-                c = head > -1.0 ? kBlack : (shade || (jaw.depth(p) <= 0 && muzzle.depth(p) > 0) ? kOlive : kYellow);
+                const bool checker = (x + y) % 2 == 0;
+                if (head > -1.0)
+                    c = kBlack;
+                else if (shade || (jaw.depth(p) <= 0 && muzzle.depth(p) > 0))
+                    c = checker ? kDarkRed : kRed;  // a deeper orange in the shade
+                else
+                    c = checker ? kRed : kYellow;
             }
             if (ear.depth(p) <= 0)
                 c = ear.depth(p) > -1.0 ? kBlack : kDarkRed;

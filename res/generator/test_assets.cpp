@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -173,6 +174,210 @@ TEST(AssetBackdrop, RepeatsEvery304ColumnsAndNoSooner)
     EXPECT_TRUE(repeats_at(304));
     for (int shift = 1; shift < 304; ++shift)
         EXPECT_FALSE(repeats_at(shift)) << "repeats after " << shift << " columns";
+}
+
+// The figure as the viewer meets it: one frame of the mask, black as true.
+struct Figure {
+    std::vector<bool> black;
+    bool at(int x, int y) const { return x >= 0 && y >= 0 && x < 320 && y < kFrameHeight && black[y * 320 + x]; }
+
+    Figure(const Bitmap& mask, int frame) : black(320 * kFrameHeight)
+    {
+        for (int y = 0; y < kFrameHeight; ++y)
+            for (int x = 0; x < 320; ++x)
+                black[y * 320 + x] = mask.index(x, frame * kFrameHeight + y) == 0;
+    }
+    int lowest_row() const
+    {
+        for (int y = kFrameHeight - 1; y >= 0; --y)
+            for (int x = 0; x < 320; ++x)
+                if (at(x, y))
+                    return y;
+        return -1;
+    }
+};
+
+// The ground's top row: the first row from which on no row uses a colour of the
+// fence's body, so the ground is a strip of its own.
+int ground_top(const Bitmap& bd)
+{
+    std::array<bool, 256> fence{};
+    for (int y = 70; y < 100; ++y)
+        for (int x = 0; x < 304; ++x)
+            fence[bd.index(x, y)] = true;
+    int top = bd.height;
+    for (int y = bd.height - 1; y > 0; --y) {
+        for (int x = 0; x < 304; ++x)
+            if (fence[bd.index(x, y)])
+                return top;
+        top = y;
+    }
+    return top;
+}
+
+struct StanceCase {
+    const char* name;
+    int frame;
+    bool on_ground;  // a paw down; else the dog is in the air
+};
+
+class AssetStance : public testing::TestWithParam<StanceCase> {};
+
+// Paws come down on row 145, the lowest the figure may reach; the ground
+// must begin a few rows above that, so that the dog stands on it.
+TEST_P(AssetStance, PawsMeetTheGround)
+{
+    const StanceCase& c = GetParam();
+    const int top = ground_top(Bitmap("backdrop.bmp"));
+    const int lowest = Figure(Bitmap("frame_mask.bmp"), c.frame).lowest_row();
+    if (c.on_ground) {
+        EXPECT_EQ(lowest, 145);
+        EXPECT_GE(lowest - top, 1) << "the ground begins on row " << top;
+        EXPECT_LE(lowest - top, 6) << "the ground begins on row " << top;
+    } else {
+        EXPECT_LT(lowest, top - 4) << "an airborne pose touches the ground";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, AssetStance,
+                         testing::Values(StanceCase{"ExtendedSuspension0", 0, false}, StanceCase{"ForeLanding1", 1, true},
+                                         StanceCase{"BothFore2", 2, true}, StanceCase{"GatheredSuspension3", 3, false},
+                                         StanceCase{"HindLanding4", 4, true}, StanceCase{"BothHind5", 5, true},
+                                         StanceCase{"PushOff6", 6, true}),
+                         [](const testing::TestParamInfo<StanceCase>& i) { return std::string(i.param.name); });
+
+struct PlantedCase {
+    const char* name;
+    int frame;  // the paws down in this frame and the next
+    int held;   // how many of them stay where they are on the ground
+};
+
+class AssetPlantedPaws : public testing::TestWithParam<PlantedCase> {};
+
+// A paw on the ground moves back with the ground, 20 columns a tick: its
+// lowest rows reappear, pixel for pixel, 20 columns to the left in the next frame.
+TEST_P(AssetPlantedPaws, MoveBackWithTheGround)
+{
+    const PlantedCase& c = GetParam();
+    const Bitmap mask("frame_mask.bmp");
+    const Figure now(mask, c.frame), next(mask, (c.frame + 1) % kFrames);
+    int held = 0;
+    for (int x = 0; x < 320;) {
+        auto any = [](const Figure& f, int col) { return f.at(col, 143) || f.at(col, 144) || f.at(col, 145); };
+        if (!any(now, x) || !now.at(x, 145)) {
+            ++x;
+            continue;
+        }
+        int right = x;
+        while (any(now, right + 1))
+            ++right;
+        bool same = true;
+        for (int y = 143; y <= 145 && same; ++y)
+            for (int col = x - 1; col <= right + 1 && same; ++col)
+                same = now.at(col, y) == next.at(col - 20, y);
+        held += same;
+        x = right + 1;
+    }
+    EXPECT_EQ(held, c.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stances, AssetPlantedPaws,
+                         testing::Values(PlantedCase{"TrailingFore1To2", 1, 1}, PlantedCase{"TrailingHind4To5", 4, 1},
+                                         PlantedCase{"LeadHind5To6", 5, 1}),
+                         [](const testing::TestParamInfo<PlantedCase>& i) { return std::string(i.param.name); });
+
+class AssetGaps : public testing::TestWithParam<int> {};
+
+// A small hole inside the silhouette lets the fence show through as a speck:
+// every enclosed gap must be wide enough to read as space between the limbs,
+// holding a 6 x 6 square.
+TEST_P(AssetGaps, EnclosedGapsAreWide)
+{
+    const Figure f(Bitmap("frame_mask.bmp"), GetParam());
+    std::vector<int> region(320 * kFrameHeight, -1);
+    int regions = 0;
+    for (int start = 0; start < 320 * kFrameHeight; ++start) {
+        if (f.black[start] || region[start] != -1)
+            continue;
+        std::vector<int> cells{start}, stack{start};
+        region[start] = regions;
+        bool border = false;
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            const int x = i % 320, y = i / 320;
+            border |= x == 0 || y == 0 || x == 319 || y == kFrameHeight - 1;
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int nx = x + dx, ny = y + dy, n = ny * 320 + nx;
+                if (nx < 0 || ny < 0 || nx >= 320 || ny >= kFrameHeight || f.black[n] || region[n] != -1)
+                    continue;
+                region[n] = regions;
+                stack.push_back(n);
+                cells.push_back(n);
+            }
+        }
+        if (!border) {
+            bool wide = false;
+            for (int i : cells) {
+                bool square = true;
+                for (int dy = 0; dy < 6 && square; ++dy)
+                    for (int dx = 0; dx < 6 && square; ++dx) {
+                        const int x = i % 320 + dx, y = i / 320 + dy;
+                        square = x < 320 && y < kFrameHeight && region[y * 320 + x] == regions;
+                    }
+                if ((wide = square))
+                    break;
+            }
+            EXPECT_TRUE(wide) << "a gap of " << cells.size() << " pixels at " << start % 320 << "," << start / 320;
+        }
+        ++regions;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, AssetGaps, testing::Range(0, kFrames),
+                         [](const testing::TestParamInfo<int>& i) { return "Frame" + std::to_string(i.param); });
+
+// The view slides 20 columns a tick. Two consecutive views of the fence,
+// blurred as the eye blurs them, match exactly at that move; a move of 10
+// columns or less to the left, or any to the right, must match far worse, or
+// the eye takes it instead and sees the fence crawl backwards (evenly spaced
+// boards every 30 columns did that).
+TEST(AssetBackdrop, FenceSlidesLeftAndNoShorterMoveMatches)
+{
+    const Bitmap bd("backdrop.bmp");
+    constexpr int kTop = 60, kRows = 71, kBlur = 2, kView = 280;
+    std::vector<double> grey(static_cast<std::size_t>(kRows) * bd.width);
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < bd.width; ++x) {
+            double sum = 0;
+            int n = 0;
+            for (int dy = -kBlur; dy <= kBlur; ++dy)
+                for (int dx = -kBlur; dx <= kBlur; ++dx) {
+                    const int sx = std::clamp(x + dx, 0, bd.width - 1), sy = kTop + y + dy;
+                    const auto c = bd.colour(bd.index(sx, sy));
+                    sum += (c[0] + c[1] + c[2]) / 3.0;
+                    ++n;
+                }
+            grey[static_cast<std::size_t>(y) * bd.width + x] = sum / n;
+        }
+    // The mean difference of the view against itself `lag` columns on: the
+    // second view moved 20 - lag columns left, laid over the first.
+    auto difference = [&](int lag) {
+        double sum = 0;
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < kView; ++x)
+                sum += std::abs(grey[static_cast<std::size_t>(y) * bd.width + x] -
+                                grey[static_cast<std::size_t>(y) * bd.width + x + lag]);
+        return sum / (kRows * kView);
+    };
+    std::vector<double> all;
+    for (int lag = 10; lag < 294; ++lag)
+        all.push_back(difference(lag));
+    std::nth_element(all.begin(), all.begin() + all.size() / 2, all.end());
+    const double typical = all[all.size() / 2];
+    EXPECT_EQ(difference(0), 0.0);
+    for (int lag = 10; lag < 40; ++lag)
+        EXPECT_GT(difference(lag), 0.5 * typical) << "a move of " << 20 - lag << " columns matches nearly as well";
 }
 
 TEST(AssetSound, RiffChunksAndPadByte)

@@ -4,6 +4,8 @@
 #   docs/frames.png         the seven frames of the strip in order, twice the size
 #   docs/backdrop_tiled.png one period of the backdrop twice over, to check the seam
 #   docs/icon.png           the icon at 32 x 32 and 16 x 16, and four times enlarged
+#   docs/ticks.png          14 consecutive ticks as the window shows them, two rows of seven
+#   docs/spectrogram.png    the loop sound's spectrogram (tools/art_check.py)
 #
 #   tools/preview/make_docs.sh [BUILD_DIR]   (default build/native; builds vl_preview there)
 set -euo pipefail
@@ -21,6 +23,11 @@ mkdir -p "$docs"
 
 "$build/tools/preview/vl_preview" "$tmp/ticks" 105
 $convert -delay 10 -loop 0 "$tmp"/ticks/tick_*.png -layers Optimize "$docs/preview.gif"
+
+$montage "$tmp"/ticks/tick_00[1-9].png "$tmp"/ticks/tick_01[0-4].png -tile 7x2 -geometry +2+2 \
+  -background '#404040' "$docs/ticks.png"
+
+"$root/tools/art_check.py" --res "$res" --spectrogram "$docs/spectrogram.png" >/dev/null
 
 $convert "$res/frame_strip.bmp" -crop 320x200 +repage "$tmp/frame_%d.png"
 $montage "$tmp"/frame_[0-6].png -tile 4x2 -geometry +4+4 -background '#9a9a9a' "$tmp/frames.png"

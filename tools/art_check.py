@@ -1,0 +1,305 @@
+#!/usr/bin/python3
+"""Measures the assets as a viewer meets them, and draws pictures to look at.
+
+    tools/art_check.py [--res DIR] [--ticks PNG] [--spectrogram PNG]
+
+Prints, from the asset files alone (numpy and PIL, Debian's python3-numpy and
+python3-pil):
+  - per frame: the lowest paw row against the ground's top row;
+  - the fence: how well two consecutive views match at the true 20-column
+    slide and at the best shorter one, blurred as the eye blurs them;
+  - the planted paws' motion from frame to frame (the ground moves 20 a tick);
+  - paw travel between frames, the largest jump of any paw;
+  - enclosed gaps inside each figure and the narrowest of them;
+  - the bark: energy share above 2 kHz, per bark; pitch; the two barks' peak
+    normalised cross-correlation; clipped runs; the ends of the clip.
+With --ticks it writes a strip of 14 consecutive ticks composed as the program
+composes them (backdrop AND, mask, strip); with --spectrogram, a spectrogram of
+the loop.
+"""
+import argparse
+import os
+import sys
+import wave
+
+import numpy as np
+from PIL import Image
+
+FRAME_W, FRAME_H, FRAMES = 320, 200, 7
+STEP = 20            # backdrop columns a tick
+PERIOD = 304
+WAVE_LIMIT = 280     # the animator's largest backdrop offset
+
+
+def load_bmp(path):
+    img = Image.open(path)
+    return img
+
+
+def rgb(img):
+    return np.asarray(img.convert("RGB")).astype(np.int32)
+
+
+def figure_masks(res):
+    mask = np.asarray(load_bmp(os.path.join(res, "frame_mask.bmp")).convert("L")) < 128
+    return [mask[k * FRAME_H:(k + 1) * FRAME_H] for k in range(FRAMES)]
+
+
+def ground_top(backdrop_idx):
+    """The ground's top row: the first row from which on no row shares a colour
+    with the fence's body (rows 70-100)."""
+    fence = set(np.unique(backdrop_idx[70:100, :PERIOD]).tolist())
+    top = backdrop_idx.shape[0]
+    for y in range(backdrop_idx.shape[0] - 1, 0, -1):
+        if set(np.unique(backdrop_idx[y, :PERIOD]).tolist()) & fence:
+            break
+        top = y
+    return top
+
+
+def label(binary, connectivity=4):
+    """Connected components of a boolean array (no scipy on the build machine)."""
+    h, w = binary.shape
+    lab = np.zeros((h, w), np.int32)
+    n = 0
+    steps = [(1, 0), (-1, 0), (0, 1), (0, -1)]
+    if connectivity == 8:
+        steps += [(1, 1), (1, -1), (-1, 1), (-1, -1)]
+    for y0, x0 in zip(*np.nonzero(binary)):
+        if lab[y0, x0]:
+            continue
+        n += 1
+        lab[y0, x0] = n
+        stack = [(y0, x0)]
+        while stack:
+            y, x = stack.pop()
+            for dy, dx in steps:
+                ny, nx = y + dy, x + dx
+                if 0 <= ny < h and 0 <= nx < w and binary[ny, nx] and not lab[ny, nx]:
+                    lab[ny, nx] = n
+                    stack.append((ny, nx))
+    return lab, n
+
+
+def holds_square(region, size):
+    """Whether the boolean region holds a size x size square."""
+    h, w = region.shape
+    acc = np.zeros((h + 1, w + 1), np.int32)
+    acc[1:, 1:] = np.cumsum(np.cumsum(region.astype(np.int32), 0), 1)
+    s = size
+    sums = acc[s:, s:] - acc[:-s, s:] - acc[s:, :-s] + acc[:-s, :-s]
+    return bool((sums == s * s).any())
+
+
+def enclosed_gaps(fig):
+    lab, n = label(~fig, 4)
+    border = set(np.unique(np.concatenate([lab[0], lab[-1], lab[:, 0], lab[:, -1]])).tolist())
+    gaps = []
+    for i in range(1, n + 1):
+        if i in border:
+            continue
+        region = lab == i
+        gaps.append((int(region.sum()), holds_square(region, 6)))
+    return gaps
+
+
+def paws(fig, rows=5):
+    """Paw blobs touching the frame's lowest figure rows: (left, right, bottom)."""
+    bottom = np.nonzero(fig.any(1))[0].max()
+    band = fig[bottom - rows + 1:bottom + 1]
+    lab, n = label(band, 8)
+    out = []
+    for i in range(1, n + 1):
+        ys, xs = np.nonzero(lab == i)
+        if (ys == rows - 1).any():
+            out.append((int(xs.min()), int(xs.max()), int(bottom)))
+    return out
+
+
+def blur(a, r):
+    """Box blur of a 2-D array, r pixels each way, both axes."""
+    k = 2 * r + 1
+    pad = np.pad(a, r, mode="edge").astype(np.float64)
+    c = np.cumsum(pad, 0)
+    c = np.vstack([c[k - 1:k], c[k:] - c[:-k]])
+    c = np.cumsum(c, 1)
+    return np.hstack([c[:, k - 1:k], c[:, k:] - c[:, :-k]]) / (k * k)
+
+
+def fence_motion(backdrop_rgb):
+    """The fence band of two consecutive views, blurred as the eye blurs them:
+    the mean difference when the second view is laid back over the first by
+    each candidate move (positive: to the left). The true move, 20, matches
+    exactly; a wrong one that matches nearly as well is what the eye takes
+    instead when it is shorter (a wagon wheel turning back)."""
+    grey = blur(backdrop_rgb[48:141, :, :].mean(2), 2)
+    view = 280
+    def diff(lag):  # the first view against the second moved by 20 - lag
+        return float(np.abs(grey[:, 0:view] - grey[:, lag:lag + view]).mean())
+    moves = {move: diff(STEP - move) for move in range(-19, STEP + 1)}
+    typical = float(np.median([diff(lag) for lag in range(10, PERIOD - 10)]))
+    return moves, typical
+
+
+def compose(res, tick):
+    """What the window shows at tick n (counted from 1), composed by the rules."""
+    k = (tick - 1) % FRAMES
+    bx = STEP * ((tick - 1) % 15)
+    bd = rgb(load_bmp(os.path.join(res, "backdrop.bmp")))[:, bx:bx + FRAME_W]
+    strip = rgb(load_bmp(os.path.join(res, "frame_strip.bmp")))[k * FRAME_H:(k + 1) * FRAME_H]
+    mask = figure_masks(res)[k]
+    out = np.where(mask[..., None], strip, strip & bd)
+    return out.astype(np.uint8)
+
+
+def spectrogram(samples, rate, path, seconds=0.6, top_hz=8000):
+    """The clip's first `seconds` as a spectrogram, 0 to `top_hz`, with a
+    kHz scale on the left and a time scale (every 50 ms) below."""
+    from PIL import ImageDraw
+    x = samples.astype(np.float64)[:int(seconds * rate)]
+    n, hop = 512, 24
+    win = np.hanning(n)
+    x = np.concatenate([np.zeros(n // 2), x, np.zeros(n // 2)])
+    bins = int(top_hz / (rate / n))
+    cols = [20 * np.log10(np.abs(np.fft.rfft(x[s:s + n] * win))[:bins] + 1e-3)
+            for s in range(0, len(x) - n, hop)]
+    db = np.array(cols).T[::-1]
+    level = np.clip((db - db.max() + 80) / 80, 0, 1)
+    # dark violet through red and orange to pale yellow
+    r = np.clip(level * 2.2 - 0.2, 0, 1)
+    g = np.clip(level * 2.0 - 0.9, 0, 1)
+    b = np.clip(np.sin(level * np.pi) * 0.8 + np.clip(level * 3 - 2.4, 0, 1), 0, 1)
+    img = (np.stack([r, g, b], -1) * 255).astype(np.uint8)
+    sy = 2
+    body = Image.fromarray(img).resize((img.shape[1], img.shape[0] * sy), Image.NEAREST)
+    left, bottom = 44, 22
+    out = Image.new("RGB", (body.width + left + 8, body.height + bottom + 8), (24, 24, 24))
+    out.paste(body, (left, 8))
+    draw = ImageDraw.Draw(out)
+    for khz in range(0, top_hz // 1000 + 1):
+        y = 8 + body.height - int(khz * 1000 / (rate / n) * sy)
+        draw.line([(left - 5, y), (left - 1, y)], fill=(220, 220, 220))
+        draw.text((4, y - 6), f"{khz} kHz", fill=(220, 220, 220))
+    for ms in range(0, int(seconds * 1000) + 1, 50):
+        xpix = left + int(ms / 1000 * rate / hop)
+        draw.line([(xpix, 8 + body.height), (xpix, 12 + body.height)], fill=(220, 220, 220))
+        if ms % 100 == 0:
+            draw.text((xpix - 8, 14 + body.height), f"{ms / 1000:.1f}s", fill=(220, 220, 220))
+    out.save(path)
+
+
+def sound_figures(path):
+    with wave.open(path) as w:
+        rate = w.getframerate()
+        data = np.frombuffer(w.readframes(w.getnframes()), np.uint8).astype(np.int32)
+    x = (data - 128) / 128.0
+    print(f"sound: {len(data)} samples, first {data[0]}, last {data[-1]}, min {data.min()}, max {data.max()}")
+    clipped = (data == 0) | (data == 255)
+    run = best = 0
+    for c in clipped:
+        run = run + 1 if c else 0
+        best = max(best, run)
+    print(f"  clipped samples {int(clipped.sum())}, longest clipped run {best}")
+    env = np.convolve(np.abs(x), np.ones(110) / 110, "same")
+    loud = env > 0.02
+    edges = np.flatnonzero(np.diff(loud.astype(int)))
+    bursts = []
+    for i in range(0, len(edges) - 1, 2):
+        a, b = edges[i] + 1, edges[i + 1] + 1
+        if b - a > 400:
+            bursts.append((a, b))
+    print("  bursts (s):", ", ".join(f"{a / rate:.3f}-{b / rate:.3f}" for a, b in bursts))
+    def share_above(seg, f):
+        spec = np.abs(np.fft.rfft(seg * np.hanning(len(seg)))) ** 2
+        freqs = np.fft.rfftfreq(len(seg), 1 / rate)
+        return spec[freqs > f].sum() / spec.sum()
+    sound_end = np.flatnonzero(data != 128).max() + 1
+    print(f"  sound ends after sample {sound_end - 1}")
+    whole = x[:sound_end]
+    print(f"  energy above 2 kHz, whole clip: {100 * share_above(whole, 2000):.1f} %; above 3 kHz {100 * share_above(whole, 3000):.1f} %")
+    segs = [x[a:b] for a, b in bursts]
+    for i, seg in enumerate(segs):
+        # pitch by autocorrelation over 20 ms windows in the body
+        pitches = []
+        for s in range(int(0.02 * rate), len(seg) - 441, 220):
+            w = seg[s:s + 441] - seg[s:s + 441].mean()
+            ac = np.correlate(w, w, "full")[440:]
+            lo, hi = int(rate / 1000), int(rate / 300)
+            lag = lo + int(np.argmax(ac[lo:hi]))
+            if ac[lag] > 0.3 * ac[0]:
+                pitches.append(rate / lag)
+        p = np.array(pitches) if pitches else np.array([0.0])
+        onset = seg[:int(0.015 * rate)]
+        print(f"  bark {i + 1}: {len(seg) / rate * 1000:.0f} ms, above 2 kHz {100 * share_above(seg, 2000):.1f} %,"
+              f" onset (15 ms) above 2 kHz {100 * share_above(onset, 2000):.1f} %,"
+              f" pitch {p.min():.0f}-{p.max():.0f} Hz (median {np.median(p):.0f})")
+    if len(segs) >= 2:
+        a, b = segs[0], segs[1]
+        c = np.correlate(a, b, "full") / np.sqrt((a * a).sum() * (b * b).sum())
+        print(f"  the two barks' peak normalised cross-correlation: {np.abs(c).max():.3f}")
+    return data, rate
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap.add_argument("--res", default=os.path.join(here, "..", "res"))
+    ap.add_argument("--ticks", help="write a strip of 14 consecutive ticks here")
+    ap.add_argument("--first-tick", type=int, default=1)
+    ap.add_argument("--spectrogram", help="write a spectrogram of the loop here")
+    args = ap.parse_args()
+    res = args.res
+
+    bd_img = load_bmp(os.path.join(res, "backdrop.bmp"))
+    bd_idx = np.asarray(bd_img)
+    top = ground_top(bd_idx)
+    figs = figure_masks(res)
+    print(f"ground: top row {top}")
+    for k, fig in enumerate(figs):
+        rows = np.nonzero(fig.any(1))[0]
+        cols = np.nonzero(fig.any(0))[0]
+        low = rows.max()
+        print(f"frame {k}: lowest figure row {low} ({low - top:+d} against the ground's top),"
+              f" rows {rows.min()}-{low}, columns {cols.min()}-{cols.max()}")
+
+    moves, typical = fence_motion(rgb(bd_img))
+    # Moves within 10 columns of the true one read as the same leftward slide.
+    wrong = {m: v for m, v in moves.items() if m <= STEP - 10}
+    best = min(wrong, key=wrong.get)
+    print(f"fence: blurred difference at the true move of {STEP} left: {moves[STEP]:.2f};"
+          f" best shorter move ({best:+d}): {wrong[best]:.2f}; typical (median over all moves): {typical:.2f};"
+          f" best shorter / typical = {wrong[best] / typical:.2f}")
+    print("planted paws (each paw on row 145, looked for in the next frame by its lowest 3 rows):")
+    for k in range(FRAMES):
+        nk = (k + 1) % FRAMES
+        for p in paws(figs[k]):
+            if p[2] != 145:
+                continue
+            band_a = figs[k][143:146, p[0]:p[1] + 1]
+            moves = []
+            for s in range(-40, 11):
+                x0 = p[0] + s
+                band_b = figs[nk][143:146, x0:x0 + band_a.shape[1]]
+                if x0 >= 0 and band_b.shape == band_a.shape and (band_b == band_a).all():
+                    moves.append(s)
+            # Every planted paw has the same shape, so another paw may match too.
+            held = f"held, moved {-STEP:+d}" if -STEP in moves else "lifted (not found 20 columns back)"
+            others = [m for m in moves if m != -STEP]
+            print(f"  frame {k} -> {nk}: the paw at columns {p[0]}-{p[1]}: {held}"
+                  + (f"; another paw of the same shape at {', '.join(f'{m:+d}' for m in others)}" if others else ""))
+    print("enclosed gaps (pixels, holds a 6 x 6 square):")
+    for k, fig in enumerate(figs):
+        g = enclosed_gaps(fig)
+        print(f"  frame {k}: {g if g else 'none'}")
+
+    data, rate = sound_figures(os.path.join(res, "loop.wav"))
+    if args.spectrogram:
+        spectrogram(data.astype(np.float64) - 128, rate, args.spectrogram)
+    if args.ticks:
+        frames = [compose(res, t) for t in range(args.first_tick, args.first_tick + 14)]
+        rows = [np.hstack(frames[i:i + 7]) for i in (0, 7)]
+        Image.fromarray(np.vstack(rows)).save(args.ticks)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
