@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "bmp_file.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -29,36 +31,11 @@ constexpr int kFrames = 7;
 constexpr int kFrameHeight = 200;
 constexpr int kFileHeader = 14;
 
-// A decoded bitmap file: its packed DIB starts after the 14-byte file header.
-struct Bitmap {
-    Bytes file;
-    int width = 0, height = 0, bits = 0;
-    std::size_t pixels = 0;  // file offset of the bottom row
-    std::size_t stride = 0;
-
-    explicit Bitmap(const std::string& name) : file(load(name))
-    {
-        width = static_cast<int>(u32(file, kFileHeader + 4));
-        height = static_cast<int>(u32(file, kFileHeader + 8));
-        bits = static_cast<int>(u16(file, kFileHeader + 14));
-        pixels = u32(file, 10);
-        stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
-    }
-    // Colour-table index of the pixel at (x, y), y counted from the top.
-    int index(int x, int y) const
-    {
-        const std::size_t row = pixels + static_cast<std::size_t>(height - 1 - y) * stride;
-        if (bits == 8)
-            return file.at(row + x);
-        return file.at(row + x / 8) >> (7 - x % 8) & 1;
-    }
-    std::array<int, 3> colour(int i) const
-    {
-        const std::size_t at = kFileHeader + 40 + 4 * static_cast<std::size_t>(i);
-        return {file.at(at + 2), file.at(at + 1), file.at(at)};
-    }
-    bool white(int x, int y) const { return colour(index(x, y)) == std::array<int, 3>{255, 255, 255}; }
-};
+// A bitmap file of res/, read by the tests' shared reader.
+test_support::BmpFile bitmap(const std::string& name)
+{
+    return test_support::BmpFile(std::string(VL_RES_DIR) + "/" + name);
+}
 
 struct BitmapCase {
     const char* file;
@@ -110,7 +87,7 @@ TEST(AssetBitmaps, ColourTablesAreTheCubesWithWhiteAbove)
     };
     for (const CubeCase& c : cases) {
         SCOPED_TRACE(c.file);
-        const Bitmap bmp(c.file);
+        const test_support::BmpFile bmp = bitmap(c.file);
         for (int r = 0; r < 6; ++r)
             for (int g = 0; g < 6; ++g)
                 for (int b = 0; b < 6; ++b)
@@ -118,7 +95,7 @@ TEST(AssetBitmaps, ColourTablesAreTheCubesWithWhiteAbove)
         for (int i = 215; i < 256; ++i)
             EXPECT_EQ(bmp.colour(i), (std::array<int, 3>{255, 255, 255})) << "entry " << i;
     }
-    const Bitmap mask("frame_mask.bmp");
+    const test_support::BmpFile mask = bitmap("frame_mask.bmp");
     EXPECT_EQ(mask.colour(0), (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(mask.colour(1), (std::array<int, 3>{255, 255, 255}));
 }
@@ -127,8 +104,8 @@ TEST(AssetBitmaps, ColourTablesAreTheCubesWithWhiteAbove)
 // 200-row offset carries nothing of its neighbours.
 TEST(AssetFrames, MarginsOfEveryFrameAreEmptyInStripAndMask)
 {
-    const Bitmap strip("frame_strip.bmp");
-    const Bitmap mask("frame_mask.bmp");
+    const test_support::BmpFile strip = bitmap("frame_strip.bmp");
+    const test_support::BmpFile mask = bitmap("frame_mask.bmp");
     for (int k = 0; k < kFrames; ++k)
         for (int y = 0; y < kFrameHeight; ++y)
             for (int x = 0; x < 320; ++x) {
@@ -145,8 +122,8 @@ TEST(AssetFrames, MarginsOfEveryFrameAreEmptyInStripAndMask)
 // figure shows as drawn over any backdrop; and every frame holds a figure.
 TEST(AssetFrames, MaskIsBlackExactlyUnderThePaintedFigure)
 {
-    const Bitmap strip("frame_strip.bmp");
-    const Bitmap mask("frame_mask.bmp");
+    const test_support::BmpFile strip = bitmap("frame_strip.bmp");
+    const test_support::BmpFile mask = bitmap("frame_mask.bmp");
     for (int k = 0; k < kFrames; ++k) {
         int figure = 0;
         for (int y = 0; y < kFrameHeight; ++y)
@@ -162,7 +139,7 @@ TEST(AssetFrames, MaskIsBlackExactlyUnderThePaintedFigure)
 
 TEST(AssetBackdrop, RepeatsEvery304ColumnsAndNoSooner)
 {
-    const Bitmap bd("backdrop.bmp");
+    const test_support::BmpFile bd = bitmap("backdrop.bmp");
     auto repeats_at = [&](int shift) {
         for (int y = 0; y < bd.height; ++y)
             for (int x = 0; x + shift < bd.width; ++x)
