@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "program_teardown.h"
 #include "render/animator.h"
 #include "render/back_buffer.h"
 #include "vl/headless.h"
@@ -79,15 +80,8 @@ struct Pictures {
 
     ~Pictures()
     {
-        SelectObject(g_backBuffer.hdcBack, g_backBuffer.hbmPrevBack);
-        DeleteObject(g_backBuffer.hbmBack);
-        DeleteDC(g_backBuffer.hdcBack);
-        DeleteDC(g_backBuffer.hdcSource);
-        DeleteObject(g_hbmFrames);
-        DeleteObject(g_hbmFrameMask);
-        DeleteObject(g_hbmBackdrop);
-        g_hbmFrames = g_hbmFrameMask = g_hbmBackdrop = NULL;
-        g_backBuffer = BackBuffer{};
+        test_support::release_back_buffer();
+        test_support::release_pictures();
         DestroyWindow(hwnd);
     }
 };

@@ -9,4 +9,4 @@ cmake --preset native >/dev/null
 cmake --build --preset native --target vintalume
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target vintalume
-exec /usr/bin/python3 tests/native_e2e/measure_side_by_side.py build/native build/windows res "$@"
+exec /usr/bin/python3 -m tools.measure.side_by_side build/native build/windows res "$@"

@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target vintalume
-exec /usr/bin/python3 tests/wine/measure_wine.py build/windows res "$@"
+exec /usr/bin/python3 -m tools.measure.wine build/windows res "$@"

@@ -19,5 +19,5 @@ fi
 # The comparison needs the Windows program; without it that case fails and says why.
 build windows vintalume >/dev/null || echo "the Windows program does not build"
 
-exec /usr/bin/python3 tests/native_e2e/run_native_e2e.py build/native res build/windows \
+exec /usr/bin/python3 -m tests.native_e2e.run_native_e2e build/native res build/windows \
   build/native/native-e2e

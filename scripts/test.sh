@@ -1,28 +1,12 @@
 #!/usr/bin/env bash
 # Sets up what the build needs and runs every test: the native build and its sanitised twin,
 # the benchmark smoke run, the resource readers' fuzzers, the Windows program under Wine,
-# and the native program end to end.
+# and the native program end to end. Every stage runs, and a stage that cannot run (a script
+# missing or not executable, a build that fails) counts as failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh || exit 1
-
-passed=0
-failed=0
-failures=()
-
-stage() {
-  local name=$1
-  shift
-  echo
-  echo "=== $name"
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    failures+=("$name")
-  fi
-}
 
 build_and_test() {
   local preset=$1
@@ -32,17 +16,39 @@ build_and_test() {
 }
 
 bench_smoke() {
-  build/native/bench/vintalume_bench --benchmark_min_time=0.01 --benchmark_repetitions=1
+  cmake --build --preset native --target vintalume_bench &&
+    build/native/bench/vintalume_bench --benchmark_min_time=0.01 --benchmark_repetitions=1
 }
 
-stage "native build and unit tests" build_and_test native
-stage "sanitised build and unit tests" build_and_test asan
-stage "benchmark smoke run" bench_smoke
-[ -x scripts/fuzz.sh ] && stage "resource reader fuzzing" scripts/fuzz.sh
-[ -x scripts/test-windows.sh ] && stage "Windows program under Wine" scripts/test-windows.sh
-[ -x scripts/test-native-e2e.sh ] && stage "native program end to end" scripts/test-native-e2e.sh
+# One line a stage: its name, then the command. Add a stage here and nowhere else.
+STAGES=(
+  "native build and unit tests|build_and_test native"
+  "sanitised build and unit tests|build_and_test asan"
+  "benchmark smoke run|bench_smoke"
+  "resource reader fuzzing|scripts/fuzz.sh"
+  "Windows program under Wine|scripts/test-windows.sh"
+  "native program end to end|scripts/test-native-e2e.sh"
+)
+
+passed=0
+failed=0
+failures=()
+for entry in "${STAGES[@]}"; do
+  name=${entry%%|*}
+  command=${entry#*|}
+  echo
+  echo "=== $name"
+  # shellcheck disable=SC2086  # the command is words on purpose
+  if $command; then
+    passed=$((passed + 1))
+  else
+    echo "stage failed: $name (exit $?)"
+    failed=$((failed + 1))
+    failures+=("$name")
+  fi
+done
 
 echo
 for f in "${failures[@]}"; do echo "failed stage: $f"; done
 echo "stages: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+[ "$failed" -eq 0 ] && [ "$passed" -eq "${#STAGES[@]}" ]

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "program_teardown.h"
 #include "render/animator.h"
 #include "render/back_buffer.h"
 #include "res/resource.h"
@@ -87,13 +88,7 @@ protected:
         headless::stop_message_log();
         // The program leaves its back buffer to the end of the process; this
         // process goes on to the next test.
-        if (g_backBuffer.hdcBack != nullptr) {
-            SelectObject(g_backBuffer.hdcBack, g_backBuffer.hbmPrevBack);
-            DeleteObject(g_backBuffer.hbmBack);
-            DeleteDC(g_backBuffer.hdcBack);
-            DeleteDC(g_backBuffer.hdcSource);
-        }
-        g_backBuffer = BackBuffer{};
+        test_support::release_back_buffer();
         if (module_ != nullptr)
             vl::unregister_module(module_);
         module_ = nullptr;

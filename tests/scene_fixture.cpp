@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "program_teardown.h"
 #include "res/resource.h"
 
 namespace scene {
@@ -186,19 +187,8 @@ void load_scene_bitmaps(HMODULE module)
 
 void release_scene()
 {
-    if (g_backBuffer.hdcBack != nullptr) {
-        SelectObject(g_backBuffer.hdcBack, g_backBuffer.hbmPrevBack);
-        DeleteObject(g_backBuffer.hbmBack);
-        DeleteDC(g_backBuffer.hdcBack);
-        DeleteDC(g_backBuffer.hdcSource);
-    }
-    DeleteObject(g_hbmFrames);
-    DeleteObject(g_hbmFrameMask);
-    DeleteObject(g_hbmBackdrop);
-    g_hbmFrames = g_hbmFrameMask = g_hbmBackdrop = nullptr;
-    g_backBuffer = BackBuffer{};
-    g_frameY = 0;
-    g_backdropX = 0;
+    test_support::release_back_buffer();
+    test_support::release_pictures();
 }
 
 void SceneTest::open_window(int cw, int ch)

@@ -13,73 +13,75 @@ struct MissingCase {
 };
 
 const MissingCase kMissingCases[] = {
-    {"none", {}, {}},
-    {"frame strip", {IDB_FRAME_STRIP}, {kBoxText101}},
-    {"frame mask", {IDB_FRAME_MASK}, {}},
-    {"backdrop", {IDB_BACKDROP}, {kBoxText103}},
-    {"strip and backdrop", {IDB_FRAME_STRIP, IDB_BACKDROP}, {kBoxText101, kBoxText103}},
-    {"all three", {IDB_FRAME_STRIP, IDB_FRAME_MASK, IDB_BACKDROP}, {kBoxText101, kBoxText103}},
+    {"None", {}, {}},
+    {"FrameStrip", {IDB_FRAME_STRIP}, {kBoxText101}},
+    {"FrameMask", {IDB_FRAME_MASK}, {}},
+    {"Backdrop", {IDB_BACKDROP}, {kBoxText103}},
+    {"StripAndBackdrop", {IDB_FRAME_STRIP, IDB_BACKDROP}, {kBoxText101, kBoxText103}},
+    {"AllThree", {IDB_FRAME_STRIP, IDB_FRAME_MASK, IDB_BACKDROP}, {kBoxText101, kBoxText103}},
 };
 
 constexpr Millis kAnswerAfter = 550ms;
 
-TEST_F(AppTest, MissingPicturesShowTheirBoxesAndTheProgramRunsOn)
+class MissingPictures : public AppTest, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingPictures, ShowTheirBoxesAndTheProgramRunsOn)
 {
-    for (const MissingCase& c : kMissingCases) {
-        SetUp();
-        make_module(c.missing);
-        headless::answer_boxes_after(kAnswerAfter);
+    const MissingCase& c = GetParam();
+    make_module(c.missing);
+    headless::answer_boxes_after(kAnswerAfter);
 
-        // What the ticks inside the boxes do, and what the program does once
-        // they are answered.
-        const Millis shown_at = kAnswerAfter * static_cast<int>(c.boxes.size());
-        std::vector<Offsets> offsets_at_ticks;
-        std::vector<diag::ObjectCounts> objects_at_box_ticks;
-        std::size_t presents_at_show = 99;
-        bool drew_during_boxes = false;
-        watch_ = [&](const headless::LoggedMessage& m) {
-            if (m.message == WM_TIMER) {
-                offsets_at_ticks.push_back(current_offsets());
-                if (m.at < shown_at) {
-                    objects_at_box_ticks.push_back(diag::live_objects());
-                    drew_during_boxes = drew_during_boxes || headless::native_window(m.hwnd)->presents != 0;
-                }
+    // What the ticks inside the boxes do, and what the program does once
+    // they are answered.
+    const Millis shown_at = kAnswerAfter * static_cast<int>(c.boxes.size());
+    std::vector<Offsets> offsets_at_ticks;
+    std::vector<diag::ObjectCounts> objects_at_box_ticks;
+    std::size_t presents_at_show = 99;
+    bool drew_during_boxes = false;
+    watch_ = [&](const headless::LoggedMessage& m) {
+        if (m.message == WM_TIMER) {
+            offsets_at_ticks.push_back(current_offsets());
+            if (m.at < shown_at) {
+                objects_at_box_ticks.push_back(diag::live_objects());
+                drew_during_boxes = drew_during_boxes || headless::native_window(m.hwnd)->presents != 0;
             }
-            if (m.message == WM_SHOWWINDOW)
-                presents_at_show = headless::native_window(m.hwnd)->presents;
-        };
-        const Millis close_at = shown_at + 2050ms;
-        // A tick due at the moment a box is answered or the window closed
-        // comes after that input.
-        auto ticks_before = [](Millis t) { return static_cast<std::size_t>((t - 1ms) / 100ms); };
-        headless::at(close_at, headless::close());
-        EXPECT_EQ(run(), 0) << c.name;
-
-        const auto boxes = headless::boxes();
-        ASSERT_EQ(boxes.size(), c.boxes.size()) << c.name;
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            EXPECT_EQ(boxes[i].text, c.boxes[i]) << c.name << " box " << i;
-            EXPECT_EQ(boxes[i].caption, "Error") << c.name << " box " << i;
-            EXPECT_EQ(boxes[i].owner, main_) << c.name << " box " << i;
-            EXPECT_EQ(boxes[i].shown, kAnswerAfter * static_cast<int>(i)) << c.name << " box " << i;
-            EXPECT_FALSE(boxes[i].open) << c.name << " box " << i;
         }
+        if (m.message == WM_SHOWWINDOW)
+            presents_at_show = headless::native_window(m.hwnd)->presents;
+    };
+    const Millis close_at = shown_at + 2050ms;
+    // A tick due at the moment a box is answered or the window closed
+    // comes after that input.
+    auto ticks_before = [](Millis t) { return static_cast<std::size_t>((t - 1ms) / 100ms); };
+    headless::at(close_at, headless::close());
+    EXPECT_EQ(run(), 0) << c.name;
 
-        // One step per tick from the first on, across the boxes, without a restart.
-        const std::size_t ticks = offsets_at_ticks.size();
-        EXPECT_EQ(ticks, ticks_before(close_at)) << c.name;
-        for (std::size_t i = 0; i < ticks; ++i)
-            ASSERT_EQ(offsets_at_ticks[i], after_steps(static_cast<int>(i))) << c.name << " tick " << i;
-
-        // Ticks in a box made no object and drew nothing anywhere.
-        EXPECT_EQ(objects_at_box_ticks.size(), c.boxes.empty() ? 0 : ticks_before(shown_at)) << c.name;
-        for (const auto& o : objects_at_box_ticks)
-            EXPECT_EQ(o, objects_at_box_ticks.front()) << c.name;
-        EXPECT_FALSE(drew_during_boxes) << c.name;
-        EXPECT_EQ(presents_at_show, 0u) << c.name;
-        TearDown();
+    const auto boxes = headless::boxes();
+    ASSERT_EQ(boxes.size(), c.boxes.size()) << c.name;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i].text, c.boxes[i]) << c.name << " box " << i;
+        EXPECT_EQ(boxes[i].caption, "Error") << c.name << " box " << i;
+        EXPECT_EQ(boxes[i].owner, main_) << c.name << " box " << i;
+        EXPECT_EQ(boxes[i].shown, kAnswerAfter * static_cast<int>(i)) << c.name << " box " << i;
+        EXPECT_FALSE(boxes[i].open) << c.name << " box " << i;
     }
+
+    // One step per tick from the first on, across the boxes, without a restart.
+    const std::size_t ticks = offsets_at_ticks.size();
+    EXPECT_EQ(ticks, ticks_before(close_at)) << c.name;
+    for (std::size_t i = 0; i < ticks; ++i)
+        ASSERT_EQ(offsets_at_ticks[i], after_steps(static_cast<int>(i))) << c.name << " tick " << i;
+
+    // Ticks in a box made no object and drew nothing anywhere.
+    EXPECT_EQ(objects_at_box_ticks.size(), c.boxes.empty() ? 0 : ticks_before(shown_at)) << c.name;
+    for (const auto& o : objects_at_box_ticks)
+        EXPECT_EQ(o, objects_at_box_ticks.front()) << c.name;
+    EXPECT_FALSE(drew_during_boxes) << c.name;
+    EXPECT_EQ(presents_at_show, 0u) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(AppTest, MissingPictures, ::testing::ValuesIn(kMissingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // With the backdrop missing, its blit draws from the 1 x 1 black bitmap a
 // memory DC starts with: a backdrop that is white but for its top-left pixel

@@ -1,9 +1,10 @@
 // The native program's resource table against the files in res/: the six
 // resources with their sizes and bytes, and the bitmaps as LoadBitmapA gives
-// them, compared with a decode written here from the stored layout.
+// them, compared with the tests' own reader of the stored layout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_file.h"
 #include "res/resource.h"
 #include "vl/headless.h"
 #include "vl/testing.h"
@@ -156,22 +158,9 @@ protected:
     HMODULE module = nullptr;
 };
 
-// The 8-bit pictures decoded here from the .bmp file: rows bottom-up after the
-// 1024-byte table, each pixel an index into it.
-std::vector<std::uint32_t> decode_8bit(const Bytes& file, int w, int h)
+test_support::BmpFile read_asset_bmp(const std::string& name)
 {
-    const std::size_t table = 14 + 40;
-    const std::size_t pixels = table + 1024;
-    std::vector<std::uint32_t> out;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const auto i = std::to_integer<std::size_t>(file[pixels + std::size_t(h - 1 - y) * w + x]);
-            const std::size_t e = table + 4 * i;
-            out.push_back(std::to_integer<std::uint32_t>(file[e + 2]) << 16 |
-                          std::to_integer<std::uint32_t>(file[e + 1]) << 8 | std::to_integer<std::uint32_t>(file[e]));
-        }
-    }
-    return out;
+    return test_support::BmpFile(std::string(VL_SOURCE_DIR) + "/res/" + name);
 }
 
 TEST_F(ProgramBitmaps, EightBitPicturesLoadWithTheirExactPaletteColours)
@@ -185,7 +174,10 @@ TEST_F(ProgramBitmaps, EightBitPicturesLoadWithTheirExactPaletteColours)
         const HBITMAP bm = LoadBitmapA(module, MAKEINTRESOURCEA(c.id));
         ASSERT_NE(bm, nullptr) << c.file;
         const std::vector<std::uint32_t> got = read_back(bm, c.w, c.h);
-        const std::vector<std::uint32_t> want = decode_8bit(read_asset(c.file), c.w, c.h);
+        const test_support::BmpFile file = read_asset_bmp(c.file);
+        ASSERT_EQ(file.width, c.w) << c.file;
+        ASSERT_EQ(file.height, c.h) << c.file;
+        const std::vector<std::uint32_t>& want = file.rgb();
         // Not a picture of one colour, which would hide a wrong index.
         ASSERT_NE(std::count(want.begin(), want.end(), want[0]), static_cast<std::ptrdiff_t>(want.size()));
         ASSERT_EQ(got.size(), want.size()) << c.file;
@@ -208,15 +200,17 @@ TEST_F(ProgramBitmaps, MaskStaysMonochromeWithZeroAsFigure)
     const COLORREF figure = RGB(0x12, 0x34, 0x56);
     const COLORREF clear = RGB(0xAB, 0xCD, 0xEF);
     const std::vector<std::uint32_t> got = read_back(bm, 320, 1400, figure, clear);
-    const Bytes file = read_asset("frame_mask.bmp");
+    const test_support::BmpFile file = read_asset_bmp("frame_mask.bmp");
+    ASSERT_EQ(file.bits, 1);
+    ASSERT_EQ(file.width, 320);
+    ASSERT_EQ(file.height, 1400);
     // The file's table lists black, then white.
-    ASSERT_EQ(le32(file, 14 + 40), 0x000000u);
-    ASSERT_EQ(le32(file, 14 + 44), 0xFFFFFFu);
+    ASSERT_EQ(file.colour(0), (std::array<int, 3>{0, 0, 0}));
+    ASSERT_EQ(file.colour(1), (std::array<int, 3>{255, 255, 255}));
     std::size_t figure_pixels = 0, wrong = 0;
     for (int y = 0; y < 1400; ++y) {
         for (int x = 0; x < 320; ++x) {
-            const auto byte = std::to_integer<unsigned>(file[14 + 48 + std::size_t(1399 - y) * 40 + x / 8]);
-            const bool bit = (byte >> (7 - x % 8)) & 1u;
+            const bool bit = file.index(x, y) == 1;
             const std::uint32_t expect = bit ? 0xABCDEFu : 0x123456u;
             if (got[std::size_t(y) * 320 + x] != expect)
                 ++wrong;

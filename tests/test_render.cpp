@@ -70,28 +70,33 @@ TEST_F(RenderTest, TicksDrawAndAdvanceTheOffsetsInSequence)
 
 // Clients narrower and wider than the strip and the backdrop, and taller than
 // the strip: the first tick over the new bitmap, then the steady state.
-TEST_F(RenderTest, ComposesEveryClientSizeExactly)
+struct ClientSize {
+    int cw, ch;
+};
+
+class RenderClientSize : public SceneTest, public ::testing::WithParamInterface<ClientSize> {};
+
+TEST_P(RenderClientSize, ComposesExactly)
 {
-    struct Size {
-        int cw, ch;
-    };
-    const Size sizes[] = {{304, 711}, {320, 200}, {1, 1}, {450, 320}, {700, 260}, {330, 1500}};
-    for (const Size& s : sizes) {
-        SCOPED_TRACE(::testing::Message() << "client " << s.cw << "x" << s.ch);
-        TearDown();
-        SetUp();
-        open_window(s.cw, s.ch);
-        for (int tick = 1; tick <= 8; ++tick) {
-            SCOPED_TRACE(::testing::Message() << "tick " << tick);
-            const Picture before = read_window(hwnd_);
-            const int frameY = NextFrameY(), backdropX = NextBackdropX();
-            OnAnimationTick();
-            const std::uint32_t d0 = tick == 1 ? kBlack : kWhite;
-            EXPECT_TRUE(
-                SamePicture(expected_window(sources_, s.cw, s.ch, frameY, backdropX, d0, before), read_window(hwnd_)));
-        }
+    const ClientSize& s = GetParam();
+    open_window(s.cw, s.ch);
+    for (int tick = 1; tick <= 8; ++tick) {
+        SCOPED_TRACE(::testing::Message() << "tick " << tick);
+        const Picture before = read_window(hwnd_);
+        const int frameY = NextFrameY(), backdropX = NextBackdropX();
+        OnAnimationTick();
+        const std::uint32_t d0 = tick == 1 ? kBlack : kWhite;
+        EXPECT_TRUE(
+            SamePicture(expected_window(sources_, s.cw, s.ch, frameY, backdropX, d0, before), read_window(hwnd_)));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(RenderTest, RenderClientSize,
+                         ::testing::Values(ClientSize{304, 711}, ClientSize{320, 200}, ClientSize{1, 1},
+                                           ClientSize{450, 320}, ClientSize{700, 260}, ClientSize{330, 1500}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.cw) + "x" + std::to_string(info.param.ch);
+                         });
 
 // Pixels outside the 600 x 1400 the present copies are never touched.
 TEST_F(RenderTest, LeavesTheClientBeyondThePresentedAreaAlone)

@@ -4,6 +4,7 @@
 #include "wm_fixture.h"
 
 #include <sstream>
+#include <string>
 
 namespace wm_test {
 namespace {
@@ -81,31 +82,33 @@ TEST_F(LentBufferTest, DrawingLandsInTheLentBufferAndIsPresentedInPlace)
     EXPECT_TRUE(presented_is(hwnd, 100, 100, {RECT{10, 20, 30, 50}}));
 }
 
-TEST_F(LentBufferTest, ASizeChangeKeepsWhatOverlapsInTheNextBuffer)
+struct SizeChangeCase {
+    const char* name;
+    int width, height;
+    RECT kept;  // what stays of the gray rectangle (10, 20)-(30, 50)
+};
+
+class LentBufferSizeChange : public LentBufferTest, public ::testing::WithParamInterface<SizeChangeCase> {};
+
+TEST_P(LentBufferSizeChange, KeepsWhatOverlapsInTheNextBuffer)
 {
-    struct Case {
-        const char* name;
-        int width, height;
-        RECT kept;  // what stays of the gray rectangle (10, 20)-(30, 50)
-    };
-    const Case cases[] = {
-        {"larger", 150, 120, RECT{10, 20, 30, 50}},
-        {"smaller", 25, 40, RECT{10, 20, 25, 40}},
-        {"wider, lower", 200, 30, RECT{10, 20, 30, 30}},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        HWND hwnd = shown_window();
-        ASSERT_TRUE(run_until(50ms)) << c.name;
-        fill_gray(hwnd, RECT{10, 20, 30, 50});
-        at(100ms, resize(c.width, c.height));
-        ASSERT_TRUE(run_until(150ms)) << c.name;
-        EXPECT_EQ(native_window(hwnd)->buffers_lent, 2u) << c.name;
-        EXPECT_EQ(native_window(hwnd)->presents_in_place, native_window(hwnd)->presents) << c.name;
-        EXPECT_TRUE(presented_is(hwnd, c.width, c.height, {c.kept})) << c.name;
-        DestroyWindow(hwnd);
-    }
+    const SizeChangeCase& c = GetParam();
+    HWND hwnd = shown_window();
+    ASSERT_TRUE(run_until(50ms)) << c.name;
+    fill_gray(hwnd, RECT{10, 20, 30, 50});
+    at(100ms, resize(c.width, c.height));
+    ASSERT_TRUE(run_until(150ms)) << c.name;
+    EXPECT_EQ(native_window(hwnd)->buffers_lent, 2u) << c.name;
+    EXPECT_EQ(native_window(hwnd)->presents_in_place, native_window(hwnd)->presents) << c.name;
+    EXPECT_TRUE(presented_is(hwnd, c.width, c.height, {c.kept})) << c.name;
+    DestroyWindow(hwnd);
 }
+
+INSTANTIATE_TEST_SUITE_P(LentBufferTest, LentBufferSizeChange,
+                         ::testing::Values(SizeChangeCase{"Larger", 150, 120, RECT{10, 20, 30, 50}},
+                                           SizeChangeCase{"Smaller", 25, 40, RECT{10, 20, 25, 40}},
+                                           SizeChangeCase{"WiderLower", 200, 30, RECT{10, 20, 30, 30}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LentBufferTest, ARefusedPresentIsShownByCopyAndTheNextBorrowsAgain)
 {

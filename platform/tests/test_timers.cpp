@@ -3,6 +3,8 @@
 // rules of SetTimer and KillTimer.
 #include "wm_fixture.h"
 
+#include <string>
+
 #include "vl/backend.h"
 
 namespace wm_test {
@@ -194,24 +196,30 @@ TEST_F(TimerClockTest, LateWakeUpsDoNotDriftTheDeadlines)
     EXPECT_EQ(clock_->waits_without_deadline, 0);
 }
 
-TEST_F(TimerClockTest, MissedDeadlinesAreSkippedNotBurst)
+struct MissedDeadlineCase {
+    int late_ms;
+    int next_deadline_ms;  // after the tick for 100 ms, taken late
+};
+
+class TimerMissedDeadline : public TimerClockTest, public ::testing::WithParamInterface<MissedDeadlineCase> {};
+
+TEST_P(TimerMissedDeadline, IsSkippedNotBurst)
 {
-    struct Case {
-        int late_ms;
-        int next_deadline_ms;  // after the tick for 100 ms, taken late
-    };
-    const Case cases[] = {{0, 200}, {50, 200}, {99, 200}, {100, 300}, {250, 400}, {1000, 1200}};
-    for (const Case& c : cases) {
-        SetUp();
-        clock_->late = std::chrono::milliseconds(c.late_ms);
-        SetTimer(nullptr, 0, 100, nullptr);
-        const auto at = take_ticks(2);
-        ASSERT_EQ(clock_->deadlines.size(), 2u) << c.late_ms;
-        EXPECT_EQ(clock_->deadlines[0], std::chrono::milliseconds(100)) << c.late_ms;
-        EXPECT_EQ(clock_->deadlines[1], std::chrono::milliseconds(c.next_deadline_ms)) << c.late_ms;
-        EXPECT_EQ(at[0], std::chrono::milliseconds(100 + c.late_ms)) << c.late_ms;
-    }
+    const MissedDeadlineCase& c = GetParam();
+    clock_->late = std::chrono::milliseconds(c.late_ms);
+    SetTimer(nullptr, 0, 100, nullptr);
+    const auto at = take_ticks(2);
+    ASSERT_EQ(clock_->deadlines.size(), 2u) << c.late_ms;
+    EXPECT_EQ(clock_->deadlines[0], std::chrono::milliseconds(100)) << c.late_ms;
+    EXPECT_EQ(clock_->deadlines[1], std::chrono::milliseconds(c.next_deadline_ms)) << c.late_ms;
+    EXPECT_EQ(at[0], std::chrono::milliseconds(100 + c.late_ms)) << c.late_ms;
 }
+
+INSTANTIATE_TEST_SUITE_P(TimerClockTest, TimerMissedDeadline,
+                         ::testing::Values(MissedDeadlineCase{0, 200}, MissedDeadlineCase{50, 200},
+                                           MissedDeadlineCase{99, 200}, MissedDeadlineCase{100, 300},
+                                           MissedDeadlineCase{250, 400}, MissedDeadlineCase{1000, 1200}),
+                         [](const auto& info) { return std::to_string(info.param.late_ms) + "msLate"; });
 
 TEST_F(TimerClockTest, ABusyThreadGetsOneTickNotABacklog)
 {

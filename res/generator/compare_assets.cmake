@@ -1,12 +1,23 @@
 # Runs the generator into a fresh directory and compares every file it writes
-# with the committed one, byte for byte.
+# with the committed one, byte for byte: it must write the assets of
+# res/assets.cmake and nothing else.
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../assets.cmake)
+vl_assets(names NAMES)
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${GENERATOR} ${OUT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the generator failed: ${rc}")
 endif()
+file(GLOB written RELATIVE ${OUT} ${OUT}/*)
+list(SORT written)
+set(listed ${names})
+list(SORT listed)
+if(NOT written STREQUAL listed)
+  message(FATAL_ERROR "the generator writes ${written}, not the listed assets ${listed}")
+endif()
 set(failed "")
-foreach(name frame_strip.bmp frame_mask.bmp backdrop.bmp loop.wav vintalume.ico)
+foreach(name IN LISTS names)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${name} ${COMMITTED}/${name}
     RESULT_VARIABLE differs)
   if(NOT differs EQUAL 0)

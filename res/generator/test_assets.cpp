@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "bmp_file.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -30,36 +32,11 @@ constexpr int kFrames = 7;
 constexpr int kFrameHeight = 200;
 constexpr int kFileHeader = 14;
 
-// A decoded bitmap file: its packed DIB starts after the 14-byte file header.
-struct Bitmap {
-    Bytes file;
-    int width = 0, height = 0, bits = 0;
-    std::size_t pixels = 0;  // file offset of the bottom row
-    std::size_t stride = 0;
-
-    explicit Bitmap(const std::string& name) : file(load(name))
-    {
-        width = static_cast<int>(u32(file, kFileHeader + 4));
-        height = static_cast<int>(u32(file, kFileHeader + 8));
-        bits = static_cast<int>(u16(file, kFileHeader + 14));
-        pixels = u32(file, 10);
-        stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
-    }
-    // Colour-table index of the pixel at (x, y), y counted from the top.
-    int index(int x, int y) const
-    {
-        const std::size_t row = pixels + static_cast<std::size_t>(height - 1 - y) * stride;
-        if (bits == 8)
-            return file.at(row + x);
-        return file.at(row + x / 8) >> (7 - x % 8) & 1;
-    }
-    std::array<int, 3> colour(int i) const
-    {
-        const std::size_t at = kFileHeader + 40 + 4 * static_cast<std::size_t>(i);
-        return {file.at(at + 2), file.at(at + 1), file.at(at)};
-    }
-    bool white(int x, int y) const { return colour(index(x, y)) == std::array<int, 3>{255, 255, 255}; }
-};
+// A bitmap file of res/, read by the tests' shared reader.
+test_support::BmpFile bitmap(const std::string& name)
+{
+    return test_support::BmpFile(std::string(VL_RES_DIR) + "/" + name);
+}
 
 struct BitmapCase {
     const char* file;
@@ -111,7 +88,7 @@ TEST(AssetBitmaps, ColourTablesAreTheCubesWithWhiteAbove)
     };
     for (const CubeCase& c : cases) {
         SCOPED_TRACE(c.file);
-        const Bitmap bmp(c.file);
+        const test_support::BmpFile bmp = bitmap(c.file);
         for (int r = 0; r < 6; ++r)
             for (int g = 0; g < 6; ++g)
                 for (int b = 0; b < 6; ++b)
@@ -119,7 +96,7 @@ TEST(AssetBitmaps, ColourTablesAreTheCubesWithWhiteAbove)
         for (int i = 215; i < 256; ++i)
             EXPECT_EQ(bmp.colour(i), (std::array<int, 3>{255, 255, 255})) << "entry " << i;
     }
-    const Bitmap mask("frame_mask.bmp");
+    const test_support::BmpFile mask = bitmap("frame_mask.bmp");
     EXPECT_EQ(mask.colour(0), (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(mask.colour(1), (std::array<int, 3>{255, 255, 255}));
 }
@@ -128,8 +105,8 @@ TEST(AssetBitmaps, ColourTablesAreTheCubesWithWhiteAbove)
 // 200-row offset carries nothing of its neighbours.
 TEST(AssetFrames, MarginsOfEveryFrameAreEmptyInStripAndMask)
 {
-    const Bitmap strip("frame_strip.bmp");
-    const Bitmap mask("frame_mask.bmp");
+    const test_support::BmpFile strip = bitmap("frame_strip.bmp");
+    const test_support::BmpFile mask = bitmap("frame_mask.bmp");
     for (int k = 0; k < kFrames; ++k)
         for (int y = 0; y < kFrameHeight; ++y)
             for (int x = 0; x < 320; ++x) {
@@ -146,8 +123,8 @@ TEST(AssetFrames, MarginsOfEveryFrameAreEmptyInStripAndMask)
 // figure shows as drawn over any backdrop; and every frame holds a figure.
 TEST(AssetFrames, MaskIsBlackExactlyUnderThePaintedFigure)
 {
-    const Bitmap strip("frame_strip.bmp");
-    const Bitmap mask("frame_mask.bmp");
+    const test_support::BmpFile strip = bitmap("frame_strip.bmp");
+    const test_support::BmpFile mask = bitmap("frame_mask.bmp");
     for (int k = 0; k < kFrames; ++k) {
         int figure = 0;
         for (int y = 0; y < kFrameHeight; ++y)
@@ -163,7 +140,7 @@ TEST(AssetFrames, MaskIsBlackExactlyUnderThePaintedFigure)
 
 TEST(AssetBackdrop, RepeatsEvery304ColumnsAndNoSooner)
 {
-    const Bitmap bd("backdrop.bmp");
+    const test_support::BmpFile bd = bitmap("backdrop.bmp");
     auto repeats_at = [&](int shift) {
         for (int y = 0; y < bd.height; ++y)
             for (int x = 0; x + shift < bd.width; ++x)
@@ -181,7 +158,7 @@ struct Figure {
     std::vector<bool> black;
     bool at(int x, int y) const { return x >= 0 && y >= 0 && x < 320 && y < kFrameHeight && black[y * 320 + x]; }
 
-    Figure(const Bitmap& mask, int frame) : black(320 * kFrameHeight)
+    Figure(const test_support::BmpFile& mask, int frame) : black(320 * kFrameHeight)
     {
         for (int y = 0; y < kFrameHeight; ++y)
             for (int x = 0; x < 320; ++x)
@@ -199,7 +176,7 @@ struct Figure {
 
 // The ground's top row: the first row from which on no row uses a colour of the
 // fence's body, so the ground is a strip of its own.
-int ground_top(const Bitmap& bd)
+int ground_top(const test_support::BmpFile& bd)
 {
     std::array<bool, 256> fence{};
     for (int y = 70; y < 100; ++y)
@@ -228,8 +205,8 @@ class AssetStance : public testing::TestWithParam<StanceCase> {};
 TEST_P(AssetStance, PawsMeetTheGround)
 {
     const StanceCase& c = GetParam();
-    const int top = ground_top(Bitmap("backdrop.bmp"));
-    const int lowest = Figure(Bitmap("frame_mask.bmp"), c.frame).lowest_row();
+    const int top = ground_top(bitmap("backdrop.bmp"));
+    const int lowest = Figure(bitmap("frame_mask.bmp"), c.frame).lowest_row();
     if (c.on_ground) {
         EXPECT_EQ(lowest, 145);
         EXPECT_GE(lowest - top, 1) << "the ground begins on row " << top;
@@ -259,7 +236,7 @@ class AssetPlantedPaws : public testing::TestWithParam<PlantedCase> {};
 TEST_P(AssetPlantedPaws, MoveBackWithTheGround)
 {
     const PlantedCase& c = GetParam();
-    const Bitmap mask("frame_mask.bmp");
+    const test_support::BmpFile mask = bitmap("frame_mask.bmp");
     const Figure now(mask, c.frame), next(mask, (c.frame + 1) % kFrames);
     int held = 0;
     for (int x = 0; x < 320;) {
@@ -293,7 +270,7 @@ class AssetGaps : public testing::TestWithParam<int> {};
 // holding a 6 x 6 square.
 TEST_P(AssetGaps, EnclosedGapsAreWide)
 {
-    const Figure f(Bitmap("frame_mask.bmp"), GetParam());
+    const Figure f(bitmap("frame_mask.bmp"), GetParam());
     std::vector<int> region(320 * kFrameHeight, -1);
     int regions = 0;
     for (int start = 0; start < 320 * kFrameHeight; ++start) {
@@ -344,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, AssetGaps, testing::Range(0, kFrames),
 // boards every 30 columns did that).
 TEST(AssetBackdrop, FenceSlidesLeftAndNoShorterMoveMatches)
 {
-    const Bitmap bd("backdrop.bmp");
+    const test_support::BmpFile bd = bitmap("backdrop.bmp");
     constexpr int kTop = 60, kRows = 71, kBlur = 2, kView = 280;
     std::vector<double> grey(static_cast<std::size_t>(kRows) * bd.width);
     for (int y = 0; y < kRows; ++y)

@@ -14,26 +14,31 @@ def expect(cond, message):
 
 
 class Tally:
-    """Runs the cases of an object by method name ("case_...") and counts the outcomes."""
+    """Runs the cases of an object by method name ("case_...") and counts the outcomes. A group
+    names cases that check something other than the program (the test's own reference, say)."""
 
     def __init__(self):
         self.passed = 0
         self.failed = 0
 
-    def run(self, cases, name):
+    def run(self, cases, name, group=None):
+        label = ("%s: %s" % (group, name[5:])) if group else name[5:]
         started = time.monotonic()
         try:
             getattr(cases, name)()
             self.passed += 1
-            print("PASS %s (%.1f s)" % (name[5:], time.monotonic() - started), flush=True)
+            print("PASS %s (%.1f s)" % (label, time.monotonic() - started), flush=True)
         except Failure as e:
             self.failed += 1
-            print("FAIL %s: %s" % (name[5:], e), flush=True)
+            print("FAIL %s: %s" % (label, e), flush=True)
         except Exception:
             self.failed += 1
-            print("FAIL %s: unexpected error\n%s" % (name[5:], traceback.format_exc()), flush=True)
+            print("FAIL %s: unexpected error\n%s" % (label, traceback.format_exc()), flush=True)
 
     def close(self):
-        """Prints the closing line; the exit code for the runner."""
+        """Prints the closing line; the exit code for the runner. A run of no case fails."""
         print("%d passed, %d failed" % (self.passed, self.failed))
+        if self.passed + self.failed == 0:
+            print("no case ran")
+            return 1
         return 1 if self.failed else 0

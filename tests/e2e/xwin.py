@@ -31,6 +31,23 @@ def find_windows(name_regex, env, visible=True):
     return [int(w) for w in out.split()]
 
 
+def windows_of_process(pid, env, visible=True):
+    """The windows whose _NET_WM_PID is pid: found by the program that made them, not by name."""
+    argv = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--pid", str(pid)]
+    out = _run(argv, env).stdout.decode()
+    return [int(w) for w in out.split()]
+
+
+def window_title(wid, env):
+    """The window's title as the window manager reads it (_NET_WM_NAME, else WM_NAME), or None."""
+    for prop in ("_NET_WM_NAME", "WM_NAME"):
+        out = _run(["xprop", "-id", str(wid), prop], env).stdout.decode(errors="replace")
+        m = re.search(r'= "(.*)"\s*$', out)
+        if m:
+            return m.group(1)
+    return None
+
+
 def wait_for_window(name_regex, env, timeout, visible=True, poll=0.05):
     """The first window whose name matches, polling until timeout seconds have passed."""
     end = time.monotonic() + timeout
@@ -114,6 +131,39 @@ def request_close(wid, display):
         ev.xclient.data[1] = 0  # CurrentTime
         if not lib.XSendEvent(dpy, wid, 0, 0, ctypes.byref(ev)):
             raise XError("XSendEvent failed")
+        lib.XFlush(dpy)
+    finally:
+        lib.XCloseDisplay(dpy)
+
+
+def net_wm_state(wid, display, add, *states):
+    """Asks the window manager to add or remove window states, as a desktop's buttons do."""
+    lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    lib.XOpenDisplay.restype = ctypes.c_void_p
+    lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    lib.XInternAtom.restype = ctypes.c_ulong
+    lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    lib.XDefaultRootWindow.restype = ctypes.c_ulong
+    lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    lib.XFlush.argtypes = [ctypes.c_void_p]
+    lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = lib.XOpenDisplay(display.encode())
+    if not dpy:
+        raise XError("cannot open display %s" % display)
+    try:
+        ev = _XEvent()
+        ev.xclient.type = 33  # ClientMessage
+        ev.xclient.window = wid
+        ev.xclient.message_type = lib.XInternAtom(dpy, b"_NET_WM_STATE", 0)
+        ev.xclient.format = 32
+        ev.xclient.data[0] = 1 if add else 0
+        for i, s in enumerate(states[:2]):
+            ev.xclient.data[1 + i] = lib.XInternAtom(dpy, s.encode(), 0)
+        ev.xclient.data[3] = 1  # from an application
+        mask = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
+        lib.XSendEvent(dpy, lib.XDefaultRootWindow(dpy), 0, mask, ctypes.byref(ev))
         lib.XFlush(dpy)
     finally:
         lib.XCloseDisplay(dpy)

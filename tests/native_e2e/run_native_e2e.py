@@ -3,7 +3,9 @@
 with the pictures composed from the asset files, and through the same scenario as the Windows
 program under Wine.
 
-Usage: run_native_e2e.py NATIVE_BUILD_DIR RES_DIR [WINDOWS_BUILD_DIR] [ARTIFACT_DIR]
+Usage, from the repository's root:
+  python3 -m tests.native_e2e.run_native_e2e NATIVE_BUILD_DIR RES_DIR [WINDOWS_BUILD_DIR]
+                                             [ARTIFACT_DIR]
 
 Prints one line per case and closes with 'N passed, N failed'; exits non-zero if any failed.
 Without WINDOWS_BUILD_DIR (or without vintalume.exe in it) the comparison case fails.
@@ -14,58 +16,29 @@ import subprocess
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.path.insert(0, os.path.join(HERE, "..", "wine"))
+import numpy as np
 
-import numpy as np  # noqa: E402
-
-import reference  # noqa: E402
-import scenario  # noqa: E402
-import xwin  # noqa: E402
-from native_session import NativeSession  # noqa: E402
-from cases import Failure, Tally, expect  # noqa: E402
-from scenario import poll, wait_exit  # noqa: E402
+from tests.e2e import reference, watching, xwin
+from tests.e2e.cases import Failure, Tally, expect
+from tests.e2e.native_session import NativeSession
+from tests.e2e.waiting import poll, wait_exit
+from tests.e2e.wine_session import WineSession
+from tests.e2e.xwin import net_wm_state
+from tests.native_e2e import scenario
 
 CLIENT = (304, 711)        # 320 x 750 less the frame metrics the native platform uses
 WINE_CLIENT = (312, 723)   # the same window under Wine's frame metrics
 CLIP_SAMPLES = 29319
 CLIP_RATE = 22050
 WINDOW_TIMEOUT = 30
+# What every build must show in the scenario, beyond agreeing with the other.
+SCENARIO_MUST_SEE = {
+    "a window is shown": True,
+    "caption": watching.CAPTION,
+    "every screenshot is a composed state": True,
+    "a resize is followed": True,
+}
 EXIT_TIMEOUT = 20
-
-
-def net_wm_state(wid, display, add, *states):
-    """Asks the window manager to add or remove window states, as a desktop's buttons do."""
-    import ctypes
-    import ctypes.util
-    lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    lib.XOpenDisplay.restype = ctypes.c_void_p
-    lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    lib.XInternAtom.restype = ctypes.c_ulong
-    lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    lib.XDefaultRootWindow.restype = ctypes.c_ulong
-    lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(xwin._XEvent)]
-    lib.XFlush.argtypes = [ctypes.c_void_p]
-    lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    dpy = lib.XOpenDisplay(display.encode())
-    try:
-        ev = xwin._XEvent()
-        ev.xclient.type = 33  # ClientMessage
-        ev.xclient.window = wid
-        ev.xclient.message_type = lib.XInternAtom(dpy, b"_NET_WM_STATE", 0)
-        ev.xclient.format = 32
-        ev.xclient.data[0] = 1 if add else 0
-        for i, s in enumerate(states[:2]):
-            ev.xclient.data[1 + i] = lib.XInternAtom(dpy, s.encode(), 0)
-        ev.xclient.data[3] = 1  # from an application
-        mask = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
-        lib.XSendEvent(dpy, lib.XDefaultRootWindow(dpy), 0, mask, ctypes.byref(ev))
-        lib.XFlush(dpy)
-    finally:
-        lib.XCloseDisplay(dpy)
 
 
 def icon_of_file(path):
@@ -104,12 +77,6 @@ def window_icon(wid, env):
     return values[0], values[1], values[2:2 + values[0] * values[1]]
 
 
-def window_title(wid, env):
-    r = subprocess.run(["xprop", "-id", str(wid), "_NET_WM_NAME", "WM_NAME"], env=env,
-                       capture_output=True, text=True)
-    return r.stdout
-
-
 class Cases:
     def __init__(self, build_dir, res_dir, windows_build, artifacts):
         self.binary = os.path.join(build_dir, "vintalume")
@@ -132,7 +99,7 @@ class Cases:
 
     def main_window(self, proc):
         try:
-            return scenario.wait_main_window(proc, self.session.env, WINDOW_TIMEOUT)
+            return watching.wait_main_window(proc, self.session.env, WINDOW_TIMEOUT)
         except Failure as e:
             said = self.session.stderr_of("vintalume-%d" % self.runs).strip()
             raise Failure("%s; it said: %r" % (e, said[-300:])) from None
@@ -155,10 +122,10 @@ class Cases:
         try:
             wid = self.main_window(proc)
             env = self.session.env
-            expect(len(xwin.find_windows(scenario.CAPTION_RE, env)) == 1, "more than one window")
-            title = window_title(wid, env)
-            expect('"Vintalume...."' in title, "the window's title is %r" % title)
-            size = scenario.client_size(wid, env)
+            expect(len(xwin.find_windows(watching.CAPTION_RE, env)) == 1, "more than one window")
+            title = xwin.window_title(wid, env)
+            expect(title == watching.CAPTION, "the window's title is %r" % title)
+            size = watching.client_size(wid, env)
             expect(size == CLIENT, "client area %dx%d, not %dx%d" % (size + CLIENT))
             icon = window_icon(wid, env)
             expect(icon is not None, "the window has no _NET_WM_ICON")
@@ -175,7 +142,7 @@ class Cases:
         proc = self.start()
         try:
             wid = self.main_window(proc)
-            seen = scenario.watch(wid, self.session.env, self.states, "animation", self.save)
+            seen = watching.watch(wid, self.session.env, self.states, "animation", self.save)
             print("  states seen: %s" % seen)
             xwin.press(wid, ["alt+F4"], self.session.env)
             self.expect_exit_0(proc, "Alt+F4")
@@ -187,7 +154,7 @@ class Cases:
         proc = self.start(["--ignored", "arguments"])
         try:
             wid = self.main_window(proc)
-            scenario.watch(wid, self.session.env, self.states, "close-request", self.save)
+            watching.watch(wid, self.session.env, self.states, "close-request", self.save)
             xwin.request_close(wid, self.session.display)
             self.expect_exit_0(proc, "a close request")
         finally:
@@ -264,13 +231,13 @@ class Cases:
                                       if w not in answered] or proc.poll() is not None, 30)
                 expect(boxes and boxes is not True, "no 'Error' box for bitmap %d" % bitmap)
                 box = boxes[0]
-                expect(not xwin.find_windows(scenario.CAPTION_RE, env),
+                expect(not xwin.find_windows(watching.CAPTION_RE, env),
                        "the main window is shown while a creation-time box is open")
                 owner = subprocess.run(["xprop", "-id", str(box), "WM_TRANSIENT_FOR"], env=env,
                                        capture_output=True, text=True).stdout
                 expect("window id" in owner, "box %d is owned by no window: %r" % (bitmap, owner))
                 def drawn_box():
-                    s = scenario.try_capture(box, env)
+                    s = watching.try_capture(box, env)
                     return [s] if s is not None and np.any(s != 255) else None
                 drawn = poll(drawn_box, 10)
                 expect(drawn, "box %d stays blank" % bitmap)
@@ -294,7 +261,7 @@ class Cases:
                 answered.append(box)
             wid = self.main_window(proc)
             assets = {k: v for k, v in self.assets.items() if k == "mask"}
-            scenario.watch(wid, env, reference.States(assets, *CLIENT), "no101_103", self.save)
+            watching.watch(wid, env, reference.States(assets, *CLIENT), "no101_103", self.save)
             xwin.press(wid, ["alt+F4"], env)
             self.expect_exit_0(proc, "Alt+F4")
         finally:
@@ -306,9 +273,9 @@ class Cases:
         proc = self.start()
         try:
             wid = self.main_window(proc)
-            scenario.watch(wid, self.session.env, self.states, "before-resize", self.save)
+            watching.watch(wid, self.session.env, self.states, "before-resize", self.save)
             for size in ((400, 600), (250, 300), CLIENT):
-                scenario.resize_and_watch(wid, self.session.env, self.assets, size,
+                watching.resize_and_watch(wid, self.session.env, self.assets, size,
                                           "resized-%dx%d" % size, self.save)
             xwin.press(wid, ["alt+F4"], self.session.env)
             self.expect_exit_0(proc, "Alt+F4 through the window manager")
@@ -320,7 +287,7 @@ class Cases:
         proc = self.start()
         try:
             wid = self.main_window(proc)
-            scenario.watch(wid, env, self.states, "before-minimise", self.save)
+            watching.watch(wid, env, self.states, "before-minimise", self.save)
             r = subprocess.run(["xdotool", "windowminimize", "--sync", str(wid)], env=env,
                                capture_output=True, timeout=30)
             expect(r.returncode == 0, "xdotool windowminimize failed")
@@ -330,9 +297,9 @@ class Cases:
             subprocess.run(["xdotool", "windowactivate", "--sync", str(wid)], env=env,
                            capture_output=True, timeout=30)
             expect(poll(lambda: xwin.geometry(wid, env)[4], 10), "the window did not come back")
-            size = scenario.client_size(wid, env)
+            size = watching.client_size(wid, env)
             expect(size == CLIENT, "restored to %dx%d, not %dx%d" % (size + CLIENT))
-            scenario.watch(wid, env, self.states, "restored", self.save)
+            watching.watch(wid, env, self.states, "restored", self.save)
             xwin.request_close(wid, self.session.display)
             self.expect_exit_0(proc, "a close request")
         finally:
@@ -343,22 +310,22 @@ class Cases:
         proc = self.start()
         try:
             wid = self.main_window(proc)
-            scenario.watch(wid, env, self.states, "before-maximise", self.save)
+            watching.watch(wid, env, self.states, "before-maximise", self.save)
             net_wm_state(wid, self.session.display, True, "_NET_WM_STATE_MAXIMIZED_VERT",
                          "_NET_WM_STATE_MAXIMIZED_HORZ")
-            big = poll(lambda: scenario.client_size(wid, env) != CLIENT
-                       and scenario.client_size(wid, env), 10)
+            big = poll(lambda: watching.client_size(wid, env) != CLIENT
+                       and watching.client_size(wid, env), 10)
             expect(big, "the window did not grow when maximised")
             time.sleep(0.5)
-            big = scenario.client_size(wid, env)
+            big = watching.client_size(wid, env)
             expect(big[0] > 1000 and big[1] > 900, "maximised to only %dx%d" % big)
-            scenario.watch(wid, env, reference.States(self.assets, *big), "maximised", self.save)
+            watching.watch(wid, env, reference.States(self.assets, *big), "maximised", self.save)
             net_wm_state(wid, self.session.display, False, "_NET_WM_STATE_MAXIMIZED_VERT",
                          "_NET_WM_STATE_MAXIMIZED_HORZ")
-            back = poll(lambda: scenario.client_size(wid, env) == CLIENT, 10)
+            back = poll(lambda: watching.client_size(wid, env) == CLIENT, 10)
             expect(back, "restored to %dx%d, not %dx%d"
-                   % (scenario.client_size(wid, env) + CLIENT))
-            scenario.watch(wid, env, self.states, "unmaximised", self.save)
+                   % (watching.client_size(wid, env) + CLIENT))
+            watching.watch(wid, env, self.states, "unmaximised", self.save)
             xwin.press(wid, ["alt+F4"], env)
             self.expect_exit_0(proc, "Alt+F4 through the window manager")
         finally:
@@ -368,7 +335,6 @@ class Cases:
         """One scenario (start, screenshots, a resize, Alt+F4) on both builds: the same facts."""
         exe = os.path.join(self.windows_build or "", "vintalume.exe")
         expect(self.windows_build and os.path.exists(exe), "no Windows build at %s" % exe)
-        from wine_session import WineSession
         close = "exit code after a close request"
         native = scenario.run_scenario(self.start(), self.session.env, CLIENT, self.assets,
                                        "same-native", self.save)
@@ -392,6 +358,11 @@ class Cases:
         differ = [k for k in sorted(set(native) | set(windows)) if native.get(k) != windows.get(k)]
         expect(not differ, "the builds differ in: %s" % ", ".join(
             "%s (native %r, Windows %r)" % (k, native.get(k), windows.get(k)) for k in differ))
+        # Agreeing is not enough: both must show what the program shows.
+        for build, facts in (("native", native), ("Windows", windows)):
+            wrong = [k for k, v in SCENARIO_MUST_SEE.items() if facts.get(k) != v]
+            expect(not wrong, "the %s program: %s" % (build, ", ".join(
+                "%s is %r, not %r" % (k, facts.get(k), SCENARIO_MUST_SEE[k]) for k in wrong)))
 
 
 BARE_CASES = ["case_window_caption_size_icon", "case_animation_and_alt_f4",

@@ -2,7 +2,8 @@
 """The Windows program's tests: its file and resource table, then the program itself running
 under Wine inside Xvfb, compared pixel for pixel with pictures composed from the asset files.
 
-Usage: run_tests.py BUILD_DIR RES_DIR [--artifacts DIR] [--only NAME]
+Usage, from the repository's root: python3 -m tests.wine.run_tests BUILD_DIR RES_DIR
+                                       [--artifacts DIR] [--only NAME]
 
 BUILD_DIR is the windows preset's build folder: vintalume.exe, and under tests/wine the test
 builds that leave out bitmaps and the probe. Prints one line per case and closes with
@@ -17,18 +18,14 @@ import subprocess
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import numpy as np
 
-import numpy as np  # noqa: E402
+from tests.e2e import reference, watching, xwin
+from tests.e2e.cases import Failure, Tally, expect
+from tests.e2e.waiting import poll, stop, wait_exit
+from tests.e2e.wine_session import WineSession
+from tests.wine import pe_resources
 
-import pe_resources  # noqa: E402
-import reference  # noqa: E402
-import xwin  # noqa: E402
-from cases import Failure, Tally, expect  # noqa: E402
-from wine_session import WineSession, poll, wait_exit  # noqa: E402
-
-CAPTION_RE = r"^Vintalume\.\.\.\.$"
 ERROR_RE = r"^Error$"
 CLIENT = (312, 723)  # the client area of a 320 x 750 window under Wine's frame metrics
 OUTER = (320, 750)
@@ -43,20 +40,12 @@ WS_CLIPSIBLINGS = 0x04000000  # added by the system to every top-level window
 # How long to wait for things that take a moment, generous for a slow two-core machine.
 WINDOW_TIMEOUT = 60
 EXIT_TIMEOUT = 30
-SHOTS = 8
-SHOT_INTERVAL = 0.35
 # Holding a creation-time box this long lets about 30 ticks run inside it; far fewer would show
 # that they did not advance the animation.
 BOX_HOLD = 3.0
 BOX_HOLD_TICKS = 10
 
 
-
-
-def stop(proc):
-    """Ends a program a failed case left running."""
-    if proc.poll() is None:
-        wait_exit(proc, 0)
 
 
 def wave_samples(riff):
@@ -69,6 +58,20 @@ def wave_samples(riff):
             return riff[at + 8:at + 8 + size]
         at += 8 + size + (size & 1)
     raise Failure("loop.wav has no data chunk")
+
+
+class ReferenceChecks:
+    """Checks of the test's own reference, not of the program: what the cases below rely on."""
+
+    def __init__(self, assets):
+        self.assets = assets
+
+    def case_states_distinct(self):
+        """With all three pictures, every one of the 105 states looks different at the client
+        size, so that a screenshot names its state."""
+        states = reference.States(self.assets, *CLIENT)
+        expect(states.distinct(), "two of the 105 states compose to the same picture, "
+               "so a screenshot cannot name its state")
 
 
 class Cases:
@@ -117,43 +120,12 @@ class Cases:
         return path
 
     def wait_main_window(self, proc):
-        def found():
-            expect(proc.poll() is None, "the program ended early with %s" % proc.returncode)
-            w = xwin.find_windows(CAPTION_RE, self.session.env)
-            return w[0] if w else None
-        wid = poll(found, WINDOW_TIMEOUT)
-        expect(wid, "no visible window captioned 'Vintalume....' within %d s" % WINDOW_TIMEOUT)
-        return wid
+        return watching.wait_main_window(proc, self.session.env, WINDOW_TIMEOUT)
 
     def watch_animation(self, wid, states, tag, crop=None, shoot=None):
         """Screenshots at several moments; each must be one of the states. Returns their states."""
-        env = self.session.env
-        shoot = shoot or (lambda: xwin.capture(wid, env, crop))
-        # The first paint is white and the first tick after a size change composes over an
-        # uncleared bitmap: start once a frame has been drawn and a few more ticks have run.
-        drawn = poll(lambda: np.any(shoot() != 255), WINDOW_TIMEOUT)
-        expect(drawn, "%s: the client area stayed white" % tag)
-        time.sleep(0.3)
-        seen = []
-        for i in range(SHOTS):
-            shot = shoot()
-            matches = states.match(shot)
-            if not matches:
-                path = self.save(shot, "%s-shot%d.png" % (tag, i))
-                if shot.shape != (states.height, states.width, 3):
-                    raise Failure("%s: screenshot %d is %dx%d, not %dx%d (%s)"
-                                  % (tag, i, shot.shape[1], shot.shape[0], states.width,
-                                     states.height, path))
-                n, diff = states.nearest(shot)
-                raise Failure("%s: screenshot %d equals none of the %d states; nearest is state "
-                              "%d (frame %d, backdrop column %d) with %d pixels different (%s)"
-                              % (tag, i, reference.STATES, n, n % 7, 20 * (n % 15), diff, path))
-            seen.append(matches[0])
-            time.sleep(SHOT_INTERVAL)
-        pictures = {states.digests[n] for n in seen}
-        expect(len(pictures) > 1, "%s: all %d screenshots show the same picture (state %d)"
-               % (tag, SHOTS, seen[0]))
-        return seen
+        return watching.watch(wid, self.session.env, states, tag, self.save, WINDOW_TIMEOUT,
+                              crop=crop, shoot=shoot)
 
     def close_and_check_exit(self, proc, tag):
         code = wait_exit(proc, EXIT_TIMEOUT)
@@ -223,11 +195,6 @@ class Cases:
     def assets_bytes(self, name):
         with open(os.path.join(self.res_dir, name), "rb") as f:
             return f.read()
-
-    def case_reference_states_distinct(self):
-        """With all three pictures, every one of the 105 states looks different."""
-        expect(self.states().distinct(), "two of the 105 states compose to the same picture, "
-               "so a screenshot cannot name its state")
 
     def case_runs_and_closes_with_alt_f4(self):
         proc = self.session.start(self.exe())
@@ -470,8 +437,9 @@ class Cases:
         self.missing("no102", (102,))
 
 
+REFERENCE_CHECKS = ["case_states_distinct"]
 STATIC_CASES = ["case_executable_format", "case_resource_table",
-                "case_resource_check_finds_faults", "case_reference_states_distinct"]
+                "case_resource_check_finds_faults"]
 WINE_CASES = ["case_runs_and_closes_with_alt_f4", "case_close_request_with_arguments",
               "case_drawn_frame_unmanaged", "case_maximised_by_show_command",
               "case_minimised_by_show_command_then_restored", "case_follows_a_resize",
@@ -497,6 +465,10 @@ def main():
     cases = Cases(build_dir, res_dir, artifacts)
     tally = Tally()
 
+    reference_checks = ReferenceChecks(cases.assets)
+    for name in REFERENCE_CHECKS:
+        if not args.only or args.only in name:
+            tally.run(reference_checks, name, group="reference")
     for name in static_cases:
         tally.run(cases, name)
     if not wine_cases:

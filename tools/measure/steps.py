@@ -12,8 +12,8 @@ counted and skipped.
 CPU time is utime + stime from /proc/PID/stat, read at both ends of the span, for each process
 given (the program and whatever serves it, such as wineserver).
 
-As a tool, for a window on an X display:
-  measure.py --display :N --window-name REGEX --client WxH --res-dir res --pids P[,P...]
+As a tool, for a window on an X display, from the repository's root:
+  python3 -m tools.measure.steps --display :N --window-name REGEX --client WxH --res-dir res --pids P[,P...]
              [--seconds 30] [--crop X,Y]
 """
 import argparse
@@ -21,11 +21,7 @@ import os
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-import reference  # noqa: E402
-import xwin  # noqa: E402
+from tests.e2e import reference, xwin
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 

@@ -2,7 +2,8 @@
 """The native program and the Windows program under Wine, measured one after the other on one
 X display (Xvfb with openbox), each for the same span at the default size and then maximised.
 
-Usage: measure_side_by_side.py NATIVE_BUILD_DIR WINDOWS_BUILD_DIR RES_DIR [SECONDS]
+Usage, from the repository's root:
+  python3 -m tools.measure.side_by_side NATIVE_BUILD_DIR WINDOWS_BUILD_DIR RES_DIR [SECONDS]
 
 For each program and span:
 - steps per second, from the screen alone: the window is grabbed 50 times a second (XGetImage
@@ -24,18 +25,13 @@ import os
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.path.insert(0, os.path.join(HERE, "..", "wine"))
-
-import measure  # noqa: E402
-import reference  # noqa: E402
-import scenario  # noqa: E402
-import xwin  # noqa: E402
-from native_session import NativeSession  # noqa: E402
-from run_native_e2e import net_wm_state  # noqa: E402
-from wine_session import WineSession  # noqa: E402
-from xgrab import Grabber  # noqa: E402
+from tests.e2e import reference, watching, xwin
+from tests.e2e.native_session import NativeSession
+from tests.e2e.waiting import poll, wait_exit
+from tests.e2e.wine_session import WineSession
+from tests.e2e.xgrab import Grabber
+from tests.e2e.xwin import net_wm_state
+from tools.measure import steps as measure
 
 NATIVE_CLIENT = (304, 711)
 WINE_CLIENT = (312, 723)
@@ -159,7 +155,7 @@ def describe(label, elapsed, per_pid, names, counter=None):
 def run_one(label, proc, env, display, client, assets, pids_of, seconds, grabber):
     """Measures one program; returns (default-size cpu of the counted processes, report)."""
     out = []
-    wid = scenario.wait_main_window(proc, env, 60)
+    wid = watching.wait_main_window(proc, env, 60)
     time.sleep(2.0)
     counted, others, names = pids_of()
     states = reference.States(assets, *client)
@@ -175,9 +171,9 @@ def run_one(label, proc, env, display, client, assets, pids_of, seconds, grabber
 
     net_wm_state(wid, display, True, "_NET_WM_STATE_MAXIMIZED_VERT",
                  "_NET_WM_STATE_MAXIMIZED_HORZ")
-    grown = scenario.poll(lambda: scenario.client_size(wid, env) != tuple(client), 10)
+    grown = poll(lambda: watching.client_size(wid, env) != tuple(client), 10)
     time.sleep(1.0)
-    size = scenario.client_size(wid, env)
+    size = watching.client_size(wid, env)
     elapsed, per_pid = span(counted + others, seconds)
     text, _ = describe("%s maximised %dx%d%s" % (label, size[0], size[1],
                                                  "" if grown else " (did not grow)"),
@@ -190,7 +186,7 @@ def run_one(label, proc, env, display, client, assets, pids_of, seconds, grabber
         out.append("%s: peak resident memory of %s (pid %d): %s kB"
                    % (label, names.get(p, "?"), p, status_field(p, "VmHWM")))
     xwin.press(wid, ["alt+F4"], env)
-    out.append("%s: exit code after Alt+F4: %s" % (label, scenario.wait_exit(proc, 30)))
+    out.append("%s: exit code after Alt+F4: %s" % (label, wait_exit(proc, 30)))
     return cpu_default, rate, "\n".join(out)
 
 

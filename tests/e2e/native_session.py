@@ -1,27 +1,11 @@
 """An X display for the native program: Xvfb, and openbox when a case needs a window manager
 (Xvfb alone cannot minimise or maximise). Nothing of the user's own desktop is used."""
 import os
-import signal
 import subprocess
 import tempfile
 import time
 
-from wine_session import _start_xvfb as start_xvfb  # the same Xvfb as the Windows tests use
-
-
-class SessionError(Exception):
-    pass
-
-
-def _end(proc, timeout=10):
-    if proc is None or proc.poll() is not None:
-        return
-    proc.terminate()
-    try:
-        proc.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        os.killpg(proc.pid, signal.SIGKILL)
-        proc.wait()
+from .xsession import SessionError, end, start_xvfb
 
 
 class NativeSession:
@@ -53,8 +37,8 @@ class NativeSession:
                                        stdout=self.log, stderr=self.log, stdin=subprocess.DEVNULL,
                                        start_new_session=True)
             # openbox owns the WM_S0 selection once it manages the screen.
-            end = time.monotonic() + 20
-            while time.monotonic() < end:
+            deadline = time.monotonic() + 20
+            while time.monotonic() < deadline:
                 r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
                                    capture_output=True, text=True)
                 if "window id" in r.stdout:
@@ -62,13 +46,13 @@ class NativeSession:
                 if self.wm.poll() is not None:
                     break
                 time.sleep(0.1)
-            _end(self.wm)
+            end(self.wm)
             self.wm = None
             time.sleep(0.5)
         raise SessionError("openbox did not start")
 
     def stop_wm(self):
-        _end(self.wm)
+        end(self.wm)
         self.wm = None
         subprocess.run(["xprop", "-root", "-remove", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
                        capture_output=True)
@@ -88,7 +72,7 @@ class NativeSession:
 
     def close(self):
         self.stop_wm()
-        _end(self.xvfb)
+        end(self.xvfb)
         self.xvfb = None
         self.log.close()
         subprocess.run(["rm", "-rf", self.runtime])

@@ -9,31 +9,8 @@ import shutil
 import signal
 import subprocess
 import tempfile
-import time
 
-
-class SessionError(Exception):
-    pass
-
-
-def _start_xvfb(log):
-    """Starts Xvfb on a free display at 24-bit depth; returns (process, ':N')."""
-    rfd, wfd = os.pipe()
-    proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(wfd,), stdout=log, stderr=log, start_new_session=True)
-    os.close(wfd)
-    number = b""
-    with os.fdopen(rfd, "rb") as r:
-        while not number.endswith(b"\n"):
-            chunk = r.read(1)
-            if not chunk:
-                break
-            number += chunk
-    if not number.strip().isdigit():
-        proc.kill()
-        raise SessionError("Xvfb did not report its display")
-    return proc, ":" + number.strip().decode()
+from .xsession import SessionError, start_xvfb
 
 
 class WineSession:
@@ -41,7 +18,7 @@ class WineSession:
         self.work_dir = work_dir
         os.makedirs(work_dir, exist_ok=True)
         self.log = open(os.path.join(work_dir, "session.log"), "ab")
-        self.xvfb, self.display = _start_xvfb(self.log)
+        self.xvfb, self.display = start_xvfb(self.log)
         self.prefix = tempfile.mkdtemp(prefix="vl-wine-")
         self.env = dict(os.environ)
         for k in ("WINELOADER", "WINESERVER", "WINEDLLOVERRIDES", "WINEARCH"):
@@ -125,23 +102,3 @@ class WineSession:
         shutil.rmtree(self.prefix, ignore_errors=True)
         self.log.close()
 
-
-def wait_exit(proc, timeout):
-    """The exit code of a program, or None if it was still running after timeout seconds (it is
-    then killed, with its process group)."""
-    try:
-        return proc.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        os.killpg(proc.pid, signal.SIGKILL)
-        proc.wait()
-        return None
-
-
-def poll(predicate, timeout, interval=0.05):
-    """Calls predicate until it returns something true or timeout seconds pass; returns that."""
-    end = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value or time.monotonic() > end:
-            return value
-        time.sleep(interval)

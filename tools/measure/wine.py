@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Measures the Windows program under Wine: steps presented per second and CPU time over a span.
 
-Usage: measure_wine.py BUILD_DIR RES_DIR [SECONDS]
+Usage, from the repository's root: python3 -m tools.measure.wine BUILD_DIR RES_DIR [SECONDS]
 
 Starts a fresh prefix in Xvfb, lets the program run for a moment, then watches it (see
-tests/e2e/measure.py for how the steps are counted) and closes it with Alt+F4. The CPU figures
+tools/measure/steps.py for how the steps are counted) and closes it with Alt+F4. The CPU figures
 are for the program's process and wineserver, with Wine's own service processes of the prefix
 (explorer, services, ...) listed apart.
 """
@@ -12,13 +12,10 @@ import os
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-
-import measure  # noqa: E402
-import reference  # noqa: E402
-import xwin  # noqa: E402
-from wine_session import WineSession, poll, wait_exit  # noqa: E402
+from tests.e2e import reference, watching, xwin
+from tests.e2e.waiting import poll, wait_exit
+from tests.e2e.wine_session import WineSession
+from tools.measure import steps as measure
 
 CLIENT = (312, 723)
 
@@ -33,7 +30,7 @@ def main():
     session = WineSession(os.path.join(build_dir, "wine-measure"))
     try:
         proc = session.start(os.path.join(build_dir, "vintalume.exe"))
-        wid = poll(lambda: (xwin.find_windows(r"^Vintalume\.\.\.\.$", session.env) or [None])[0],
+        wid = poll(lambda: (xwin.find_windows(watching.CAPTION_RE, session.env) or [None])[0],
                    60)
         if not wid:
             print("no window")

@@ -1,0 +1,37 @@
+# Checks that the resource script compiles exactly the assets of res/assets.cmake: each file
+# under the id the list gives it, through the names of resource.h, and nothing else.
+#   cmake -DSCRIPT=vintalume.rc -DIDS=resource.h -P check_resource_script.cmake
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/assets.cmake)
+
+file(STRINGS ${IDS} defines REGEX "^#define[ \t]+[A-Z_0-9]+[ \t]+[0-9]+")
+foreach(line IN LISTS defines)
+  string(REGEX REPLACE "^#define[ \t]+([A-Z_0-9]+)[ \t]+([0-9]+).*" "\\1;\\2" pair "${line}")
+  list(GET pair 0 name)
+  list(GET pair 1 value)
+  set(id_${name} ${value})
+endforeach()
+
+set(kinds_BITMAP bitmap)
+set(kinds_WAVE wave)
+set(kinds_ICON icon)
+set(script "")
+file(STRINGS ${SCRIPT} lines REGEX "^[A-Z_0-9]+[ \t]+[A-Z]+[ \t]+\"")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^([A-Z_0-9]+)[ \t]+([A-Z]+)[ \t]+\"([^\"]+)\".*" "\\1;\\2;\\3" fields "${line}")
+  list(GET fields 0 name)
+  list(GET fields 1 type)
+  list(GET fields 2 file)
+  if(NOT DEFINED id_${name})
+    message(FATAL_ERROR "${SCRIPT}: ${name} is not defined in ${IDS}")
+  endif()
+  if(NOT DEFINED kinds_${type})
+    message(FATAL_ERROR "${SCRIPT}: resource type ${type} is none the list knows")
+  endif()
+  list(APPEND script ${kinds_${type}} ${id_${name}} ${file})
+endforeach()
+
+if(NOT script STREQUAL VL_ASSETS)
+  message(FATAL_ERROR "the resource script compiles\n  ${script}\nnot the assets of assets.cmake\n  ${VL_ASSETS}")
+endif()
+message(STATUS "the resource script compiles the five assets of the list")
