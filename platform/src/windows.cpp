@@ -31,7 +31,7 @@ Registry& registry()
 bool same_name(std::string_view a, std::string_view b)
 {
     // Class names compare without regard to ASCII case.
-    return std::ranges::equal(a, b, [](char x, char y) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
         return fold(x) == fold(y);
     });
@@ -286,7 +286,7 @@ void invalidate(Window& w, const RECT* rc, bool erase)
     auto contains = [](const RECT& a, const RECT& b) {
         return a.left <= b.left && a.top <= b.top && a.right >= b.right && a.bottom >= b.bottom;
     };
-    if (std::ranges::any_of(w.invalid, [&](const RECT& piece) { return contains(piece, r); }))
+    if (std::any_of(w.invalid.begin(), w.invalid.end(), [&](const RECT& piece) { return contains(piece, r); }))
         return;
     std::erase_if(w.invalid, [&](const RECT& piece) { return contains(r, piece); });
     w.invalid.push_back(r);
