@@ -67,9 +67,10 @@ var VlPage = (function () {
     w.maxBox.title = w.state === MAXIMISED ? 'Restore' : 'Maximise';
   }
 
+  // The desk: the page less its bar for the sound control and the status.
   function workArea() {
-    var s = scale();
-    return [Math.floor(window.innerWidth / s), Math.floor(window.innerHeight / s)];
+    var s = scale(), d = theDesk();
+    return [Math.floor(d.clientWidth / s), Math.floor(d.clientHeight / s)];
   }
 
   function dragFrom(e, onMove, onEnd) {
@@ -102,15 +103,24 @@ var VlPage = (function () {
       b.addEventListener('click', function (e) { e.stopPropagation(); kind(); });
       return b;
     }
+    // The frame changes at once, as the desktop's does, and tells the program.
+    function place(state, kind) {
+      w.state = state;
+      layOut(w);
+      post({ kind: kind, hwnd: hwnd });
+    }
     w.minBox = button('vl-min', 'Minimise', function () {
-      post({ kind: w.state === MINIMISED ? RESTORED : MINIMIZED, hwnd: hwnd });
+      if (w.state === MINIMISED) place(w.restoreTo || NORMAL, w.restoreTo === MAXIMISED ? MAXIMIZED : RESTORED);
+      else { w.restoreTo = w.state; place(MINIMISED, MINIMIZED); }
     });
     w.maxBox = button('vl-max', 'Maximise', function () {
-      post({ kind: w.state === MAXIMISED ? RESTORED : MAXIMIZED, hwnd: hwnd });
+      if (w.state === MAXIMISED) place(NORMAL, RESTORED);
+      else place(MAXIMISED, MAXIMIZED);
     });
     button('vl-close', 'Close', function () { post({ kind: CLOSE, hwnd: hwnd }); });
     bar.addEventListener('dblclick', function () {
-      if (w.state === MINIMISED) post({ kind: RESTORED, hwnd: hwnd });
+      if (w.state === MINIMISED) w.minBox.click();
+      else w.maxBox.click();
     });
     bar.addEventListener('pointerdown', function (e) {
       focused = w;
