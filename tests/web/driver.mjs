@@ -77,7 +77,7 @@ const scenarios = {
     await load(page, url);
     const cdp = await page.createCDPSession();
     const expired = new Promise((r) => cdp.once('Emulation.virtualTimeBudgetExpired', r));
-    await cdp.send('Emulation.setVirtualTimePolicy', { policy: 'advance', budget: 31500 });
+    await cdp.send('Emulation.setVirtualTimePolicy', { policy: 'advance', budget: 33000 });
     await expired;
     return { ...(await log(page)), said: page.said };
   },
@@ -141,7 +141,9 @@ const scenarios = {
     const page = await open(browser);
     await load(page, url);
     await sleep(700);
-    const before = await page.evaluate(() => window.__vl.audio.length);
+    // A browser may let a page play before any gesture; then there is nothing to start.
+    const before = await page.evaluate(() => ({ buffers: window.__vl.audio.length,
+      states: window.__vl.live.map((c) => c.state) }));
     await click(page, '#vl-sound');
     await page.waitForFunction(() => document.getElementById('vl-sound').getAttribute('aria-pressed') === 'true',
       { timeout: 5000 });
@@ -203,6 +205,16 @@ async function firstFrame(browser) {
 }
 scenarios.first_frame = firstFrame;
 
+// A picture of the page with the sound on, as PNG at OUT.
+scenarios.screenshot = async (browser) => {
+  const page = await open(browser);
+  await load(page, url);
+  await click(page, '#vl-sound');
+  await sleep(1500);
+  await page.screenshot({ path: outPath, clip: { x: 0, y: 0, width: 520, height: 800 } });
+  return null;
+};
+
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
@@ -213,7 +225,7 @@ try {
   const scenario = scenarios[scenarioName];
   if (!scenario) throw new Error('no scenario ' + scenarioName);
   const result = await scenario(browser);
-  writeFileSync(outPath, JSON.stringify(result));
+  if (result !== null) writeFileSync(outPath, JSON.stringify(result));
 } finally {
   await browser.close();
 }

@@ -10,7 +10,8 @@
     captureEvery: 0,     // read the canvas back after every n-th put; 0: only when asked
     wanted: [],          // pending requests: {after (put index), resolve}
     audio: [],           // {when, called, currentTime, rate, channels, samples[]}
-    contexts: [],        // {opened (performance.now when created), rate}
+    contexts: [],        // {opened (performance.now before creating), created, rate}
+    live: [],            // the contexts themselves
   };
   window.__vl = vl;
 
@@ -52,6 +53,7 @@
     const opened = performance.now();  // creating one may take a while
     const ctx = new Ctx(options);
     vl.contexts.push({ opened, created: performance.now(), rate: ctx.sampleRate });
+    vl.live.push(ctx);
     return ctx;
   };
   window.AudioContext.prototype = Ctx.prototype;

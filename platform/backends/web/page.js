@@ -87,7 +87,7 @@ var VlPage = (function () {
   }
 
   function createWindow(hwnd, caption, width, height, resizable) {
-    var w = { hwnd: hwnd, width: width, height: height, state: HIDDEN, x: 24, y: 24 };
+    var w = { hwnd: hwnd, width: width, height: height, state: HIDDEN, x: 24, y: 8 };
     var f = w.frame = element('div', 'vl-window', theDesk());
     f.setAttribute('role', 'dialog');
     var bar = element('div', 'vl-caption', f);
