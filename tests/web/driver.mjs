@@ -117,6 +117,27 @@ const scenarios = {
     return { steps, viewport: VIEWPORT, said: page.said };
   },
 
+  // The client canvas on screens of several pixel ratios: its size in device
+  // pixels, and the picture read back.
+  async pixel_ratio(browser) {
+    const seen = [];
+    for (const ratio of [1, 1.25, 1.5, 2, 3]) {
+      const page = await browser.newPage();
+      await page.setViewport({ ...VIEWPORT, deviceScaleFactor: ratio });
+      await page.evaluateOnNewDocument(hook);
+      await load(page, url);
+      const shot = await captureAfter(page, 3);
+      seen.push({ ratio, shot, ...(await page.evaluate(() => {
+        const c = document.querySelector('.vl-client');
+        const r = c.getBoundingClientRect();
+        return { canvas: [c.width, c.height], device: [r.width * devicePixelRatio, r.height * devicePixelRatio],
+          rendering: getComputedStyle(c).imageRendering };
+      })) });
+      await page.close();
+    }
+    return { seen };
+  },
+
   async close_box(browser) {
     const page = await open(browser);
     await load(page, url);

@@ -178,6 +178,19 @@ class Cases:
                    % ((s["name"], s["shot"]["w"], s["shot"]["h"]) + size))
             self.state_of(s["shot"], self.states(*size), s["name"])
 
+    def case_each_pixel_is_whole_device_pixels(self):
+        r = self.drive("pixel_ratio")
+        for s in r["seen"]:
+            ratio = s["ratio"]
+            per_pixel = max(1, round(ratio))
+            want = [CLIENT[0] * per_pixel, CLIENT[1] * per_pixel]
+            expect(tuple(s["canvas"]) == CLIENT, "at ratio %g the canvas is %s, not the client" % (ratio, s["canvas"]))
+            # Layout keeps sizes in 64ths of a CSS pixel: within a tenth of a device pixel is exact.
+            expect(all(abs(v - w) < 0.1 for v, w in zip(s["device"], want)),
+                   "at ratio %g the client covers %s device pixels, not %s" % (ratio, s["device"], want))
+            expect(s["rendering"] == "pixelated", "at ratio %g the canvas is drawn %s" % (ratio, s["rendering"]))
+            self.state_of(s["shot"], self.states(*CLIENT), "ratio-%g" % ratio)
+
     def case_closing_ends_with_exit_code_0(self):
         for scenario in ("close_box", "alt_f4"):
             r = self.drive(scenario)
