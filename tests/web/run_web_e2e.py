@@ -231,7 +231,9 @@ class Cases:
         distance = min(min(abs(o - predicted), len(clip) - abs(o - predicted)) for o in whole)
         print("  %d samples rendered; they start %d samples into the clip, %d from the program's clock"
               % (len(got), min(whole, key=lambda o: abs(o - predicted)), distance))
-        expect(distance <= rate // 200, "the sound starts %d samples from where the program's clock has it"
+        # The context's clock moves in steps of its render quanta (512 frames have been seen), so
+        # the two clocks agree to within a few of those: half a tick.
+        expect(distance <= rate // 20, "the sound starts %d samples from where the program's clock has it"
                % distance)
 
     # ---- the test build without the frame strip and the backdrop -------------------------------
