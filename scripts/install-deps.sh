@@ -13,7 +13,10 @@ packages=(
   python3-numpy python3-pil
   mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686 icoutils
   wine wine32:i386
+  emscripten chromium nodejs
 )
+# Some builds of nodejs bring their own npm; Debian's package is needed only where it did not.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

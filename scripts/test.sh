@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what the build needs and runs every test: the native build and its sanitised twin,
 # the benchmark smoke run, the resource readers' fuzzers, the Windows program under Wine,
-# and the native program end to end. Every stage runs, and a stage that cannot run (a script
-# missing or not executable, a build that fails) counts as failed.
+# the native program end to end, and the web page in headless Chromium. Every stage runs, and a
+# stage that cannot run (a script missing or not executable, a build that fails) counts as failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +28,7 @@ STAGES=(
   "resource reader fuzzing|scripts/fuzz.sh"
   "Windows program under Wine|scripts/test-windows.sh"
   "native program end to end|scripts/test-native-e2e.sh"
+  "web page in headless Chromium|scripts/test-web.sh"
 )
 
 passed=0

@@ -3,10 +3,11 @@
 // handle checks its kind, that the slot is live and that the generation still
 // matches, so a null, stale, deleted or wrong-kind handle resolves to nothing.
 //
-// Layout of a handle value (64 bits):
-//   bits  0..7   kind (never 0, so no live handle is null)
-//   bits  8..31  slot index
-//   bits 32..63  slot generation (starts at 1, bumped on every erase)
+// Layout of a handle value, which is as wide as a pointer:
+//   64 bits: bits 0..7 kind, 8..31 slot index, 32..63 slot generation
+//   32 bits: bits 0..3 kind, 4..15 slot index, 16..31 slot generation
+// The kind is never 0, so no live handle is null; a generation starts at 1
+// and is bumped on every erase.
 // A slot whose generation would wrap is retired instead of reused, so a
 // handle once deleted never becomes valid again.
 //
@@ -21,7 +22,8 @@
 
 namespace vl {
 
-static_assert(sizeof(std::uintptr_t) == 8, "handle values pack kind, index and generation into 64 bits");
+static_assert(sizeof(std::uintptr_t) == 8 || sizeof(std::uintptr_t) == 4,
+              "handle values pack kind, index and generation into a pointer's 64 or 32 bits");
 
 enum class HandleKind : std::uint8_t {
     Window = 1,
@@ -33,12 +35,16 @@ enum class HandleKind : std::uint8_t {
 };
 
 namespace handle_bits {
-inline constexpr unsigned kIndexShift = 8;
-inline constexpr unsigned kGenerationShift = 32;
-inline constexpr std::uintptr_t kKindMask = 0xFF;
-inline constexpr std::uintptr_t kIndexMask = 0xFFFFFF;
-inline constexpr std::uint32_t kMaxIndex = 0xFFFFFF;
+inline constexpr bool kWide = sizeof(std::uintptr_t) == 8;
+inline constexpr unsigned kIndexShift = kWide ? 8 : 4;
+inline constexpr unsigned kGenerationShift = kWide ? 32 : 16;
+inline constexpr std::uintptr_t kKindMask = (std::uintptr_t{1} << kIndexShift) - 1;
+inline constexpr std::uintptr_t kIndexMask = (std::uintptr_t{1} << (kGenerationShift - kIndexShift)) - 1;
+inline constexpr std::uint32_t kMaxIndex = static_cast<std::uint32_t>(kIndexMask);
+inline constexpr std::uint32_t kMaxGeneration = kWide ? UINT32_MAX : 0xFFFF;
 }  // namespace handle_bits
+
+static_assert(static_cast<std::uintptr_t>(HandleKind::Cursor) <= handle_bits::kKindMask, "every kind fits its bits");
 
 // The kind a handle value claims to be; says nothing about whether it is live.
 inline constexpr std::optional<HandleKind> kind_of(std::uintptr_t value)
@@ -128,7 +134,7 @@ public:
         slot->value.reset();
         --live_;
         const auto index = static_cast<std::uint32_t>((value >> handle_bits::kIndexShift) & handle_bits::kIndexMask);
-        if (slot->generation == UINT32_MAX) {
+        if (slot->generation == handle_bits::kMaxGeneration) {
             slot->generation = 0;  // retired: never handed out again
         } else {
             ++slot->generation;

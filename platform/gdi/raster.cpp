@@ -4,7 +4,6 @@
 // the processor has them, otherwise the 128-bit SSE2 ones every x86-64 has.
 #include "gdi/raster.h"
 
-#include <bit>
 #include <cassert>
 #include <cstring>
 #include <utility>
@@ -149,6 +148,8 @@ template <class V, int G, int... K>
 // Stores op(D, expanded source) for every lane group G of one group of
 // pixels, the bits of which are in `word`: 0 bits as `zero`, 1 bits as
 // `zero ^ diff`. Unrolled, so each group's bit mask is a constant.
+// The lane comparison's mask is reinterpreted with the compiler's bit cast:
+// not every standard library built against has std::bit_cast.
 template <class V, class Op, int... G>
 [[gnu::always_inline]] inline void expand_groups(std::uint32_t* d, V word, std::uint32_t zero, std::uint32_t diff,
                                                  Op op, std::integer_sequence<int, G...>)
@@ -156,7 +157,7 @@ template <class V, class Op, int... G>
     constexpr int N = kLanes<V>;
     const auto lanes = std::make_integer_sequence<int, N>{};
     ((store<V>(d + G * N,
-               op(load<V>(d + G * N), zero ^ (std::bit_cast<V>((word & group_bits<V, G * N>(lanes)) != 0) & diff)))),
+               op(load<V>(d + G * N), zero ^ (__builtin_bit_cast(V, (word & group_bits<V, G * N>(lanes)) != 0) & diff)))),
      ...);
 }
 

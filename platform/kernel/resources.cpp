@@ -72,7 +72,8 @@ bool operator==(const ResourceName& a, const ResourceName& b)
         return false;
     if (a.is_number())
         return a.number == b.number;
-    return std::ranges::equal(a.name, b.name, [](char x, char y) { return fold(x) == fold(y); });
+    return std::equal(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+                      [](char x, char y) { return fold(x) == fold(y); });
 }
 
 HMODULE register_module(std::span<const ResourceEntry> entries)

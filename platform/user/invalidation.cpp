@@ -21,7 +21,7 @@ void invalidate(Window& w, const RECT* rc, bool erase)
     auto contains = [](const RECT& a, const RECT& b) {
         return a.left <= b.left && a.top <= b.top && a.right >= b.right && a.bottom >= b.bottom;
     };
-    if (std::ranges::any_of(w.invalid, [&](const RECT& piece) { return contains(piece, r); }))
+    if (std::any_of(w.invalid.begin(), w.invalid.end(), [&](const RECT& piece) { return contains(piece, r); }))
         return;
     std::erase_if(w.invalid, [&](const RECT& piece) { return contains(r, piece); });
     w.invalid.push_back(r);

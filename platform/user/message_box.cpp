@@ -44,7 +44,9 @@ int WINAPI MessageBoxA(HWND hwnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     if (vl::Window* w = vl::find_window(hwnd))
         ++w->modal_boxes;
 
-    const std::function<bool()> answered = [&b, box] { return std::ranges::find(b.answered, box) != b.answered.end(); };
+    const std::function<bool()> answered = [&b, box] {
+        return std::find(b.answered.begin(), b.answered.end(), box) != b.answered.end();
+    };
     int result = IDOK;
     MSG msg;
     for (;;) {

@@ -90,7 +90,7 @@ void kill_window_timers(HWND hwnd)
 
 bool is_timer_callback(HWND hwnd, UINT_PTR id, TIMERPROC proc)
 {
-    return proc != nullptr && std::ranges::any_of(timers().list, [&](const Timer& t) {
+    return proc != nullptr && std::any_of(timers().list.begin(), timers().list.end(), [&](const Timer& t) {
                return t.hwnd == hwnd && t.id == id && t.proc == proc;
            });
 }
@@ -98,7 +98,7 @@ bool is_timer_callback(HWND hwnd, UINT_PTR id, TIMERPROC proc)
 std::size_t timer_count(HWND hwnd)
 {
     return static_cast<std::size_t>(
-        std::ranges::count_if(timers().list, [hwnd](const Timer& t) { return t.hwnd == hwnd; }));
+        std::count_if(timers().list.begin(), timers().list.end(), [hwnd](const Timer& t) { return t.hwnd == hwnd; }));
 }
 
 void reset_timers()
@@ -123,11 +123,13 @@ UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC l
 
     // Setting a timer that exists starts its period again from now.
     UINT_PTR id = nIDEvent;
-    auto it = std::ranges::find_if(t.list, [&](const vl::Timer& x) { return x.hwnd == hwnd && x.id == nIDEvent; });
+    auto it = std::find_if(t.list.begin(), t.list.end(),
+                           [&](const vl::Timer& x) { return x.hwnd == hwnd && x.id == nIDEvent; });
     if (hwnd == nullptr && it == t.list.end()) {
         do {
             id = t.next_thread_id--;
-        } while (std::ranges::any_of(t.list, [id](const vl::Timer& x) { return x.hwnd == nullptr && x.id == id; }));
+        } while (std::any_of(t.list.begin(), t.list.end(),
+                             [id](const vl::Timer& x) { return x.hwnd == nullptr && x.id == id; }));
     }
     const vl::TimePoint deadline = vl::backend().now() + period;
     if (it != t.list.end()) {
@@ -145,7 +147,8 @@ UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC l
 BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR uIDEvent)
 {
     auto& list = vl::timers().list;
-    auto it = std::ranges::find_if(list, [&](const vl::Timer& x) { return x.hwnd == hwnd && x.id == uIDEvent; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const vl::Timer& x) { return x.hwnd == hwnd && x.id == uIDEvent; });
     if (it == list.end())
         return FALSE;
     list.erase(it);

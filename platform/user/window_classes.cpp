@@ -24,7 +24,7 @@ ClassRegistry& class_registry()
 bool same_name(std::string_view a, std::string_view b)
 {
     // Class names compare without regard to ASCII case.
-    return std::ranges::equal(a, b, [](char x, char y) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
         return fold(x) == fold(y);
     });

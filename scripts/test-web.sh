@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The web page end to end: the WebAssembly build (the web preset) served on 127.0.0.1 and driven in
+# headless Chromium by puppeteer-core, its pictures against the composed reference, its step rate in
+# virtual and real time, its frame, its closing, its sound rendered offline and the message boxes of
+# the test build without two bitmaps. Closes with 'N passed, N failed'; exits non-zero if anything
+# failed, or if the page cannot be built or the browser cannot be driven.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+fail() {
+  echo "$1"
+  echo "0 passed, 1 failed"
+  exit 1
+}
+
+for tool in emcc node npm chromium; do
+  command -v "$tool" >/dev/null || fail "no $tool: scripts/install-deps.sh installs it"
+done
+export NODE_PATH=/usr/share/nodejs
+if ! { cmake --preset web >/dev/null && cmake --build --preset web; } >/dev/null; then
+  fail "the web page does not build"
+fi
+# puppeteer-core as the committed lock file has it.
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error) || fail "npm ci failed in tests/web"
+
+exec /usr/bin/python3 -m tests.web.run_web_e2e build/web/page res build/web/web-e2e

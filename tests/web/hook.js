@@ -1,0 +1,95 @@
+// Injected into the page before its own scripts by the test driver: watches
+// what the page does with the browser's APIs, without changing it. Every put
+// of a window's client pixels is timed and counted, and every so many puts
+// the canvas is read back exactly; every audio buffer the page starts is
+// kept with its start time, so the test can render the same schedule offline.
+(() => {
+  const vl = {
+    presents: [],        // {t, w, h} for every put into a client canvas
+    captures: [],        // {t, index, w, h, data (base64 RGBA)} read back after a put
+    captureEvery: 0,     // read the canvas back after every n-th put; 0: only when asked
+    wanted: [],          // pending requests: {after (put index), resolve}
+    audio: [],           // {when, called, currentTime, rate, channels, samples[]}
+    contexts: [],        // {opened (performance.now before creating), created, rate}
+    live: [],            // the contexts themselves
+  };
+  window.__vl = vl;
+
+  const base64 = (bytes) => {
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  };
+
+  const readBack = (canvas, index) => {
+    const g = canvas.getContext('2d');
+    const img = g.getImageData(0, 0, canvas.width, canvas.height);
+    return { t: performance.now(), index, w: canvas.width, h: canvas.height, data: base64(new Uint8Array(img.data.buffer)) };
+  };
+
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    put.apply(this, args);
+    const canvas = this.canvas;
+    if (!canvas.classList.contains('vl-client')) return;
+    const index = vl.presents.length;
+    vl.presents.push({ t: performance.now(), w: canvas.width, h: canvas.height });
+    if (vl.captureEvery > 0 && index % vl.captureEvery === 0) vl.captures.push(readBack(canvas, index));
+    const due = vl.wanted.filter((w) => index >= w.after);
+    vl.wanted = vl.wanted.filter((w) => index < w.after);
+    for (const w of due) w.resolve(readBack(canvas, index));
+  };
+
+  // The canvas as it stands after the put `n` puts from now; null if that
+  // put has not come within `ms`.
+  vl.captureAfter = (n, ms = 5000) => new Promise((resolve) => {
+    vl.wanted.push({ after: vl.presents.length + n - 1, resolve });
+    setTimeout(() => resolve(null), ms);
+  });
+
+  const Ctx = window.AudioContext;
+  window.AudioContext = function (options) {
+    const opened = performance.now();  // creating one may take a while
+    const ctx = new Ctx(options);
+    vl.contexts.push({ opened, created: performance.now(), rate: ctx.sampleRate });
+    vl.live.push(ctx);
+    return ctx;
+  };
+  window.AudioContext.prototype = Ctx.prototype;
+
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (when, ...rest) {
+    const b = this.buffer;
+    const samples = [];
+    for (let c = 0; c < b.numberOfChannels; ++c) samples.push(Array.from(b.getChannelData(c)));
+    vl.audio.push({ when, called: performance.now(), currentTime: this.context.currentTime, rate: b.sampleRate,
+      channels: b.numberOfChannels, samples });
+    return start.call(this, when, ...rest);
+  };
+
+  // Renders every buffer the page started, at the times it gave, in an
+  // offline context of the same rate; the first buffer's start is frame 0.
+  // Returns the first channel as 8-bit values (round(128 + 128 x)).
+  vl.renderAudio = async () => {
+    if (!vl.audio.length) return null;
+    const rate = vl.audio[0].rate, channels = vl.audio[0].channels;
+    const first = vl.audio[0].when;
+    let end = 0;
+    for (const a of vl.audio) end = Math.max(end, (a.when - first) + a.samples[0].length / rate);
+    const frames = Math.round(end * rate);
+    const off = new OfflineAudioContext(channels, frames, rate);
+    for (const a of vl.audio) {
+      const b = off.createBuffer(channels, a.samples[0].length, rate);
+      for (let c = 0; c < channels; ++c) b.copyToChannel(Float32Array.from(a.samples[c]), c);
+      const s = off.createBufferSource();
+      s.buffer = b;
+      s.connect(off.destination);
+      start.call(s, a.when - first);
+    }
+    const out = (await off.startRendering()).getChannelData(0);
+    const bytes = new Uint8Array(out.length);
+    for (let i = 0; i < out.length; ++i) bytes[i] = Math.max(0, Math.min(255, Math.round(128 + 128 * out[i])));
+    return base64(bytes);
+  };
+})();
