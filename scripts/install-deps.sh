@@ -13,6 +13,7 @@ packages=(
   python3-numpy python3-pil
   mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686 icoutils
   wine wine32:i386
+  dpkg-dev lintian desktop-file-utils appstream file
 )
 
 missing=()

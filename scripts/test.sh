@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what the build needs and runs every test: the native build and its sanitised twin,
 # the benchmark smoke run, the resource readers' fuzzers, the Windows program under Wine,
-# and the native program end to end.
+# the native program end to end, and the packages.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,6 +41,7 @@ stage "benchmark smoke run" bench_smoke
 [ -x scripts/fuzz.sh ] && stage "resource reader fuzzing" scripts/fuzz.sh
 [ -x scripts/test-windows.sh ] && stage "Windows program under Wine" scripts/test-windows.sh
 [ -x scripts/test-native-e2e.sh ] && stage "native program end to end" scripts/test-native-e2e.sh
+[ -x scripts/test-package.sh ] && stage "the packages, installed and removed" scripts/test-package.sh
 
 echo
 for f in "${failures[@]}"; do echo "failed stage: $f"; done
