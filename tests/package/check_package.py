@@ -188,13 +188,14 @@ class Cases:
         r = run(["dpkg-deb", "-c", self.deb])
         owners = {l.split()[1] for l in r.stdout.splitlines()}
         expect(owners == {"root/root"}, "files owned by %s" % sorted(owners))
-        files, dirs = files_under(os.path.join(self.root(), "usr"))
-        expect(set(files) == set(FILES), "the package holds %s more and lacks %s"
-               % (sorted(set(files) - set(FILES)), sorted(set(FILES) - set(files))))
-        for path, mode in FILES.items():
+        files, dirs = files_under(self.root())
+        want = {"usr/" + p: mode for p, mode in FILES.items()}
+        expect(set(files) == set(want), "the package holds %s more and lacks %s"
+               % (sorted(set(files) - set(want)), sorted(set(want) - set(files))))
+        for path, mode in want.items():
             expect(files[path] == mode, "%s has mode %o, not %o" % (path, files[path], mode))
         for d in dirs:
-            m = stat.S_IMODE(os.stat(os.path.join(self.root(), "usr", d)).st_mode)
+            m = stat.S_IMODE(os.stat(os.path.join(self.root(), d)).st_mode)
             expect(m == 0o755, "directory %s has mode %o" % (d, m))
         r = run(["file", "-b", os.path.join(self.root(), "usr/bin/vintalume")])
         expect("stripped" in r.stdout and "not stripped" not in r.stdout,
