@@ -161,7 +161,9 @@ class Cases:
 
     def case_depends_names_every_linked_library(self):
         """Each shared library the program needs is provided by a package in Depends."""
-        depends = {d.split()[0] for d in self.field("Depends").replace("|", ",").split(",")}
+        field = self.field("Depends")
+        expect(field, "the package has no Depends")
+        depends = {d.split()[0] for d in field.replace("|", ",").split(",") if d.strip()}
         binary = os.path.join(self.root(), "usr/bin/vintalume")
         r = run(["objdump", "-p", binary])
         needed = [l.split()[1] for l in r.stdout.splitlines() if l.strip().startswith("NEEDED")]
@@ -182,7 +184,7 @@ class Cases:
             expect(owners, "no package on this machine holds %s" % lib)
             expect(owners & depends, "%s comes from %s, none of them in Depends (%s)"
                    % (lib, sorted(owners), sorted(depends)))
-        print("  Depends: %s" % self.field("Depends"))
+        print("  Depends: %s" % field)
 
     def case_holds_exactly_the_installed_files(self):
         r = run(["dpkg-deb", "-c", self.deb])
