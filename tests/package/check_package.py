@@ -345,7 +345,15 @@ class Cases:
             try:
                 expect(os.path.realpath("/proc/%d/exe" % proc.pid) == "/usr/bin/vintalume",
                        "the process runs %s" % os.path.realpath("/proc/%d/exe" % proc.pid))
-                wid = scenario.wait_main_window(proc, session.env, WINDOW_TIMEOUT)
+                # Looked for without pause: the first tick's picture shows for a tenth of a
+                # second, a few hundredths after the window appears.
+                def found():
+                    expect(proc.poll() is None, "the program ended early with exit code %s"
+                           % proc.returncode)
+                    return xwin.find_windows(scenario.CAPTION_RE, session.env)
+                wids = poll(found, WINDOW_TIMEOUT, interval=0)
+                expect(wids, "no window captioned 'Vintalume....' within %d s" % WINDOW_TIMEOUT)
+                wid = wids[0]
                 # Grab as fast as the display answers until something other than the white
                 # background shows: that must be the first tick's picture, exactly.
                 end = time.monotonic() + WINDOW_TIMEOUT
