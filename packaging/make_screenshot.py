@@ -6,6 +6,7 @@ area must be one of the composed pictures exactly, or nothing is written.
 Usage: packaging/make_screenshot.py PROGRAM OUT.png   (e.g. build/native/vintalume docs/screenshot.png)
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -40,7 +41,8 @@ def main():
         return 2
     program, out = sys.argv[1], sys.argv[2]
     states = reference.States(reference.load_assets(os.path.join(ROOT, "res")), *CLIENT)
-    session = NativeSession(tempfile.mkdtemp(prefix="vl-screenshot-"))
+    work = tempfile.mkdtemp(prefix="vl-screenshot-")
+    session = NativeSession(work)
     try:
         session.start_wm()
         proc = session.start(program)
@@ -65,6 +67,7 @@ def main():
             proc.wait()
     finally:
         session.close()
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
