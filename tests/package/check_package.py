@@ -354,15 +354,18 @@ class Cases:
                 wids = poll(found, WINDOW_TIMEOUT, interval=0)
                 expect(wids, "no window captioned 'Vintalume....' within %d s" % WINDOW_TIMEOUT)
                 wid = wids[0]
-                # Grab as fast as the display answers until something other than the white
-                # background shows: that must be the first tick's picture, exactly.
+                # Grab as fast as the display answers until something other than one colour
+                # shows (a window not drawn yet is black, its background white): that must be
+                # the first tick's picture, exactly.
+                def drawn(shot):
+                    return shot is not None and shot.size and np.any(shot != shot[0, 0])
                 end = time.monotonic() + WINDOW_TIMEOUT
                 shot = None
                 while time.monotonic() < end:
                     shot = grabber.grab(wid)
-                    if shot is not None and np.any(shot != 255):
+                    if drawn(shot):
                         break
-                expect(shot is not None and np.any(shot != 255), "the window stayed white")
+                expect(drawn(shot), "the window stayed one colour")
                 if not np.array_equal(shot, first):
                     xwin.save_png(shot, os.path.join(self.artifacts, "first-shown.png"))
                     expect(shot.shape == first.shape, "the first picture is %dx%d, not %dx%d"
