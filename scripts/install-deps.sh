@@ -14,6 +14,7 @@ packages=(
   mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686 icoutils
   wine wine32:i386
   emscripten chromium nodejs
+  dpkg-dev lintian desktop-file-utils appstream file
 )
 # Some builds of nodejs bring their own npm; Debian's package is needed only where it did not.
 command -v npm >/dev/null 2>&1 || packages+=(npm)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what the build needs and runs every test: the native build and its sanitised twin,
 # the benchmark smoke run, the resource readers' fuzzers, the Windows program under Wine,
-# the native program end to end, and the web page in headless Chromium. Every stage runs, and a
+# the native program end to end, the web page in headless Chromium, and the packages. Every stage runs, and a
 # stage that cannot run (a script missing or not executable, a build that fails) counts as failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +29,7 @@ STAGES=(
   "Windows program under Wine|scripts/test-windows.sh"
   "native program end to end|scripts/test-native-e2e.sh"
   "web page in headless Chromium|scripts/test-web.sh"
+  "the packages, installed and removed|scripts/test-package.sh"
 )
 
 passed=0
