@@ -332,6 +332,10 @@ private:
         case K::Expose:
             push(EventKind::Expose, hwnd, none);
             break;
+        case K::Destroy:
+            w->shown = Shown::Hidden;
+            push(EventKind::Destroyed, hwnd, none);
+            break;
         }
     }
 
@@ -398,6 +402,7 @@ UserAction key_down(unsigned vk, bool alt) { return {.kind = Kind::KeyDown, .vk 
 UserAction key_up(unsigned vk, bool alt) { return {.kind = Kind::KeyUp, .vk = vk, .alt = alt}; }
 UserAction click(int x, int y) { return {.kind = Kind::Click, .x = x, .y = y}; }
 UserAction expose() { return {.kind = Kind::Expose}; }
+UserAction destroy_native() { return {.kind = Kind::Destroy}; }
 
 void at(Millis t, UserAction a)
 {

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "sdl_backend.h"
+#include "x11_faults.h"
 
 namespace vl::sdl {
 
@@ -35,8 +36,10 @@ std::unique_ptr<Backend> SdlBackend::open(std::string& error)
         SDL_VideoQuit();
         for (int attempt = 0; attempt < 2; ++attempt) {
             SDL_Delay(200);
-            if (SDL_VideoInit("x11") == 0)
+            if (SDL_VideoInit("x11") == 0) {
+                watch_x11_faults();
                 return std::make_unique<SdlBackend>();
+            }
             const char* x11 = SDL_GetError();
             if (x11 != nullptr && *x11 != '\0')
                 why = std::string("no X11 or Wayland display answered (X11: ") + x11 + ")";
@@ -45,6 +48,7 @@ std::unique_ptr<Backend> SdlBackend::open(std::string& error)
         error = why;
         return nullptr;
     }
+    watch_x11_faults();
     return std::make_unique<SdlBackend>();
 }
 
@@ -53,6 +57,7 @@ SdlBackend::~SdlBackend()
     // set_backend has closed the sound service's device on this SDL.
     boxes_.clear();
     windows_.clear();
+    settle_x11(x11_display_);
     SDL_Quit();
 }
 

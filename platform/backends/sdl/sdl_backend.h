@@ -42,6 +42,8 @@ struct Window {
     int core_width = 0;
     int core_height = 0;
     ShowState seen_state = ShowState::Hidden;
+    std::uint64_t x11_id = 0;  // the X11 window behind it; 0 off X11
+    bool gone = false;         // another client destroyed the native window
     bool geometry_changed = false;
     // The window surface's pixels while the core draws in them (client_buffer).
     // SDL frees that memory only when the surface is asked for again after a
@@ -106,6 +108,7 @@ private:
     void drain();
     void translate(const SDL_Event& e);
     void window_event(const SDL_WindowEvent& we);
+    void system_event(const SDL_Event& e);
     void key_event(const SDL_KeyboardEvent& ke);
     void button_event(const SDL_MouseButtonEvent& be);
 
@@ -120,6 +123,7 @@ private:
     std::deque<Event> pending_;
     std::vector<std::uint32_t> box_pixels_;
     int x11_fd_ = -1;
+    void* x11_display_ = nullptr;  // the X11 connection, once a window is on it
     // A call into the display since the last drain: it may have read events
     // off the connection that a look at the descriptor would not see.
     bool display_touched_ = true;

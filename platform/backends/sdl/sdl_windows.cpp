@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sdl_backend.h"
+#include "x11_faults.h"
 #include "x11_wait.h"
 
 namespace vl::sdl {
@@ -26,12 +27,15 @@ void SdlBackend::create_window(const WindowDesc& desc)
                                  std::max(1, desc.client_width), std::max(1, desc.client_height), flags));
     if (!w)
         return;
-    if (x11_fd_ < 0)
+    if (x11_fd_ < 0) {
         x11_fd_ = sdl::x11_connection_fd(w.get());
+        x11_display_ = x11_display(w.get());
+    }
     auto win = std::make_unique<Window>();
     win->hwnd = desc.hwnd;
     win->core_width = desc.client_width;
     win->core_height = desc.client_height;
+    win->x11_id = x11_window_id(w.get());
     by_id_[SDL_GetWindowID(w.get())] = desc.hwnd;
     win->sdl = std::move(w);
     windows_[desc.hwnd] = std::move(win);

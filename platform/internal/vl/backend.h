@@ -79,6 +79,8 @@ enum class EventKind : std::uint8_t {
     MouseDown,     // left button; x, y in client coordinates
     MouseUp,
     Expose,        // the screen lost the window's picture: present it again
+    Destroyed,     // the native window is gone, destroyed by another client of the
+                   // display: the core destroys the window as DestroyWindow does
     BoxOk,         // the user pressed OK (mouse or Enter) on message box `box`
 };
 

@@ -49,7 +49,7 @@ struct Stalled : std::runtime_error {
 // What the scripted user does. Without a window the action goes to the
 // newest window still there when its time comes.
 struct UserAction {
-    enum class Kind { Resize, Minimize, Maximize, Restore, Close, AltF4, KeyDown, KeyUp, Click, Expose };
+    enum class Kind { Resize, Minimize, Maximize, Restore, Close, AltF4, KeyDown, KeyUp, Click, Expose, Destroy };
     Kind kind = Kind::Close;
     int width = 0;   // Resize: the new client size
     int height = 0;
@@ -70,6 +70,8 @@ UserAction key_down(unsigned vk, bool alt = false);
 UserAction key_up(unsigned vk, bool alt = false);
 UserAction click(int x, int y);
 UserAction expose();
+// Another client of the display destroys the native window.
+UserAction destroy_native();
 
 // Does `action` when the virtual clock reaches `at`; actions at the same time
 // happen in the order they were scripted.
