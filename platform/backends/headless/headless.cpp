@@ -60,6 +60,8 @@ public:
         w.caption = std::string(desc.caption);
         w.client_width = desc.client_width;
         w.client_height = desc.client_height;
+        w.max_client_width = desc.max_client_width;
+        w.max_client_height = desc.max_client_height;
         windows_[desc.hwnd] = std::move(w);
         created_.push_back(desc.hwnd);
     }
@@ -332,6 +334,9 @@ private:
         case K::Expose:
             push(EventKind::Expose, hwnd, none);
             break;
+        case K::Frame:
+            push(EventKind::Framed, hwnd, [&](Event& e) { e.frame = a.frame; });
+            break;
         case K::Destroy:
             w->shown = Shown::Hidden;
             push(EventKind::Destroyed, hwnd, none);
@@ -403,6 +408,10 @@ UserAction key_up(unsigned vk, bool alt) { return {.kind = Kind::KeyUp, .vk = vk
 UserAction click(int x, int y) { return {.kind = Kind::Click, .x = x, .y = y}; }
 UserAction expose() { return {.kind = Kind::Expose}; }
 UserAction destroy_native() { return {.kind = Kind::Destroy}; }
+UserAction frame(LONG left, LONG top, LONG right, LONG bottom)
+{
+    return {.kind = Kind::Frame, .frame = RECT{left, top, right, bottom}};
+}
 
 void at(Millis t, UserAction a)
 {

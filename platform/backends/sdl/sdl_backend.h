@@ -9,7 +9,8 @@
 //   sdl_message_boxes.cpp message boxes: their windows, painting, answers
 //   sdl_events.cpp        waiting for the display and turning SDL's events
 //                         into the core's
-//   sdl_geometry.cpp      one placement report per window and batch of events
+//   sdl_geometry.cpp      one placement report per window and batch of events,
+//                         the desktop's frame, the size limits
 //   sdl_audio.cpp         the audio device
 #pragma once
 
@@ -43,6 +44,10 @@ struct Window {
     int core_height = 0;
     ShowState seen_state = ShowState::Hidden;
     std::uint64_t x11_id = 0;  // the X11 window behind it; 0 off X11
+    int max_width = 0;         // the largest client the core gives it
+    int max_height = 0;
+    SDL_Rect frame{};          // the desktop's frame last told to the core (x, y: left, top;
+                               // w, h: right, bottom)
     bool gone = false;         // another client destroyed the native window
     bool geometry_changed = false;
     // The window surface's pixels while the core draws in them (client_buffer).
@@ -114,6 +119,8 @@ private:
 
     // sdl_geometry.cpp
     void report_geometry(Window& w);
+    void report_frame(Window& w);
+    static bool beyond_limits(const Window& w);
 
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::map<HWND, std::unique_ptr<Window>> windows_;

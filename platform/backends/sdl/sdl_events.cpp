@@ -81,8 +81,10 @@ void SdlBackend::drain()
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         translate(e);
-    for (auto& [hwnd, w] : windows_)
+    for (auto& [hwnd, w] : windows_) {
+        report_frame(*w);
         report_geometry(*w);
+    }
 }
 
 void SdlBackend::translate(const SDL_Event& e)

@@ -36,6 +36,11 @@ void SdlBackend::create_window(const WindowDesc& desc)
     win->core_width = desc.client_width;
     win->core_height = desc.client_height;
     win->x11_id = x11_window_id(w.get());
+    win->max_width = desc.max_client_width;
+    win->max_height = desc.max_client_height;
+    // The window manager holds the user's sizing to it where there is one.
+    if (desc.max_client_width > 0 && desc.max_client_height > 0)
+        SDL_SetWindowMaximumSize(w.get(), desc.max_client_width, desc.max_client_height);
     by_id_[SDL_GetWindowID(w.get())] = desc.hwnd;
     win->sdl = std::move(w);
     windows_[desc.hwnd] = std::move(win);
