@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "wine"))
 
 import numpy as np  # noqa: E402
 
+import display_faults  # noqa: E402
 import reference  # noqa: E402
 import scenario  # noqa: E402
 import xwin  # noqa: E402
@@ -27,12 +28,15 @@ from native_session import NativeSession  # noqa: E402
 from cases import Failure, Tally, expect  # noqa: E402
 from scenario import poll, wait_exit  # noqa: E402
 
-CLIENT = (304, 711)        # 320 x 750 less the frame metrics the native platform uses
+CLIENT = (304, 711)        # 320 x 750 less the frame metrics the native platform uses, where
+                           # the desktop says nothing of its frame (no window manager)
+OUTER = (320, 750)         # the outer size the program asks for
 WINE_CLIENT = (312, 723)   # the same window under Wine's frame metrics
 CLIP_SAMPLES = 29319
 CLIP_RATE = 22050
 WINDOW_TIMEOUT = 30
 EXIT_TIMEOUT = 20
+X_KILL_RUNS = 3            # of each kind here; tests/native_e2e/x_kill_loop.py runs many
 
 
 def net_wm_state(wid, display, add, *states):
@@ -119,6 +123,7 @@ class Cases:
         self.assets = reference.load_assets(res_dir)
         self.states = reference.States(self.assets, *CLIENT)
         self.session = None
+        self.wm_client = None  # the client under the window manager, from its frame
         self.runs = 0  # each run's output goes to its own files
 
     def save(self, shot, name):
@@ -146,6 +151,18 @@ class Cases:
         if proc.poll() is None:
             proc.kill()
             proc.wait()
+
+    def framed_client(self, wid):
+        """The client size the window must have under the window manager: the outer size the
+        program asks for less the frame the window manager says it draws."""
+        env = self.session.env
+        extents = poll(lambda: display_faults.frame_extents(wid, env), 10)
+        expect(extents, "the window manager set no _NET_FRAME_EXTENTS")
+        left, right, top, bottom = extents
+        want = (OUTER[0] - left - right, OUTER[1] - top - bottom)
+        poll(lambda: scenario.client_size(wid, env) == want, 10)
+        self.wm_client = want
+        return want
 
     # ---- without a window manager -----------------------------------------------------------
 
@@ -300,14 +317,79 @@ class Cases:
         finally:
             self.stop(proc)
 
+    def case_x_server_killed(self):
+        """The X server killed under the program (the session ends), with no sound device and
+        with one open: exit code 1 within a second, one line naming the lost display."""
+        for sound in (False, True):
+            took = [display_faults.kill_x_server(self.binary, self.artifacts, sound, run)
+                    for run in range(X_KILL_RUNS)]
+            print("  %s: %d runs, ended %.3f to %.3f s after the kill"
+                  % ("with sound" if sound else "silent", len(took), min(took), max(took)))
+
+    def case_window_destroyed_by_another_client(self):
+        """xdotool windowclose destroys the window: teardown, exit 0. xdotool windowkill drops
+        the connection: one line, exit 1. Neither crashes."""
+        for how in ("windowclose", "windowkill"):
+            display_faults.destroy_window(self.binary, self.artifacts, how)
+
+    def case_huge_resize(self):
+        """Sized to 32767 x 32767 with no window manager to refuse: the window is held to the
+        screen, the pictures are composed for the size it keeps, and no gigabytes are taken."""
+        env = self.session.env
+        proc = self.start()
+        try:
+            wid = self.main_window(proc)
+            screen = display_faults.screen_size(env)
+            # At the screen's corner, so that the screenshots see all of it.
+            subprocess.run(["xdotool", "windowmove", "--sync", str(wid), "0", "0"], env=env,
+                           capture_output=True, timeout=30)
+            subprocess.run(["xdotool", "windowsize", str(wid), "32767", "32767"], env=env,
+                           capture_output=True, timeout=30)
+            held = poll(lambda: scenario.client_size(wid, env) == screen, 10)
+            expect(held, "the client is %dx%d, not held to the screen's %dx%d"
+                   % (scenario.client_size(wid, env) + screen))
+            expect(proc.poll() is None, "the program ended after the resize")
+            peak = display_faults.peak_memory_kib(proc.pid)
+            expect(peak is not None and peak < 512 * 1024,
+                   "peak resident memory %s KiB after the resize" % peak)
+            scenario.watch(wid, env, reference.States(self.assets, *screen), "huge-resize",
+                           self.save)
+            print("  held at %dx%d, peak resident memory %d MiB" % (screen + (peak // 1024,)))
+            xwin.press(wid, ["alt+F4"], env)
+            self.expect_exit_0(proc, "Alt+F4")
+        finally:
+            self.stop(proc)
+
     # ---- with a window manager --------------------------------------------------------------
+
+    def case_outer_window_is_what_the_program_asks(self):
+        """Under openbox, the window with its frame is 320 x 750, and the pictures are exact for
+        the client that leaves."""
+        env = self.session.env
+        proc = self.start()
+        try:
+            wid = self.main_window(proc)
+            client = self.framed_client(wid)
+            size = scenario.client_size(wid, env)
+            left, right, top, bottom = display_faults.frame_extents(wid, env)
+            outer = (size[0] + left + right, size[1] + top + bottom)
+            expect(outer == OUTER, "the outer window is %dx%d (client %dx%d), not %dx%d"
+                   % (outer + size + OUTER))
+            scenario.watch(wid, env, reference.States(self.assets, *client), "framed", self.save)
+            print("  frame %d, %d, %d, %d: client %dx%d" % ((left, right, top, bottom) + client))
+            xwin.press(wid, ["alt+F4"], env)
+            self.expect_exit_0(proc, "Alt+F4 through the window manager")
+        finally:
+            self.stop(proc)
 
     def case_resize_followed(self):
         proc = self.start()
         try:
             wid = self.main_window(proc)
-            scenario.watch(wid, self.session.env, self.states, "before-resize", self.save)
-            for size in ((400, 600), (250, 300), CLIENT):
+            client = self.framed_client(wid)
+            scenario.watch(wid, self.session.env, reference.States(self.assets, *client),
+                           "before-resize", self.save)
+            for size in ((400, 600), (250, 300), client):
                 scenario.resize_and_watch(wid, self.session.env, self.assets, size,
                                           "resized-%dx%d" % size, self.save)
             xwin.press(wid, ["alt+F4"], self.session.env)
@@ -320,7 +402,9 @@ class Cases:
         proc = self.start()
         try:
             wid = self.main_window(proc)
-            scenario.watch(wid, env, self.states, "before-minimise", self.save)
+            client = self.framed_client(wid)
+            states = reference.States(self.assets, *client)
+            scenario.watch(wid, env, states, "before-minimise", self.save)
             r = subprocess.run(["xdotool", "windowminimize", "--sync", str(wid)], env=env,
                                capture_output=True, timeout=30)
             expect(r.returncode == 0, "xdotool windowminimize failed")
@@ -331,8 +415,8 @@ class Cases:
                            capture_output=True, timeout=30)
             expect(poll(lambda: xwin.geometry(wid, env)[4], 10), "the window did not come back")
             size = scenario.client_size(wid, env)
-            expect(size == CLIENT, "restored to %dx%d, not %dx%d" % (size + CLIENT))
-            scenario.watch(wid, env, self.states, "restored", self.save)
+            expect(size == client, "restored to %dx%d, not %dx%d" % (size + client))
+            scenario.watch(wid, env, states, "restored", self.save)
             xwin.request_close(wid, self.session.display)
             self.expect_exit_0(proc, "a close request")
         finally:
@@ -343,10 +427,12 @@ class Cases:
         proc = self.start()
         try:
             wid = self.main_window(proc)
-            scenario.watch(wid, env, self.states, "before-maximise", self.save)
+            client = self.framed_client(wid)
+            states = reference.States(self.assets, *client)
+            scenario.watch(wid, env, states, "before-maximise", self.save)
             net_wm_state(wid, self.session.display, True, "_NET_WM_STATE_MAXIMIZED_VERT",
                          "_NET_WM_STATE_MAXIMIZED_HORZ")
-            big = poll(lambda: scenario.client_size(wid, env) != CLIENT
+            big = poll(lambda: scenario.client_size(wid, env) != client
                        and scenario.client_size(wid, env), 10)
             expect(big, "the window did not grow when maximised")
             time.sleep(0.5)
@@ -355,10 +441,10 @@ class Cases:
             scenario.watch(wid, env, reference.States(self.assets, *big), "maximised", self.save)
             net_wm_state(wid, self.session.display, False, "_NET_WM_STATE_MAXIMIZED_VERT",
                          "_NET_WM_STATE_MAXIMIZED_HORZ")
-            back = poll(lambda: scenario.client_size(wid, env) == CLIENT, 10)
+            back = poll(lambda: scenario.client_size(wid, env) == client, 10)
             expect(back, "restored to %dx%d, not %dx%d"
-                   % (scenario.client_size(wid, env) + CLIENT))
-            scenario.watch(wid, env, self.states, "unmaximised", self.save)
+                   % (scenario.client_size(wid, env) + client))
+            scenario.watch(wid, env, states, "unmaximised", self.save)
             xwin.press(wid, ["alt+F4"], env)
             self.expect_exit_0(proc, "Alt+F4 through the window manager")
         finally:
@@ -370,7 +456,9 @@ class Cases:
         expect(self.windows_build and os.path.exists(exe), "no Windows build at %s" % exe)
         from wine_session import WineSession
         close = "exit code after a close request"
-        native = scenario.run_scenario(self.start(), self.session.env, CLIENT, self.assets,
+        # The client the window manager's frame leaves, as an earlier case found it.
+        expect(self.wm_client, "no earlier case found the window manager's frame")
+        native = scenario.run_scenario(self.start(), self.session.env, self.wm_client, self.assets,
                                        "same-native", self.save)
         native[close] = scenario.close_request_exit(self.start(), self.session.env,
                                                     self.session.display)
@@ -396,8 +484,11 @@ class Cases:
 
 BARE_CASES = ["case_window_caption_size_icon", "case_animation_and_alt_f4",
               "case_close_request_with_arguments", "case_no_display",
-              "case_disk_audio_repeats_the_clip", "case_missing_bitmaps_boxes"]
-WM_CASES = ["case_resize_followed", "case_minimise_and_restore", "case_maximise_and_restore",
+              "case_disk_audio_repeats_the_clip", "case_missing_bitmaps_boxes",
+              "case_x_server_killed", "case_window_destroyed_by_another_client",
+              "case_huge_resize"]
+WM_CASES = ["case_outer_window_is_what_the_program_asks", "case_resize_followed",
+            "case_minimise_and_restore", "case_maximise_and_restore",
             "case_same_as_windows_program"]
 
 

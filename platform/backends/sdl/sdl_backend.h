@@ -46,8 +46,7 @@ struct Window {
     std::uint64_t x11_id = 0;  // the X11 window behind it; 0 off X11
     int max_width = 0;         // the largest client the core gives it
     int max_height = 0;
-    SDL_Rect frame{};          // the desktop's frame last told to the core (x, y: left, top;
-                               // w, h: right, bottom)
+    bool frame_told = false;   // the desktop's frame has been told to the core
     bool gone = false;         // another client destroyed the native window
     bool geometry_changed = false;
     // The window surface's pixels while the core draws in them (client_buffer).

@@ -52,20 +52,20 @@ void SdlBackend::report_geometry(Window& w)
 // (on X11 its _NET_FRAME_EXTENTS, which a window manager sets when it takes
 // the window on), so that the window with its frame has the outer size the
 // program asked for. Without a window manager nothing is said, and the core
-// keeps its own frame metrics.
+// keeps its own frame metrics. Told once, for the window as first shown
+// normal: a window manager draws a maximised window with less frame
+// (openbox none at the sides), and that change comes in events apart from
+// the maximise itself, so a later one could be taken for the normal frame.
 void SdlBackend::report_frame(Window& w)
 {
-    if (w.gone || w.seen_state == ShowState::Hidden)
+    if (w.frame_told || w.gone || w.seen_state != ShowState::Normal || w.core_state != ShowState::Normal)
         return;
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(w.sdl.get(), &top, &left, &bottom, &right) != 0)
         return;
     if (top == 0 && left == 0 && bottom == 0 && right == 0)
         return;  // nobody has said
-    const SDL_Rect f{left, top, right, bottom};
-    if (f.x == w.frame.x && f.y == w.frame.y && f.w == w.frame.w && f.h == w.frame.h)
-        return;
-    w.frame = f;
+    w.frame_told = true;
     pending_.push_back(Event{.kind = EventKind::Framed, .window = w.hwnd, .frame = RECT{left, top, right, bottom}});
 }
 
