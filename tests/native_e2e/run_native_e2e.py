@@ -25,11 +25,13 @@ import reference  # noqa: E402
 import scenario  # noqa: E402
 import xwin  # noqa: E402
 from native_session import NativeSession  # noqa: E402
+from wayland_session import WaylandSession  # noqa: E402
 from cases import Failure, Tally, expect  # noqa: E402
 from scenario import poll, wait_exit  # noqa: E402
 
 CLIENT = (304, 711)        # 320 x 750 less the frame metrics the native platform uses, where
                            # the desktop says nothing of its frame (no window manager)
+CAPTION = "Vintalume...."
 OUTER = (320, 750)         # the outer size the program asks for
 WINE_CLIENT = (312, 723)   # the same window under Wine's frame metrics
 CLIP_SAMPLES = 29319
@@ -450,6 +452,75 @@ class Cases:
         finally:
             self.stop(proc)
 
+    # ---- under a Wayland compositor (sway, headless) -----------------------------------------
+
+    def wayland_start(self, extra_env=None):
+        self.runs += 1
+        name = "vintalume-%d" % self.runs
+        env = {"SDL_VIDEODRIVER": "wayland"}
+        env.update(extra_env or {})
+        return self.wayland.start(self.binary, env, name=name), name
+
+    def case_wayland_window_shows(self):
+        """With SDL on Wayland the window appears and shows composed pictures, moving on."""
+        proc, name = self.wayland_start()
+        try:
+            rect = poll(lambda: proc.poll() is None and self.wayland.window_rect(CAPTION), 30)
+            expect(rect, "no visible window captioned %r within 30 s (exit code %s, it said %r)"
+                   % (CAPTION, proc.poll(), self.wayland.stderr_of(name)[-300:]))
+            time.sleep(0.5)  # the compositor tiles the new window: let it settle
+            x, y, w, h = rect = self.wayland.window_rect(CAPTION)
+            states = reference.States(self.assets, w, h)
+            def composed():
+                shot = self.wayland.screenshot()[y:y + h, x:x + w]
+                return (shot, states.match(shot))
+            first = poll(lambda: composed()[1], 30)
+            if not first:
+                path = self.save(np.ascontiguousarray(composed()[0]), "wayland-first.png")
+                raise Failure("the window at %s shows no composed picture (%s)" % (rect, path))
+            seen = []
+            for i in range(4):
+                shot, matches = composed()
+                if not matches:
+                    path = self.save(np.ascontiguousarray(shot), "wayland-shot%d.png" % i)
+                    n, diff = states.nearest(shot)
+                    raise Failure("screenshot %d equals none of the states; nearest is state %d "
+                                  "with %d pixels different (%s)" % (i, n, diff, path))
+                seen.append(matches[0])
+                time.sleep(0.35)
+            expect(len({states.digests[n] for n in seen}) > 1, "all screenshots are the same")
+            print("  client %dx%d at (%d, %d), states seen: %s" % (w, h, x, y, seen))
+        finally:
+            self.wayland.stop(proc)
+
+    def case_wayland_cannot_show(self):
+        """Where SDL's Wayland driver cannot make a window surface (no EGL here), the program
+        says so in one line and exits 1 rather than running unseen."""
+        proc, name = self.wayland_start({"SDL_VIDEO_EGL_DRIVER": "/nonexistent/libEGL.so.1"})
+        code = wait_exit(proc, EXIT_TIMEOUT)
+        said = self.wayland.stderr_of(name).strip().splitlines()
+        expect(code == 1, "exit code %s, not 1" % code)
+        expect(len(said) == 1 and "cannot show a window" in said[0],
+               "stderr was %r, not one line saying the window cannot be shown" % said)
+
+    def case_wayland_compositor_killed(self):
+        """The compositor killed under the program: one line, exit code 1, within a second."""
+        proc, name = self.wayland_start()
+        try:
+            expect(poll(lambda: proc.poll() is None and self.wayland.window_rect(CAPTION), 30),
+                   "no window to start with")
+            killed = time.monotonic()
+            self.wayland.kill()
+            code = wait_exit(proc, 10)
+            took = time.monotonic() - killed
+            said = self.wayland.stderr_of(name).strip().splitlines()
+            expect(code == 1, "exit code %s after the compositor was killed, not 1" % code)
+            expect(took <= display_faults.LOST_DISPLAY_EXIT, "took %.2f s to end" % took)
+            expect(len(said) == 1 and "lost the Wayland display" in said[0],
+                   "stderr was %r, not one line naming the lost display" % said)
+        finally:
+            self.wayland.stop(proc)
+
     def case_same_as_windows_program(self):
         """One scenario (start, screenshots, a resize, Alt+F4) on both builds: the same facts."""
         exe = os.path.join(self.windows_build or "", "vintalume.exe")
@@ -487,6 +558,8 @@ BARE_CASES = ["case_window_caption_size_icon", "case_animation_and_alt_f4",
               "case_disk_audio_repeats_the_clip", "case_missing_bitmaps_boxes",
               "case_x_server_killed", "case_window_destroyed_by_another_client",
               "case_huge_resize"]
+WAYLAND_CASES = ["case_wayland_window_shows", "case_wayland_cannot_show",
+                 "case_wayland_compositor_killed"]  # the last one ends the compositor
 WM_CASES = ["case_outer_window_is_what_the_program_asks", "case_resize_followed",
             "case_minimise_and_restore", "case_maximise_and_restore",
             "case_same_as_windows_program"]
@@ -514,6 +587,17 @@ def main():
             tally.run(cases, name)
     finally:
         cases.session.close()
+    try:
+        cases.wayland = WaylandSession(os.path.join(artifacts, "wayland"))
+    except Exception as e:
+        print("FAIL wayland: the compositor did not start: %s" % e)
+        tally.failed += 1
+    else:
+        try:
+            for name in WAYLAND_CASES:
+                tally.run(cases, name)
+        finally:
+            cases.wayland.close()
     return tally.close()
 
 
