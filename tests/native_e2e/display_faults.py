@@ -15,6 +15,11 @@ from scenario import poll, wait_exit
 
 WINDOW_TIMEOUT = 30
 LOST_DISPLAY_EXIT = 1.0  # seconds from the kill to the program's exit
+# For a build with AddressSanitizer: any report fails the run (it is more than one line on
+# stderr, or a non-zero exit where 0 is wanted). libdbus, which SDL uses for the desktop's
+# services, keeps a buffer to the end of every process; that leak is not the program's.
+LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+ASAN_ENV = {"LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % LSAN_SUPPRESSIONS}
 
 
 def frame_extents(wid, env):
@@ -42,16 +47,16 @@ def _started(session, binary, name, extra_env):
     return proc, wid
 
 
-def kill_x_server(binary, work_dir, sound, run=0):
+def kill_x_server(binary, work_dir, sound, run=0, extra_env=None):
     """Starts the program on an Xvfb of its own, kills that Xvfb with SIGKILL, and checks the
     end: exit code 1 within a second, and one line on stderr naming the display it lost.
     Raises Failure otherwise. Returns the seconds from the kill to the exit."""
     session = NativeSession(os.path.join(work_dir, "x-kill-%d" % run))
     name = "x-kill-%s" % ("sound" if sound else "silent")
-    extra = {}
+    extra = dict(extra_env or {})
     if sound:
-        extra = {"SDL_AUDIODRIVER": "disk",
-                 "SDL_DISKAUDIOFILE": os.path.join(session.work_dir, "audio.raw")}
+        extra.update(SDL_AUDIODRIVER="disk",
+                     SDL_DISKAUDIOFILE=os.path.join(session.work_dir, "audio.raw"))
     proc = None
     try:
         proc, _ = _started(session, binary, name, extra)
@@ -80,7 +85,7 @@ def kill_x_server(binary, work_dir, sound, run=0):
         session.close()
 
 
-def destroy_window(binary, work_dir, how):
+def destroy_window(binary, work_dir, how, extra_env=None):
     """Another client destroys the program's window (xdotool windowclose: XDestroyWindow) or
     drops its connection (xdotool windowkill: XKillClient). Destroyed, the program tears down as
     for a destroyed window and exits with 0, saying nothing; killed, it has lost its display and
@@ -89,7 +94,7 @@ def destroy_window(binary, work_dir, how):
     name = "x-" + how
     proc = None
     try:
-        proc, wid = _started(session, binary, name, None)
+        proc, wid = _started(session, binary, name, extra_env)
         r = subprocess.run(["xdotool", how, str(wid)], env=session.env, capture_output=True,
                            timeout=20)
         expect(r.returncode == 0, "xdotool %s failed: %r" % (how, r.stderr))

@@ -3,10 +3,11 @@
 with the pictures composed from the asset files, and through the same scenario as the Windows
 program under Wine.
 
-Usage: run_native_e2e.py NATIVE_BUILD_DIR RES_DIR [WINDOWS_BUILD_DIR] [ARTIFACT_DIR]
+Usage: run_native_e2e.py NATIVE_BUILD_DIR RES_DIR [WINDOWS_BUILD_DIR] [ARTIFACT_DIR] [ASAN_BUILD_DIR]
 
 Prints one line per case and closes with 'N passed, N failed'; exits non-zero if any failed.
-Without WINDOWS_BUILD_DIR (or without vintalume.exe in it) the comparison case fails.
+Without WINDOWS_BUILD_DIR (or without vintalume.exe in it) the comparison case fails; without
+ASAN_BUILD_DIR (the program built with AddressSanitizer) the display-fault cases fail.
 """
 import os
 import shutil
@@ -117,8 +118,9 @@ def window_title(wid, env):
 
 
 class Cases:
-    def __init__(self, build_dir, res_dir, windows_build, artifacts):
+    def __init__(self, build_dir, res_dir, windows_build, artifacts, asan_build=None):
         self.binary = os.path.join(build_dir, "vintalume")
+        self.asan_binary = os.path.join(asan_build, "vintalume") if asan_build else None
         self.res_dir = res_dir
         self.windows_build = windows_build
         self.artifacts = artifacts
@@ -319,20 +321,31 @@ class Cases:
         finally:
             self.stop(proc)
 
+    def both_builds(self):
+        """The program, and the program built with AddressSanitizer: (label, binary, env)."""
+        expect(self.asan_binary and os.path.exists(self.asan_binary),
+               "no AddressSanitizer build at %s" % self.asan_binary)
+        return [("native", self.binary, {}),
+                ("ASan", self.asan_binary, display_faults.ASAN_ENV)]
+
     def case_x_server_killed(self):
         """The X server killed under the program (the session ends), with no sound device and
-        with one open: exit code 1 within a second, one line naming the lost display."""
-        for sound in (False, True):
-            took = [display_faults.kill_x_server(self.binary, self.artifacts, sound, run)
-                    for run in range(X_KILL_RUNS)]
-            print("  %s: %d runs, ended %.3f to %.3f s after the kill"
-                  % ("with sound" if sound else "silent", len(took), min(took), max(took)))
+        with one open, on both builds: exit code 1 within a second, one line naming the lost
+        display, nothing from AddressSanitizer."""
+        for label, binary, env in self.both_builds():
+            for sound in (False, True):
+                took = [display_faults.kill_x_server(binary, self.artifacts, sound, run, env)
+                        for run in range(X_KILL_RUNS)]
+                print("  %s, %s: %d runs, ended %.3f to %.3f s after the kill"
+                      % (label, "with sound" if sound else "silent", len(took), min(took),
+                         max(took)))
 
     def case_window_destroyed_by_another_client(self):
         """xdotool windowclose destroys the window: teardown, exit 0. xdotool windowkill drops
-        the connection: one line, exit 1. Neither crashes."""
-        for how in ("windowclose", "windowkill"):
-            display_faults.destroy_window(self.binary, self.artifacts, how)
+        the connection: one line, exit 1. Neither crashes, on either build."""
+        for label, binary, env in self.both_builds():
+            for how in ("windowclose", "windowkill"):
+                display_faults.destroy_window(binary, self.artifacts, how, env)
 
     def case_huge_resize(self):
         """Sized to 32767 x 32767 with no window manager to refuse: the window is held to the
@@ -572,9 +585,10 @@ def main():
     build_dir, res_dir = sys.argv[1], sys.argv[2]
     windows_build = sys.argv[3] if len(sys.argv) > 3 else None
     artifacts = sys.argv[4] if len(sys.argv) > 4 else os.path.join(build_dir, "native-e2e")
+    asan_build = sys.argv[5] if len(sys.argv) > 5 else None
     shutil.rmtree(artifacts, ignore_errors=True)
     os.makedirs(artifacts)
-    cases = Cases(build_dir, res_dir, windows_build, artifacts)
+    cases = Cases(build_dir, res_dir, windows_build, artifacts, asan_build)
     tally = Tally()
 
     cases.session = NativeSession(os.path.join(artifacts, "x"))

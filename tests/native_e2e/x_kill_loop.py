@@ -45,7 +45,9 @@ def main():
         took = []
         for run in range(runs):
             try:
-                took.append(display_faults.kill_x_server(binary, work, sound, run))
+                # The sanitiser's settings are harmless for a build without it.
+                took.append(display_faults.kill_x_server(binary, work, sound, run,
+                                                         display_faults.ASAN_ENV))
                 counts["passed"] += 1
             except Failure as e:
                 counts[outcome(e)] += 1
