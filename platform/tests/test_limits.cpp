@@ -82,7 +82,10 @@ TEST_P(UserResizeLimits, TheClientIsHeldAtTheLargestSize)
     HWND hwnd = make_window();
     ShowWindow(hwnd, SW_SHOW);
     start_message_log();
+    // Twice: the second time the window has its largest size already, and
+    // the native window must still be sized back.
     at(now() + 10ms, resize(c.w, c.h));
+    at(now() + 15ms, resize(c.w, c.h));
     ASSERT_TRUE(run_until(now() + 20ms));
     const auto sizes = logged(hwnd, WM_SIZE);
     ASSERT_EQ(sizes.size(), 1u);

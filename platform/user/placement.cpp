@@ -118,8 +118,11 @@ void change_placement(HWND hwnd, Placement placement, std::optional<ClientSize> 
     const bool width_changed = target.width != w->client_width;
     const bool height_changed = target.height != w->client_height;
     const bool kind_changed = placement != w->placement;
-    if (!width_changed && !height_changed && !kind_changed && !force)
+    if (!width_changed && !height_changed && !kind_changed && !force) {
+        if (held_back)  // held at the size it has already: the native window still goes back
+            backend().resize_window(hwnd, target.width, target.height);
         return;
+    }
 
     if (width_changed || height_changed) {
         const int old_w = w->client_width;

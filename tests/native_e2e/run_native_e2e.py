@@ -358,11 +358,14 @@ class Cases:
             # At the screen's corner, so that the screenshots see all of it.
             subprocess.run(["xdotool", "windowmove", "--sync", str(wid), "0", "0"], env=env,
                            capture_output=True, timeout=30)
-            subprocess.run(["xdotool", "windowsize", str(wid), "32767", "32767"], env=env,
-                           capture_output=True, timeout=30)
-            held = poll(lambda: scenario.client_size(wid, env) == screen, 10)
-            expect(held, "the client is %dx%d, not held to the screen's %dx%d"
-                   % (scenario.client_size(wid, env) + screen))
+            # Twice: the second time the window is at its largest already.
+            for attempt in (1, 2):
+                subprocess.run(["xdotool", "windowsize", str(wid), "32767", "32767"], env=env,
+                               capture_output=True, timeout=30)
+                time.sleep(0.5)
+                held = poll(lambda: scenario.client_size(wid, env) == screen, 10)
+                expect(held, "resize %d: the client is %dx%d, not held to the screen's %dx%d"
+                       % ((attempt,) + scenario.client_size(wid, env) + screen))
             expect(proc.poll() is None, "the program ended after the resize")
             peak = display_faults.peak_memory_kib(proc.pid)
             expect(peak is not None and peak < 512 * 1024,
