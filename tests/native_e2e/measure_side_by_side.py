@@ -32,12 +32,13 @@ import measure  # noqa: E402
 import reference  # noqa: E402
 import scenario  # noqa: E402
 import xwin  # noqa: E402
+import display_faults  # noqa: E402
 from native_session import NativeSession  # noqa: E402
 from run_native_e2e import net_wm_state  # noqa: E402
 from wine_session import WineSession  # noqa: E402
 from xgrab import Grabber  # noqa: E402
 
-NATIVE_CLIENT = (304, 711)
+NATIVE_OUTER = (320, 750)  # the native client is what openbox's frame leaves of it
 WINE_CLIENT = (312, 723)
 GRAB_INTERVAL = 0.02
 
@@ -161,6 +162,12 @@ def run_one(label, proc, env, display, client, assets, pids_of, seconds, grabber
     out = []
     wid = scenario.wait_main_window(proc, env, 60)
     time.sleep(2.0)
+    if client is None:
+        extents = display_faults.frame_extents(wid, env)
+        if extents is None:
+            raise RuntimeError("openbox set no _NET_FRAME_EXTENTS on the native window")
+        left, right, top, bottom = extents
+        client = (NATIVE_OUTER[0] - left - right, NATIVE_OUTER[1] - top - bottom)
     counted, others, names = pids_of()
     states = reference.States(assets, *client)
     elapsed, per_pid, counter = count_steps(grabber, wid, states, counted + others, seconds)
@@ -212,7 +219,7 @@ def main():
                                                                     os.cpu_count()), flush=True)
             proc = desk.start(os.path.join(native_build, "vintalume"))
             native_cpu, native_rate, text = run_one(
-                "native", proc, desk.env, wine.display, NATIVE_CLIENT, assets,
+                "native", proc, desk.env, wine.display, None, assets,
                 lambda: ([proc.pid], [], {proc.pid: "vintalume"}), seconds, grabber)
             print(text, flush=True)
 
