@@ -49,6 +49,8 @@ struct Pictures {
 
     explicit Pictures(int cw, int ch)
     {
+        // A screen that allows the largest client measured.
+        vl::headless::install({.work_area = RECT{0, 0, 2560, 1600}});
         hwnd = vl::headless::create_test_window(cw, ch);
         const HDC hdcWindow = GetDC(hwnd);
         const HDC hdc = CreateCompatibleDC(hdcWindow);

@@ -10,6 +10,7 @@ packages=(
   libpng-dev libsdl2-dev
   clang libclang-rt-14-dev
   imagemagick xvfb xdotool x11-utils openbox
+  sway grim
   python3-numpy python3-pil
   mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686 icoutils
   wine wine32:i386

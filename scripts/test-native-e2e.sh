@@ -16,8 +16,10 @@ if ! { build native vintalume && build native vintalume_no101_103; } >/dev/null;
   echo "0 passed, 1 failed"
   exit 1
 fi
-# The comparison needs the Windows program; without it that case fails and says why.
+# The comparison needs the Windows program, the display faults the sanitised build; without
+# one, its cases fail and say why.
 build windows vintalume >/dev/null || echo "the Windows program does not build"
+build asan vintalume >/dev/null || echo "the sanitised native program does not build"
 
 exec /usr/bin/python3 -m tests.native_e2e.run_native_e2e build/native res build/windows \
-  build/native/native-e2e
+  build/native/native-e2e build/asan

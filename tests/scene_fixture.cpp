@@ -152,7 +152,9 @@ Picture read_window(HWND hwnd)
 
 void SceneTest::SetUp()
 {
-    vl::headless::install();
+    // Windows as tall as the pictures (1,400 rows and more): a screen that
+    // allows them, as a window is never larger than its screen allows.
+    vl::headless::install({.work_area = RECT{0, 0, 1920, 1600}});
     release_scene();
 
     backdrop_dib_ = pack_dib24(sources_.backdrop);

@@ -121,7 +121,8 @@ class ProgramBitmaps : public testing::Test {
 protected:
     void SetUp() override
     {
-        vl::headless::install();
+        // Windows as tall as the frame strip: a screen that allows them.
+        vl::headless::install({.work_area = RECT{0, 0, 1920, 1600}});
         module = vl::register_module(vl_program_resources());
     }
     void TearDown() override { vl::unregister_module(module); }

@@ -3,6 +3,7 @@
 // showed them, so they end while it still stands.
 #include <thread>
 
+#include "base/lasting.h"
 #include "mm/sound.h"
 #include "user/window_manager.h"
 #include "vl/backend.h"
@@ -32,10 +33,12 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// Never destroyed at exit: a back end still installed then (the process
+// ends from inside the program) goes with the process, not in an exit handler.
 std::unique_ptr<Backend>& installed()
 {
-    static std::unique_ptr<Backend> b;
-    return b;
+    static Lasting<std::unique_ptr<Backend>> b;
+    return *b;
 }
 
 StandInBackend& stand_in()

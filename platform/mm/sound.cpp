@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/lasting.h"
 #include "vl/resources.h"
 #include "formats/wave.h"
 
@@ -207,10 +208,12 @@ private:
     AudioFormat format_;
 };
 
+// Never destroyed at exit: its device is closed by set_backend while the
+// back end that opened it stands.
 SoundService& service()
 {
-    static SoundService s;
-    return s;
+    static Lasting<SoundService> s;
+    return *s;
 }
 
 }  // namespace

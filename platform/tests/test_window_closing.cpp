@@ -35,6 +35,26 @@ TEST_F(WindowManagerTest, EveryWayOfClosingEndsInDestroy)
     }
 }
 
+// Another client destroying the native window: the window is destroyed as
+// DestroyWindow does it, so the program's teardown runs; no close is asked.
+TEST_F(WindowManagerTest, ANativeWindowDestroyedByTheDesktopIsDestroyed)
+{
+    using namespace vl::headless;
+    HWND hwnd = make_window();
+    ShowWindow(hwnd, SW_SHOW);
+    SetTimer(hwnd, 1, 10, nullptr);
+    start_message_log();
+    at(now() + 15ms, destroy_native());
+    ASSERT_TRUE(run_until(now() + 40ms));
+    const std::vector<UINT> got = messages_to(hwnd);
+    const std::vector<UINT> ends{WM_DESTROY, WM_NCDESTROY};
+    ASSERT_GE(got.size(), ends.size());
+    EXPECT_EQ(std::vector<UINT>(got.end() - 2, got.end()), ends);
+    EXPECT_TRUE(std::none_of(got.begin(), got.end(), [](UINT m) { return m == WM_CLOSE || m == WM_SYSCOMMAND; }));
+    EXPECT_EQ(logged(hwnd, WM_TIMER).size(), 1u);  // the tick at 10 ms, none after
+    EXPECT_FALSE(native_window(hwnd));
+}
+
 TEST_F(WindowManagerTest, AKeyWithoutAltDoesNotClose)
 {
     using namespace vl::headless;

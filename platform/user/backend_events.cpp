@@ -15,6 +15,15 @@ void handle_backend_event(const Event& ev)
         if (w != nullptr)
             w->drawn = true;
         return;
+    case EventKind::Framed:
+        if (w != nullptr && !w->destroying)
+            change_frame(ev.window, ev.frame);
+        return;
+    case EventKind::Destroyed:
+        // Nothing of it is left on screen; the program's teardown still runs.
+        if (w != nullptr && !w->destroying)
+            DestroyWindow(ev.window);
+        return;
     case EventKind::Resized:
         if (w != nullptr && !w->destroying)
             change_placement(ev.window, Placement::Normal, ClientSize{ev.width, ev.height}, false, false);

@@ -12,6 +12,10 @@
 namespace vl {
 namespace {
 
+// The most posted messages a queue holds, as the system's default quota:
+// a post past it fails rather than letting the queue grow without bound.
+constexpr std::size_t kPostedMessageLimit = 10'000;
+
 struct Queue {
     std::deque<MSG> posted;
     std::deque<MSG> input;
@@ -177,6 +181,8 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
 BOOL WINAPI PostMessageA(HWND hwnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (hwnd != nullptr && vl::find_window(hwnd) == nullptr)
+        return FALSE;
+    if (vl::queue().posted.size() >= vl::kPostedMessageLimit)
         return FALSE;
     vl::queue().posted.push_back(vl::make_msg(hwnd, Msg, wParam, lParam));
     return TRUE;

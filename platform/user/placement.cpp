@@ -1,6 +1,7 @@
 // Where a window is and how it is shown: the frame around the client area,
 // the normal, minimised and maximised placements, ShowWindow, and WM_SIZE.
 #include <algorithm>
+#include <cstdint>
 
 #include "user/window_manager.h"
 
@@ -22,24 +23,45 @@ WPARAM size_kind(Placement p)
 
 }  // namespace
 
-int clamp_size(int v)
+LONG clamp_coordinate(LONG v)
 {
-    return std::max(v, 0);
+    return std::clamp(v, kMinCoordinate, kMaxCoordinate);
 }
 
-RECT client_to_outer(LONG x, LONG y, int cw, int ch)
+ClientSize max_outer_size(const Window& w)
 {
-    return RECT{x, y, x + kFrameLeft + cw + kFrameRight, y + kFrameTop + ch + kFrameBottom};
+    const RECT work = backend().work_area();
+    // In 64 bits: a back end's work area is not trusted to be small.
+    auto span = [](LONG a, LONG b, LONG frame_a, LONG frame_b) {
+        const std::int64_t v = std::int64_t{b} - a + frame_a + frame_b;
+        return static_cast<int>(std::clamp<std::int64_t>(v, 0, kMaxCoordinate));
+    };
+    return {span(work.left, work.right, w.frame.left, w.frame.right),
+            span(work.top, work.bottom, w.frame.top, w.frame.bottom)};
 }
 
-int client_width_of(const RECT& outer)
+ClientSize clamp_client_size(const Window& w, ClientSize size)
 {
-    return clamp_size(outer.right - outer.left - kFrameLeft - kFrameRight);
+    const ClientSize max = max_outer_size(w);
+    const int max_w = std::max<int>(0, max.width - w.frame.left - w.frame.right);
+    const int max_h = std::max<int>(0, max.height - w.frame.top - w.frame.bottom);
+    return {std::clamp(size.width, 0, max_w), std::clamp(size.height, 0, max_h)};
 }
 
-int client_height_of(const RECT& outer)
+RECT client_to_outer(const Window& w, LONG x, LONG y, int cw, int ch)
 {
-    return clamp_size(outer.bottom - outer.top - kFrameTop - kFrameBottom);
+    const ClientSize c = clamp_client_size(w, {cw, ch});
+    x = clamp_coordinate(x);
+    y = clamp_coordinate(y);
+    return RECT{x, y, x + w.frame.left + c.width + w.frame.right, y + w.frame.top + c.height + w.frame.bottom};
+}
+
+ClientSize client_size_of(const Window& w, const RECT& outer)
+{
+    const std::int64_t cw = std::int64_t{outer.right} - outer.left - w.frame.left - w.frame.right;
+    const std::int64_t ch = std::int64_t{outer.bottom} - outer.top - w.frame.top - w.frame.bottom;
+    return clamp_client_size(w, {static_cast<int>(std::clamp<std::int64_t>(cw, 0, kMaxCoordinate)),
+                                 static_cast<int>(std::clamp<std::int64_t>(ch, 0, kMaxCoordinate))});
 }
 
 ShowState show_state_of(const Window& w)
@@ -72,22 +94,23 @@ void change_placement(HWND hwnd, Placement placement, std::optional<ClientSize> 
         break;
     case Placement::Maximized:
         if (size) {
-            target = *size;
+            target = clamp_client_size(*w, *size);
         } else {
             // The frame fills the work area; the client is what is inside it.
-            const RECT work = backend().work_area();
-            target = {client_width_of(work), client_height_of(work)};
+            target = client_size_of(*w, backend().work_area());
         }
         break;
     case Placement::Normal:
         if (size) {
-            w->normal_outer = client_to_outer(w->normal_outer.left, w->normal_outer.top, size->width, size->height);
+            w->normal_outer = client_to_outer(*w, w->normal_outer.left, w->normal_outer.top, size->width, size->height);
         }
-        target = {client_width_of(w->normal_outer), client_height_of(w->normal_outer)};
+        target = client_size_of(*w, w->normal_outer);
         break;
     }
-    target.width = clamp_size(target.width);
-    target.height = clamp_size(target.height);
+    // A size past the limits (a user dragging the native window huge, where
+    // no window manager holds it back) is held at them, on screen too.
+    const bool held_back = size && placement == Placement::Normal &&
+                           (size->width != target.width || size->height != target.height);
 
     if (placement == Placement::Minimized && w->placement != Placement::Minimized)
         w->maximized_before_minimize = w->placement == Placement::Maximized;
@@ -95,8 +118,11 @@ void change_placement(HWND hwnd, Placement placement, std::optional<ClientSize> 
     const bool width_changed = target.width != w->client_width;
     const bool height_changed = target.height != w->client_height;
     const bool kind_changed = placement != w->placement;
-    if (!width_changed && !height_changed && !kind_changed && !force)
+    if (!width_changed && !height_changed && !kind_changed && !force) {
+        if (held_back)  // held at the size it has already: the native window still goes back
+            backend().resize_window(hwnd, target.width, target.height);
         return;
+    }
 
     if (width_changed || height_changed) {
         const int old_w = w->client_width;
@@ -125,14 +151,33 @@ void change_placement(HWND hwnd, Placement placement, std::optional<ClientSize> 
         // A maximised size is the desktop's to decide: it reports what it gave.
         if ((width_changed || height_changed) && placement == Placement::Normal)
             backend().resize_window(hwnd, target.width, target.height);
+    } else if (held_back) {
+        backend().resize_window(hwnd, target.width, target.height);
     }
 
     call_window_proc(hwnd, WM_SIZE, size_kind(placement), MAKELPARAM(target.width, target.height));
 }
 
+void change_frame(HWND hwnd, const RECT& frame)
+{
+    Window* w = find_window(hwnd);
+    if (w == nullptr)
+        return;
+    const RECT sane{std::clamp<LONG>(frame.left, 0, 1024), std::clamp<LONG>(frame.top, 0, 1024),
+                    std::clamp<LONG>(frame.right, 0, 1024), std::clamp<LONG>(frame.bottom, 0, 1024)};
+    if (sane.left == w->frame.left && sane.top == w->frame.top && sane.right == w->frame.right &&
+        sane.bottom == w->frame.bottom)
+        return;
+    w->frame = sane;
+    // Minimised or maximised, the new client size waits for the restore,
+    // which takes it from the outer rectangle.
+    if (w->placement == Placement::Normal)
+        change_placement(hwnd, Placement::Normal, client_size_of(*w, w->normal_outer), true, false);
+}
+
 RECT outer_rect_for_client(int cw, int ch)
 {
-    return client_to_outer(0, 0, cw, ch);
+    return RECT{0, 0, kFrameLeft + cw + kFrameRight, kFrameTop + ch + kFrameBottom};
 }
 
 }  // namespace vl

@@ -5,7 +5,12 @@
 // period, so ticks keep their rate however late each fetch is; when a fetch
 // comes more than a whole period late, the missed deadlines are skipped
 // rather than delivered in a burst.
+//
+// Timers are kept by (window, id) and by deadline, so setting, killing and
+// taking the next tick cost the logarithm of their number, not a scan.
 #include <algorithm>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "user/window_manager.h"
@@ -18,19 +23,44 @@ constexpr UINT kMinPeriodMs = 10;
 constexpr UINT kMaxPeriodMs = 0x7FFFFFFF;
 // Ids handed out for timers without a window, counted down from here so
 // they never meet the small ids programs pick for their windows' timers.
+// There are this many of them; a killed timer's id is given out again.
 constexpr UINT_PTR kFirstThreadTimerId = 0x7FFF;
 
-struct Timer {
+struct Key {
     HWND hwnd = nullptr;
     UINT_PTR id = 0;
+    auto operator<=>(const Key&) const = default;
+};
+
+struct Timer {
     TimePoint period{};
     TimePoint deadline{};
     TIMERPROC proc = nullptr;
+    std::uint64_t order = 0;  // when it was first set: ties at one deadline go by it
+};
+
+// A timer's place in the order its ticks come in.
+struct Due {
+    TimePoint deadline{};
+    std::uint64_t order = 0;
+    Key key;
+    // Spelt out: not every standard library in use compares durations with <=>.
+    bool operator<(const Due& o) const
+    {
+        if (deadline != o.deadline)
+            return deadline < o.deadline;
+        if (order != o.order)
+            return order < o.order;
+        return key < o.key;
+    }
 };
 
 struct Timers {
-    std::vector<Timer> list;
-    UINT_PTR next_thread_id = kFirstThreadTimerId;
+    std::map<Key, Timer> by_key;  // a window's timers sit together, by id
+    std::set<Due> by_deadline;
+    std::uint64_t next_order = 0;
+    UINT_PTR next_thread_id = kFirstThreadTimerId;  // not given out yet: this one and below
+    std::vector<UINT_PTR> free_thread_ids;          // given out once, free again
 };
 
 Timers& timers()
@@ -39,66 +69,104 @@ Timers& timers()
     return t;
 }
 
-bool passes(const Timer& t, HWND filter)
+Due due_of(const std::pair<const Key, Timer>& entry)
 {
-    if (filter != nullptr && t.hwnd != filter)
+    return Due{entry.second.deadline, entry.second.order, entry.first};
+}
+
+bool passes(const Key& k, HWND filter)
+{
+    if (filter != nullptr && k.hwnd != filter)
         return false;
-    if (t.hwnd == nullptr)
+    if (k.hwnd == nullptr)
         return true;
-    const Window* w = find_window(t.hwnd);
+    const Window* w = find_window(k.hwnd);
     return w != nullptr && !w->destroying;
+}
+
+// The first due timer passing the filter, in the order ticks come in.
+std::set<Due>::iterator first_passing(HWND filter)
+{
+    auto& order = timers().by_deadline;
+    return std::find_if(order.begin(), order.end(), [filter](const Due& d) { return passes(d.key, filter); });
+}
+
+void erase_timer(std::map<Key, Timer>::iterator it)
+{
+    Timers& t = timers();
+    t.by_deadline.erase(due_of(*it));
+    if (it->first.hwnd == nullptr)
+        t.free_thread_ids.push_back(it->first.id);
+    t.by_key.erase(it);
+}
+
+// An id for a new thread timer; 0 when every one is in use.
+UINT_PTR take_thread_id()
+{
+    Timers& t = timers();
+    if (!t.free_thread_ids.empty()) {
+        const UINT_PTR id = t.free_thread_ids.back();
+        t.free_thread_ids.pop_back();
+        return id;
+    }
+    return t.next_thread_id > 0 ? t.next_thread_id-- : 0;
 }
 
 }  // namespace
 
 std::optional<MSG> take_due_timer(TimePoint now, HWND filter)
 {
-    Timer* due = nullptr;
-    for (Timer& t : timers().list) {
-        if (t.deadline <= now && passes(t, filter) && (due == nullptr || t.deadline < due->deadline))
-            due = &t;
-    }
-    if (due == nullptr)
+    Timers& t = timers();
+    const auto first = first_passing(filter);
+    if (first == t.by_deadline.end() || first->deadline > now)
         return std::nullopt;
-
-    const auto late_periods = (now - due->deadline) / due->period;
-    due->deadline += due->period * (late_periods + 1);
+    const Key key = first->key;
+    Timer& due = t.by_key.at(key);
+    t.by_deadline.erase(first);
+    const auto late_periods = (now - due.deadline) / due.period;
+    due.deadline += due.period * (late_periods + 1);
+    t.by_deadline.insert(Due{due.deadline, due.order, key});
 
     MSG m{};
-    m.hwnd = due->hwnd;
+    m.hwnd = key.hwnd;
     m.message = WM_TIMER;
-    m.wParam = due->id;
-    m.lParam = reinterpret_cast<LPARAM>(due->proc);
+    m.wParam = key.id;
+    m.lParam = reinterpret_cast<LPARAM>(due.proc);
     m.time = message_time();
     return m;
 }
 
 std::optional<TimePoint> next_timer_deadline(HWND filter)
 {
-    std::optional<TimePoint> next;
-    for (const Timer& t : timers().list) {
-        if (passes(t, filter) && (!next || t.deadline < *next))
-            next = t.deadline;
-    }
-    return next;
+    const auto first = first_passing(filter);
+    if (first == timers().by_deadline.end())
+        return std::nullopt;
+    return first->deadline;
 }
 
 void kill_window_timers(HWND hwnd)
 {
-    std::erase_if(timers().list, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
+    auto& by_key = timers().by_key;
+    auto it = by_key.lower_bound(Key{hwnd, 0});
+    while (it != by_key.end() && it->first.hwnd == hwnd)
+        erase_timer(it++);
 }
 
 bool is_timer_callback(HWND hwnd, UINT_PTR id, TIMERPROC proc)
 {
-    return proc != nullptr && std::any_of(timers().list.begin(), timers().list.end(), [&](const Timer& t) {
-               return t.hwnd == hwnd && t.id == id && t.proc == proc;
-           });
+    const auto& by_key = timers().by_key;
+    const auto it = by_key.find(Key{hwnd, id});
+    return proc != nullptr && it != by_key.end() && it->second.proc == proc;
 }
 
 std::size_t timer_count(HWND hwnd)
 {
-    return static_cast<std::size_t>(
-        std::count_if(timers().list.begin(), timers().list.end(), [hwnd](const Timer& t) { return t.hwnd == hwnd; }));
+    const auto& by_key = timers().by_key;
+    const auto from = by_key.lower_bound(Key{hwnd, 0});
+    auto to = from;
+    while (to != by_key.end() && to->first.hwnd == hwnd)
+        ++to;
+    return static_cast<std::size_t>(std::distance(from, to));
 }
 
 void reset_timers()
@@ -121,37 +189,37 @@ UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC l
     const vl::TimePoint period = std::chrono::milliseconds(ms);
     auto& t = vl::timers();
 
-    // Setting a timer that exists starts its period again from now.
-    UINT_PTR id = nIDEvent;
-    auto it = std::find_if(t.list.begin(), t.list.end(),
-                           [&](const vl::Timer& x) { return x.hwnd == hwnd && x.id == nIDEvent; });
-    if (hwnd == nullptr && it == t.list.end()) {
-        do {
-            id = t.next_thread_id--;
-        } while (std::any_of(t.list.begin(), t.list.end(),
-                             [id](const vl::Timer& x) { return x.hwnd == nullptr && x.id == id; }));
+    // Setting a timer that exists starts its period again from now. A thread
+    // timer is found by an id it was given; any other id asks for a new one.
+    vl::Key key{hwnd, nIDEvent};
+    auto it = t.by_key.find(key);
+    if (hwnd == nullptr && it == t.by_key.end()) {
+        key.id = vl::take_thread_id();
+        if (key.id == 0)
+            return 0;  // every id is in use: no timer is started
     }
     const vl::TimePoint deadline = vl::backend().now() + period;
-    if (it != t.list.end()) {
-        it->period = period;
-        it->deadline = deadline;
-        it->proc = lpTimerFunc;
+    if (it != t.by_key.end()) {
+        t.by_deadline.erase(vl::due_of(*it));
+        it->second.period = period;
+        it->second.deadline = deadline;
+        it->second.proc = lpTimerFunc;
     } else {
-        t.list.push_back(vl::Timer{hwnd, id, period, deadline, lpTimerFunc});
+        it = t.by_key.emplace(key, vl::Timer{period, deadline, lpTimerFunc, t.next_order++}).first;
     }
+    t.by_deadline.insert(vl::due_of(*it));
     // A window's timer is named by the id the program chose; a zero id
     // still has to read as success.
-    return hwnd != nullptr ? (id != 0 ? id : 1) : id;
+    return hwnd != nullptr ? (key.id != 0 ? key.id : 1) : key.id;
 }
 
 BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR uIDEvent)
 {
-    auto& list = vl::timers().list;
-    auto it =
-        std::find_if(list.begin(), list.end(), [&](const vl::Timer& x) { return x.hwnd == hwnd && x.id == uIDEvent; });
-    if (it == list.end())
+    auto& by_key = vl::timers().by_key;
+    const auto it = by_key.find(vl::Key{hwnd, uIDEvent});
+    if (it == by_key.end())
         return FALSE;
-    list.erase(it);
+    vl::erase_timer(it);
     return TRUE;
 }
 

@@ -19,11 +19,18 @@
 
 namespace vl {
 
-// Frame and caption a top-level window has around its client area.
+// Frame and caption a top-level window has around its client area, until
+// the desktop says what it draws (EventKind::Framed).
 inline constexpr LONG kFrameLeft = 8;
 inline constexpr LONG kFrameRight = 8;
 inline constexpr LONG kFrameTop = 31;
 inline constexpr LONG kFrameBottom = 8;
+inline constexpr RECT kDefaultFrame{kFrameLeft, kFrameTop, kFrameRight, kFrameBottom};
+
+// Window coordinates stay in the range the system keeps them in, so that a
+// position plus a size never overflows.
+inline constexpr LONG kMinCoordinate = -32768;
+inline constexpr LONG kMaxCoordinate = 32767;
 
 struct WindowClass {
     std::string name;
@@ -45,6 +52,7 @@ struct Window {
     std::string caption;
 
     RECT normal_outer{};  // screen rectangle while neither minimised nor maximised
+    RECT frame = kDefaultFrame;  // widths of the frame: left, top, right, bottom
     int client_width = 0;
     int client_height = 0;
     Placement placement = Placement::Normal;
@@ -84,21 +92,29 @@ const std::vector<HWND>& all_windows();
 LRESULT call_window_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------- placement.cpp
-int clamp_size(int v);
-// The outer rectangle at (x, y) around a client area of cw x ch, and back.
-RECT client_to_outer(LONG x, LONG y, int cw, int ch);
-int client_width_of(const RECT& outer);
-int client_height_of(const RECT& outer);
-ShowState show_state_of(const Window& w);
-
 struct ClientSize {
     int width = 0;
     int height = 0;
 };
+LONG clamp_coordinate(LONG v);
+// The largest outer size a window can have, as the system's maximum tracking
+// size: the screen's work area with the window's frame around it.
+ClientSize max_outer_size(const Window& w);
+// A client size within 0 and what the largest outer size leaves inside the frame.
+ClientSize clamp_client_size(const Window& w, ClientSize size);
+// The outer rectangle at (x, y) around a client area of cw x ch, and back,
+// with the window's frame.
+RECT client_to_outer(const Window& w, LONG x, LONG y, int cw, int ch);
+ClientSize client_size_of(const Window& w, const RECT& outer);
+ShowState show_state_of(const Window& w);
+
 // Moves the window to a placement with a client size, as the user or the
 // program asked; sends WM_SIZE when the size or the kind changes (or `force`).
 // `tell_backend` is false when the change is the back end's own report.
 void change_placement(HWND hwnd, Placement placement, std::optional<ClientSize> size, bool tell_backend, bool force);
+// The desktop draws a frame of these widths: the outer size stays what the
+// program asked for, and the client becomes what is inside that frame.
+void change_frame(HWND hwnd, const RECT& frame);
 
 // ---------------------------------------------------------------- invalidation.cpp
 // Adds rc (client coordinates; null for all of it) to what needs painting.

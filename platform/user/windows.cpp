@@ -1,6 +1,8 @@
 // Windows: the table of live windows, creation and destruction, and calling
 // a window's procedure.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 
 #include "base/handles.h"
@@ -115,19 +117,25 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         Y = work.top;
     }
     if (nWidth == CW_USEDEFAULT) {
-        nWidth = (work.right - work.left) * 3 / 4;
-        nHeight = (work.bottom - work.top) * 3 / 4;
+        nWidth = static_cast<int>((std::int64_t{work.right} - work.left) * 3 / 4);
+        nHeight = static_cast<int>((std::int64_t{work.bottom} - work.top) * 3 / 4);
     }
-    nWidth = vl::clamp_size(nWidth);
-    nHeight = vl::clamp_size(nHeight);
 
     auto w = std::make_unique<vl::Window>();
+    // Within the system's limits: the position in its range, the size no
+    // more than the largest a window can take.
+    X = vl::clamp_coordinate(X);
+    Y = vl::clamp_coordinate(Y);
+    const vl::ClientSize max = vl::max_outer_size(*w);
+    nWidth = std::clamp(nWidth, 0, max.width);
+    nHeight = std::clamp(nHeight, 0, max.height);
     w->cls = cls;
     w->proc = cls->proc;
     w->caption = lpWindowName ? lpWindowName : "";
     w->normal_outer = RECT{X, Y, X + nWidth, Y + nHeight};
-    w->client_width = vl::client_width_of(w->normal_outer);
-    w->client_height = vl::client_height_of(w->normal_outer);
+    const vl::ClientSize client = vl::client_size_of(*w, w->normal_outer);
+    w->client_width = client.width;
+    w->client_height = client.height;
     w->pixels.assign(static_cast<std::size_t>(w->client_width) * static_cast<std::size_t>(w->client_height),
                      vl::kBlackPixel);
     vl::invalidate(*w, nullptr, true);
@@ -139,8 +147,10 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     raw->hwnd = hwnd;
     r.order.push_back(hwnd);
 
+    const vl::ClientSize max_client = vl::clamp_client_size(*raw, {INT_MAX, INT_MAX});
     vl::backend().create_window(vl::WindowDesc{hwnd, raw->caption, raw->client_width, raw->client_height,
-                                               (dwStyle & WS_THICKFRAME) != 0});
+                                               (dwStyle & WS_THICKFRAME) != 0, max_client.width,
+                                               max_client.height});
     vl::set_backend_icon(*raw);
 
     CREATESTRUCTA cs;

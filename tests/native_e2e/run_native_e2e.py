@@ -5,10 +5,11 @@ program under Wine.
 
 Usage, from the repository's root:
   python3 -m tests.native_e2e.run_native_e2e NATIVE_BUILD_DIR RES_DIR [WINDOWS_BUILD_DIR]
-                                             [ARTIFACT_DIR]
+                                             [ARTIFACT_DIR] [ASAN_BUILD_DIR]
 
 Prints one line per case and closes with 'N passed, N failed'; exits non-zero if any failed.
-Without WINDOWS_BUILD_DIR (or without vintalume.exe in it) the comparison case fails.
+Without WINDOWS_BUILD_DIR (or without vintalume.exe in it) the comparison case fails; without
+ASAN_BUILD_DIR (the program built with AddressSanitizer) the display-fault cases fail.
 """
 import os
 import shutil
@@ -25,9 +26,13 @@ from tests.e2e.native_session import NativeSession
 from tests.e2e.waiting import poll, wait_exit
 from tests.e2e.wine_session import WineSession
 from tests.e2e.xwin import net_wm_state
-from tests.native_e2e import scenario
+from tests.native_e2e import display_faults, scenario
+from tests.native_e2e.wayland_session import WaylandSession
 
-CLIENT = (304, 711)        # 320 x 750 less the frame metrics the native platform uses
+CLIENT = (304, 711)        # 320 x 750 less the frame metrics the native platform uses, where
+                           # the desktop says nothing of its frame (no window manager)
+CAPTION = watching.CAPTION
+OUTER = (320, 750)         # the outer size the program asks for
 WINE_CLIENT = (312, 723)   # the same window under Wine's frame metrics
 CLIP_SAMPLES = 29319
 CLIP_RATE = 22050
@@ -40,6 +45,7 @@ SCENARIO_MUST_SEE = {
     "a resize is followed": True,
 }
 EXIT_TIMEOUT = 20
+X_KILL_RUNS = 3            # of each kind here; tests/native_e2e/x_kill_loop.py runs many
 
 
 def window_icon(wid, env):
@@ -52,14 +58,16 @@ def window_icon(wid, env):
 
 
 class Cases:
-    def __init__(self, build_dir, res_dir, windows_build, artifacts):
+    def __init__(self, build_dir, res_dir, windows_build, artifacts, asan_build=None):
         self.binary = os.path.join(build_dir, "vintalume")
+        self.asan_binary = os.path.join(asan_build, "vintalume") if asan_build else None
         self.res_dir = res_dir
         self.windows_build = windows_build
         self.artifacts = artifacts
         self.assets = reference.load_assets(res_dir)
         self.states = reference.States(self.assets, *CLIENT)
         self.session = None
+        self.wm_client = None  # the client under the window manager, from its frame
         self.runs = 0  # each run's output goes to its own files
 
     def save(self, shot, name):
@@ -87,6 +95,18 @@ class Cases:
         if proc.poll() is None:
             proc.kill()
             proc.wait()
+
+    def framed_client(self, wid):
+        """The client size the window must have under the window manager: the outer size the
+        program asks for less the frame the window manager says it draws."""
+        env = self.session.env
+        extents = poll(lambda: display_faults.frame_extents(wid, env), 10)
+        expect(extents, "the window manager set no _NET_FRAME_EXTENTS")
+        left, right, top, bottom = extents
+        want = (OUTER[0] - left - right, OUTER[1] - top - bottom)
+        poll(lambda: watching.client_size(wid, env) == want, 10)
+        self.wm_client = want
+        return want
 
     # ---- without a window manager -----------------------------------------------------------
 
@@ -241,14 +261,93 @@ class Cases:
         finally:
             self.stop(proc)
 
+    def both_builds(self):
+        """The program, and the program built with AddressSanitizer: (label, binary, env)."""
+        expect(self.asan_binary and os.path.exists(self.asan_binary),
+               "no AddressSanitizer build at %s" % self.asan_binary)
+        return [("native", self.binary, {}),
+                ("ASan", self.asan_binary, display_faults.ASAN_ENV)]
+
+    def case_x_server_killed(self):
+        """The X server killed under the program (the session ends), with no sound device and
+        with one open, on both builds: exit code 1 within a second, one line naming the lost
+        display, nothing from AddressSanitizer."""
+        for label, binary, env in self.both_builds():
+            for sound in (False, True):
+                took = [display_faults.kill_x_server(binary, self.artifacts, sound, run, env)
+                        for run in range(X_KILL_RUNS)]
+                print("  %s, %s: %d runs, ended %.3f to %.3f s after the kill"
+                      % (label, "with sound" if sound else "silent", len(took), min(took),
+                         max(took)))
+
+    def case_window_destroyed_by_another_client(self):
+        """xdotool windowclose destroys the window: teardown, exit 0. xdotool windowkill drops
+        the connection: one line, exit 1. Neither crashes, on either build."""
+        for label, binary, env in self.both_builds():
+            for how in ("windowclose", "windowkill"):
+                display_faults.destroy_window(binary, self.artifacts, how, env)
+
+    def case_huge_resize(self):
+        """Sized to 32767 x 32767 with no window manager to refuse: the window is held to the
+        screen, the pictures are composed for the size it keeps, and no gigabytes are taken."""
+        env = self.session.env
+        proc = self.start()
+        try:
+            wid = self.main_window(proc)
+            screen = display_faults.screen_size(env)
+            # At the screen's corner, so that the screenshots see all of it.
+            subprocess.run(["xdotool", "windowmove", "--sync", str(wid), "0", "0"], env=env,
+                           capture_output=True, timeout=30)
+            # Twice: the second time the window is at its largest already.
+            for attempt in (1, 2):
+                subprocess.run(["xdotool", "windowsize", str(wid), "32767", "32767"], env=env,
+                               capture_output=True, timeout=30)
+                time.sleep(0.5)
+                held = poll(lambda: watching.client_size(wid, env) == screen, 10)
+                expect(held, "resize %d: the client is %dx%d, not held to the screen's %dx%d"
+                       % ((attempt,) + watching.client_size(wid, env) + screen))
+            expect(proc.poll() is None, "the program ended after the resize")
+            peak = display_faults.peak_memory_kib(proc.pid)
+            expect(peak is not None and peak < 512 * 1024,
+                   "peak resident memory %s KiB after the resize" % peak)
+            watching.watch(wid, env, reference.States(self.assets, *screen), "huge-resize",
+                           self.save)
+            print("  held at %dx%d, peak resident memory %d MiB" % (screen + (peak // 1024,)))
+            xwin.press(wid, ["alt+F4"], env)
+            self.expect_exit_0(proc, "Alt+F4")
+        finally:
+            self.stop(proc)
+
     # ---- with a window manager --------------------------------------------------------------
+
+    def case_outer_window_is_what_the_program_asks(self):
+        """Under openbox, the window with its frame is 320 x 750, and the pictures are exact for
+        the client that leaves."""
+        env = self.session.env
+        proc = self.start()
+        try:
+            wid = self.main_window(proc)
+            client = self.framed_client(wid)
+            size = watching.client_size(wid, env)
+            left, right, top, bottom = display_faults.frame_extents(wid, env)
+            outer = (size[0] + left + right, size[1] + top + bottom)
+            expect(outer == OUTER, "the outer window is %dx%d (client %dx%d), not %dx%d"
+                   % (outer + size + OUTER))
+            watching.watch(wid, env, reference.States(self.assets, *client), "framed", self.save)
+            print("  frame %d, %d, %d, %d: client %dx%d" % ((left, right, top, bottom) + client))
+            xwin.press(wid, ["alt+F4"], env)
+            self.expect_exit_0(proc, "Alt+F4 through the window manager")
+        finally:
+            self.stop(proc)
 
     def case_resize_followed(self):
         proc = self.start()
         try:
             wid = self.main_window(proc)
-            watching.watch(wid, self.session.env, self.states, "before-resize", self.save)
-            for size in ((400, 600), (250, 300), CLIENT):
+            client = self.framed_client(wid)
+            watching.watch(wid, self.session.env, reference.States(self.assets, *client),
+                           "before-resize", self.save)
+            for size in ((400, 600), (250, 300), client):
                 watching.resize_and_watch(wid, self.session.env, self.assets, size,
                                           "resized-%dx%d" % size, self.save)
             xwin.press(wid, ["alt+F4"], self.session.env)
@@ -261,7 +360,9 @@ class Cases:
         proc = self.start()
         try:
             wid = self.main_window(proc)
-            watching.watch(wid, env, self.states, "before-minimise", self.save)
+            client = self.framed_client(wid)
+            states = reference.States(self.assets, *client)
+            watching.watch(wid, env, states, "before-minimise", self.save)
             r = subprocess.run(["xdotool", "windowminimize", "--sync", str(wid)], env=env,
                                capture_output=True, timeout=30)
             expect(r.returncode == 0, "xdotool windowminimize failed")
@@ -272,8 +373,8 @@ class Cases:
                            capture_output=True, timeout=30)
             expect(poll(lambda: xwin.geometry(wid, env)[4], 10), "the window did not come back")
             size = watching.client_size(wid, env)
-            expect(size == CLIENT, "restored to %dx%d, not %dx%d" % (size + CLIENT))
-            watching.watch(wid, env, self.states, "restored", self.save)
+            expect(size == client, "restored to %dx%d, not %dx%d" % (size + client))
+            watching.watch(wid, env, states, "restored", self.save)
             xwin.request_close(wid, self.session.display)
             self.expect_exit_0(proc, "a close request")
         finally:
@@ -284,10 +385,12 @@ class Cases:
         proc = self.start()
         try:
             wid = self.main_window(proc)
-            watching.watch(wid, env, self.states, "before-maximise", self.save)
+            client = self.framed_client(wid)
+            states = reference.States(self.assets, *client)
+            watching.watch(wid, env, states, "before-maximise", self.save)
             net_wm_state(wid, self.session.display, True, "_NET_WM_STATE_MAXIMIZED_VERT",
                          "_NET_WM_STATE_MAXIMIZED_HORZ")
-            big = poll(lambda: watching.client_size(wid, env) != CLIENT
+            big = poll(lambda: watching.client_size(wid, env) != client
                        and watching.client_size(wid, env), 10)
             expect(big, "the window did not grow when maximised")
             time.sleep(0.5)
@@ -296,21 +399,92 @@ class Cases:
             watching.watch(wid, env, reference.States(self.assets, *big), "maximised", self.save)
             net_wm_state(wid, self.session.display, False, "_NET_WM_STATE_MAXIMIZED_VERT",
                          "_NET_WM_STATE_MAXIMIZED_HORZ")
-            back = poll(lambda: watching.client_size(wid, env) == CLIENT, 10)
+            back = poll(lambda: watching.client_size(wid, env) == client, 10)
             expect(back, "restored to %dx%d, not %dx%d"
-                   % (watching.client_size(wid, env) + CLIENT))
-            watching.watch(wid, env, self.states, "unmaximised", self.save)
+                   % (watching.client_size(wid, env) + client))
+            watching.watch(wid, env, states, "unmaximised", self.save)
             xwin.press(wid, ["alt+F4"], env)
             self.expect_exit_0(proc, "Alt+F4 through the window manager")
         finally:
             self.stop(proc)
+
+    # ---- under a Wayland compositor (sway, headless) -----------------------------------------
+
+    def wayland_start(self, extra_env=None):
+        self.runs += 1
+        name = "vintalume-%d" % self.runs
+        env = {"SDL_VIDEODRIVER": "wayland"}
+        env.update(extra_env or {})
+        return self.wayland.start(self.binary, env, name=name), name
+
+    def case_wayland_window_shows(self):
+        """With SDL on Wayland the window appears and shows composed pictures, moving on."""
+        proc, name = self.wayland_start()
+        try:
+            rect = poll(lambda: proc.poll() is None and self.wayland.window_rect(CAPTION), 30)
+            expect(rect, "no visible window captioned %r within 30 s (exit code %s, it said %r)"
+                   % (CAPTION, proc.poll(), self.wayland.stderr_of(name)[-300:]))
+            time.sleep(0.5)  # the compositor tiles the new window: let it settle
+            x, y, w, h = rect = self.wayland.window_rect(CAPTION)
+            states = reference.States(self.assets, w, h)
+            def composed():
+                shot = self.wayland.screenshot()[y:y + h, x:x + w]
+                return (shot, states.match(shot))
+            first = poll(lambda: composed()[1], 30)
+            if not first:
+                path = self.save(np.ascontiguousarray(composed()[0]), "wayland-first.png")
+                raise Failure("the window at %s shows no composed picture (%s)" % (rect, path))
+            seen = []
+            for i in range(4):
+                shot, matches = composed()
+                if not matches:
+                    path = self.save(np.ascontiguousarray(shot), "wayland-shot%d.png" % i)
+                    n, diff = states.nearest(shot)
+                    raise Failure("screenshot %d equals none of the states; nearest is state %d "
+                                  "with %d pixels different (%s)" % (i, n, diff, path))
+                seen.append(matches[0])
+                time.sleep(0.35)
+            expect(len({states.digests[n] for n in seen}) > 1, "all screenshots are the same")
+            print("  client %dx%d at (%d, %d), states seen: %s" % (w, h, x, y, seen))
+        finally:
+            self.wayland.stop(proc)
+
+    def case_wayland_cannot_show(self):
+        """Where SDL's Wayland driver cannot make a window surface (no EGL here), the program
+        says so in one line and exits 1 rather than running unseen."""
+        proc, name = self.wayland_start({"SDL_VIDEO_EGL_DRIVER": "/nonexistent/libEGL.so.1"})
+        code = wait_exit(proc, EXIT_TIMEOUT)
+        said = self.wayland.stderr_of(name).strip().splitlines()
+        expect(code == 1, "exit code %s, not 1" % code)
+        expect(len(said) == 1 and "cannot show a window" in said[0],
+               "stderr was %r, not one line saying the window cannot be shown" % said)
+
+    def case_wayland_compositor_killed(self):
+        """The compositor killed under the program: one line, exit code 1, within a second."""
+        proc, name = self.wayland_start()
+        try:
+            expect(poll(lambda: proc.poll() is None and self.wayland.window_rect(CAPTION), 30),
+                   "no window to start with")
+            killed = time.monotonic()
+            self.wayland.kill()
+            code = wait_exit(proc, 10)
+            took = time.monotonic() - killed
+            said = self.wayland.stderr_of(name).strip().splitlines()
+            expect(code == 1, "exit code %s after the compositor was killed, not 1" % code)
+            expect(took <= display_faults.LOST_DISPLAY_EXIT, "took %.2f s to end" % took)
+            expect(len(said) == 1 and "lost the Wayland display" in said[0],
+                   "stderr was %r, not one line naming the lost display" % said)
+        finally:
+            self.wayland.stop(proc)
 
     def case_same_as_windows_program(self):
         """One scenario (start, screenshots, a resize, Alt+F4) on both builds: the same facts."""
         exe = os.path.join(self.windows_build or "", "vintalume.exe")
         expect(self.windows_build and os.path.exists(exe), "no Windows build at %s" % exe)
         close = "exit code after a close request"
-        native = scenario.run_scenario(self.start(), self.session.env, CLIENT, self.assets,
+        # The client the window manager's frame leaves, as an earlier case found it.
+        expect(self.wm_client, "no earlier case found the window manager's frame")
+        native = scenario.run_scenario(self.start(), self.session.env, self.wm_client, self.assets,
                                        "same-native", self.save)
         native[close] = scenario.close_request_exit(self.start(), self.session.env,
                                                     self.session.display)
@@ -341,8 +515,13 @@ class Cases:
 
 BARE_CASES = ["case_window_caption_size_icon", "case_animation_and_alt_f4",
               "case_close_request_with_arguments", "case_no_display",
-              "case_disk_audio_repeats_the_clip", "case_missing_bitmaps_boxes"]
-WM_CASES = ["case_resize_followed", "case_minimise_and_restore", "case_maximise_and_restore",
+              "case_disk_audio_repeats_the_clip", "case_missing_bitmaps_boxes",
+              "case_x_server_killed", "case_window_destroyed_by_another_client",
+              "case_huge_resize"]
+WAYLAND_CASES = ["case_wayland_window_shows", "case_wayland_cannot_show",
+                 "case_wayland_compositor_killed"]  # the last one ends the compositor
+WM_CASES = ["case_outer_window_is_what_the_program_asks", "case_resize_followed",
+            "case_minimise_and_restore", "case_maximise_and_restore",
             "case_same_as_windows_program"]
 
 
@@ -353,9 +532,10 @@ def main():
     build_dir, res_dir = sys.argv[1], sys.argv[2]
     windows_build = sys.argv[3] if len(sys.argv) > 3 else None
     artifacts = sys.argv[4] if len(sys.argv) > 4 else os.path.join(build_dir, "native-e2e")
+    asan_build = sys.argv[5] if len(sys.argv) > 5 else None
     shutil.rmtree(artifacts, ignore_errors=True)
     os.makedirs(artifacts)
-    cases = Cases(build_dir, res_dir, windows_build, artifacts)
+    cases = Cases(build_dir, res_dir, windows_build, artifacts, asan_build)
     tally = Tally()
 
     cases.session = NativeSession(os.path.join(artifacts, "x"))
@@ -368,6 +548,17 @@ def main():
             tally.run(cases, name)
     finally:
         cases.session.close()
+    try:
+        cases.wayland = WaylandSession(os.path.join(artifacts, "wayland"))
+    except Exception as e:
+        print("FAIL wayland: the compositor did not start: %s" % e)
+        tally.failed += 1
+    else:
+        try:
+            for name in WAYLAND_CASES:
+                tally.run(cases, name)
+        finally:
+            cases.wayland.close()
     return tally.close()
 
 

@@ -31,9 +31,10 @@ from tests.e2e.waiting import poll, wait_exit
 from tests.e2e.wine_session import WineSession
 from tests.e2e.xgrab import Grabber
 from tests.e2e.xwin import net_wm_state
+from tests.native_e2e import display_faults
 from tools.measure import steps as measure
 
-NATIVE_CLIENT = (304, 711)
+NATIVE_OUTER = (320, 750)  # the native client is what openbox's frame leaves of it
 WINE_CLIENT = (312, 723)
 GRAB_INTERVAL = 0.02
 
@@ -157,6 +158,12 @@ def run_one(label, proc, env, display, client, assets, pids_of, seconds, grabber
     out = []
     wid = watching.wait_main_window(proc, env, 60)
     time.sleep(2.0)
+    if client is None:
+        extents = display_faults.frame_extents(wid, env)
+        if extents is None:
+            raise RuntimeError("openbox set no _NET_FRAME_EXTENTS on the native window")
+        left, right, top, bottom = extents
+        client = (NATIVE_OUTER[0] - left - right, NATIVE_OUTER[1] - top - bottom)
     counted, others, names = pids_of()
     states = reference.States(assets, *client)
     elapsed, per_pid, counter = count_steps(grabber, wid, states, counted + others, seconds)
@@ -208,7 +215,7 @@ def main():
                                                                     os.cpu_count()), flush=True)
             proc = desk.start(os.path.join(native_build, "vintalume"))
             native_cpu, native_rate, text = run_one(
-                "native", proc, desk.env, wine.display, NATIVE_CLIENT, assets,
+                "native", proc, desk.env, wine.display, None, assets,
                 lambda: ([proc.pid], [], {proc.pid: "vintalume"}), seconds, grabber)
             print(text, flush=True)
 

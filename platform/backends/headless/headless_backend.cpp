@@ -32,6 +32,8 @@ void HeadlessBackend::create_window(const WindowDesc& desc)
     w.caption = std::string(desc.caption);
     w.client_width = desc.client_width;
     w.client_height = desc.client_height;
+    w.max_client_width = desc.max_client_width;
+    w.max_client_height = desc.max_client_height;
     windows_[desc.hwnd] = std::move(w);
     created_.push_back(desc.hwnd);
 }

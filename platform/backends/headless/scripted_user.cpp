@@ -116,6 +116,13 @@ void HeadlessBackend::perform(const Scripted& s)
         push(EventKind::MouseDown, hwnd, [&](Event& e) { e.x = a.x, e.y = a.y; });
         push(EventKind::MouseUp, hwnd, [&](Event& e) { e.x = a.x, e.y = a.y; });
         break;
+    case K::Frame:
+        push(EventKind::Framed, hwnd, [&](Event& e) { e.frame = a.frame; });
+        break;
+    case K::Destroy:
+        w->shown = Shown::Hidden;
+        push(EventKind::Destroyed, hwnd, none);
+        break;
     }
 }
 

@@ -46,6 +46,11 @@ UserAction alt_f4() { return {.kind = Kind::AltF4}; }
 UserAction key_down(unsigned vk, bool alt) { return {.kind = Kind::KeyDown, .vk = vk, .alt = alt}; }
 UserAction key_up(unsigned vk, bool alt) { return {.kind = Kind::KeyUp, .vk = vk, .alt = alt}; }
 UserAction click(int x, int y) { return {.kind = Kind::Click, .x = x, .y = y}; }
+UserAction destroy_native() { return {.kind = Kind::Destroy}; }
+UserAction frame(LONG left, LONG top, LONG right, LONG bottom)
+{
+    return {.kind = Kind::Frame, .frame = RECT{left, top, right, bottom}};
+}
 
 void at(Millis t, UserAction a)
 {

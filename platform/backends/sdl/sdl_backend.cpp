@@ -2,14 +2,53 @@
 #include <string_view>
 
 #include "sdl_backend.h"
+#include "x11_faults.h"
 
 namespace vl::sdl {
 
+namespace {
+
+bool is_driver(const char* name)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && SDL_strcmp(driver, name) == 0;
+}
+
+// Whether a window on this driver can be shown through a window surface.
+// X11 has one of its own (shared memory); elsewhere (Wayland) SDL makes it
+// from a renderer, and where none can be made the window would never
+// appear: the program would run unseen.
+bool can_show_windows(std::string& why)
+{
+    if (is_driver("x11"))
+        return true;
+    SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1, SDL_WINDOW_HIDDEN);
+    const bool ok = probe != nullptr && SDL_GetWindowSurface(probe) != nullptr;
+    if (!ok) {
+        const char* e = SDL_GetError();
+        why = e != nullptr && *e != '\0' ? e : "no window surface";
+    }
+    if (probe != nullptr)
+        SDL_DestroyWindow(probe);
+    return ok;
+}
+
+// The last steps of a start on a driver that answered.
+std::unique_ptr<Backend> started()
+{
+    // On X11 the window surface must not be a GL texture: that path
+    // recreates the native window the first time a surface is asked for.
+    // Elsewhere a texture is the only way SDL has to show one.
+    if (is_driver("x11"))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    watch_x11_faults();
+    return std::make_unique<SdlBackend>();
+}
+
+}  // namespace
+
 std::unique_ptr<Backend> SdlBackend::open(std::string& error)
 {
-    // The window surface must not be a GL texture: on X11 that path
-    // recreates the native window the first time a surface is asked for.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // SIGINT and SIGTERM end the process as usual instead of turning into
     // an SDL quit event nobody asked for.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -24,28 +63,42 @@ std::unique_ptr<Backend> SdlBackend::open(std::string& error)
         error = why != nullptr && *why != '\0' ? why : "no video driver could start";
         return nullptr;
     }
+    const bool asked_by_name = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
     // When no desktop answers, SDL falls back to drivers that show
     // nothing. Those serve only someone who asks for them by name.
-    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && (driver == "offscreen" || driver == "dummy")) {
-        // A display busy with other clients has been seen to turn one
-        // start away; ask X11 by name a couple more times before giving
-        // up, and keep its reason for the message.
-        std::string why = "no X11 or Wayland display answered";
-        SDL_VideoQuit();
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            SDL_Delay(200);
-            if (SDL_VideoInit("x11") == 0)
-                return std::make_unique<SdlBackend>();
-            const char* x11 = SDL_GetError();
-            if (x11 != nullptr && *x11 != '\0')
-                why = std::string("no X11 or Wayland display answered (X11: ") + x11 + ")";
+    const bool shows_nothing = is_driver("offscreen") || is_driver("dummy");
+    std::string why = "no X11 or Wayland display answered";
+    if (!shows_nothing || asked_by_name) {
+        std::string cannot;
+        if (shows_nothing || can_show_windows(cannot))
+            return started();
+        // A display that cannot show the window is no display for this
+        // program; X11 may still be there when SDL did not pick by name.
+        why = std::string("the ") + SDL_GetCurrentVideoDriver() + " display cannot show a window (" + cannot + ")";
+        if (asked_by_name) {
+            SDL_Quit();
+            error = why;
+            return nullptr;
         }
-        SDL_Quit();
-        error = why;
-        return nullptr;
     }
-    return std::make_unique<SdlBackend>();
+    // A display busy with other clients has been seen to turn one start
+    // away; then ask X11 by name a couple more times before giving up, and
+    // keep its reason for the message.
+    SDL_VideoQuit();
+    std::string x11_why;
+    for (int attempt = 0; attempt < (shows_nothing ? 2 : 1); ++attempt) {
+        if (shows_nothing)
+            SDL_Delay(200);
+        if (SDL_VideoInit("x11") == 0)
+            return started();
+        const char* x11 = SDL_GetError();
+        x11_why = x11 != nullptr ? x11 : "";
+    }
+    if (!x11_why.empty())
+        why += " (X11: " + x11_why + ")";
+    SDL_Quit();
+    error = why;
+    return nullptr;
 }
 
 SdlBackend::~SdlBackend()
@@ -53,6 +106,7 @@ SdlBackend::~SdlBackend()
     // set_backend has closed the sound service's device on this SDL.
     boxes_.clear();
     windows_.clear();
+    settle_x11(x11_display_);
     SDL_Quit();
 }
 

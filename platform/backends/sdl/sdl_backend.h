@@ -9,7 +9,8 @@
 //   sdl_message_boxes.cpp message boxes: their windows, painting, answers
 //   sdl_events.cpp        waiting for the display and turning SDL's events
 //                         into the core's
-//   sdl_geometry.cpp      one placement report per window and batch of events
+//   sdl_geometry.cpp      one placement report per window and batch of events,
+//                         the desktop's frame, the size limits
 //   sdl_audio.cpp         the audio device
 #pragma once
 
@@ -42,6 +43,11 @@ struct Window {
     int core_width = 0;
     int core_height = 0;
     ShowState seen_state = ShowState::Hidden;
+    std::uint64_t x11_id = 0;  // the X11 window behind it; 0 off X11
+    int max_width = 0;         // the largest client the core gives it
+    int max_height = 0;
+    bool frame_told = false;   // the desktop's frame has been told to the core
+    bool gone = false;         // another client destroyed the native window
     bool geometry_changed = false;
     // The window surface's pixels while the core draws in them (client_buffer).
     // SDL frees that memory only when the surface is asked for again after a
@@ -106,11 +112,14 @@ private:
     void drain();
     void translate(const SDL_Event& e);
     void window_event(const SDL_WindowEvent& we);
+    void system_event(const SDL_Event& e);
     void key_event(const SDL_KeyboardEvent& ke);
     void button_event(const SDL_MouseButtonEvent& be);
 
     // sdl_geometry.cpp
     void report_geometry(Window& w);
+    void report_frame(Window& w);
+    static bool beyond_limits(const Window& w);
 
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::map<HWND, std::unique_ptr<Window>> windows_;
@@ -120,6 +129,7 @@ private:
     std::deque<Event> pending_;
     std::vector<std::uint32_t> box_pixels_;
     int x11_fd_ = -1;
+    void* x11_display_ = nullptr;  // the X11 connection, once a window is on it
     // A call into the display since the last drain: it may have read events
     // off the connection that a look at the descriptor would not see.
     bool display_touched_ = true;

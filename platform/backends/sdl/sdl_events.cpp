@@ -4,6 +4,7 @@
 
 #include "sdl_backend.h"
 #include "virtual_keys.h"
+#include "x11_faults.h"
 #include "x11_wait.h"
 
 namespace vl::sdl {
@@ -80,8 +81,10 @@ void SdlBackend::drain()
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         translate(e);
-    for (auto& [hwnd, w] : windows_)
+    for (auto& [hwnd, w] : windows_) {
+        report_frame(*w);
         report_geometry(*w);
+    }
 }
 
 void SdlBackend::translate(const SDL_Event& e)
@@ -98,6 +101,13 @@ void SdlBackend::translate(const SDL_Event& e)
     case SDL_MOUSEBUTTONUP:
         button_event(e.button);
         break;
+    case SDL_SYSWMEVENT:
+        system_event(e);
+        break;
+    case SDL_QUIT:
+        // Asked for by no one here (no signal handlers, no quit on the last
+        // window): SDL's Wayland driver says so when its connection breaks.
+        end_for_lost_display("the Wayland display");
     default:
         break;
     }
@@ -136,6 +146,30 @@ void SdlBackend::window_event(const SDL_WindowEvent& we)
         break;
     default:
         break;
+    }
+}
+
+// Another client of the display destroyed a native window (a misbehaving
+// window manager, xdotool windowclose): the core's window goes as if
+// destroyed, a box as if answered. SDL's calls on the dead window that
+// follow are refused by the server, which the error handler ignores.
+void SdlBackend::system_event(const SDL_Event& e)
+{
+    const std::uint64_t xid = x11_destroyed_window(e);
+    if (xid == 0)
+        return;
+    for (auto& [hwnd, w] : windows_) {
+        if (w->x11_id == xid && !w->gone) {
+            w->gone = true;
+            pending_.push_back(Event{.kind = EventKind::Destroyed, .window = hwnd});
+            return;
+        }
+    }
+    for (auto& [id, b] : boxes_) {
+        if (x11_window_id(b->sdl.get()) == xid) {
+            answer(*b);
+            return;
+        }
     }
 }
 

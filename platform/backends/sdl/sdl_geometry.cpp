@@ -1,5 +1,6 @@
 // The SDL back end's placement reports: what SDL said of a window's state and
-// size in one batch of events, told to the core as one event.
+// size in one batch of events, told to the core as one event; the frame the
+// desktop draws; and the limits of a window's size.
 #include "sdl_backend.h"
 
 namespace vl::sdl {
@@ -45,6 +46,40 @@ void SdlBackend::report_geometry(Window& w)
     w.core_width = cw;
     w.core_height = ch;
     pending_.push_back(e);
+}
+
+// Tells the core the frame the desktop draws around a window once it says
+// (on X11 its _NET_FRAME_EXTENTS, which a window manager sets when it takes
+// the window on), so that the window with its frame has the outer size the
+// program asked for. Without a window manager nothing is said, and the core
+// keeps its own frame metrics. Told once, for the window as first shown
+// normal: a window manager draws a maximised window with less frame
+// (openbox none at the sides), and that change comes in events apart from
+// the maximise itself, so a later one could be taken for the normal frame.
+void SdlBackend::report_frame(Window& w)
+{
+    if (w.frame_told || w.gone || w.seen_state != ShowState::Normal || w.core_state != ShowState::Normal)
+        return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(w.sdl.get(), &top, &left, &bottom, &right) != 0)
+        return;
+    if (top == 0 && left == 0 && bottom == 0 && right == 0)
+        return;  // nobody has said
+    w.frame_told = true;
+    pending_.push_back(Event{.kind = EventKind::Framed, .window = w.hwnd, .frame = RECT{left, top, right, bottom}});
+}
+
+// Whether the native window is larger than the core lets a client be: the
+// user sized it past the limits where no window manager holds them, and the
+// core's resize back has not landed yet. Its surface is not asked for then,
+// or SDL would allocate it at that size.
+bool SdlBackend::beyond_limits(const Window& w)
+{
+    if (w.max_width <= 0 || w.max_height <= 0)
+        return false;
+    int cw = 0, ch = 0;
+    SDL_GetWindowSize(w.sdl.get(), &cw, &ch);
+    return cw > w.max_width || ch > w.max_height;
 }
 
 }  // namespace vl::sdl

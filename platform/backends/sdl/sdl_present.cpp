@@ -10,7 +10,7 @@ bool SdlBackend::present(HWND hwnd, const PixelsView& p)
 {
     display_touched_ = true;
     Window* w = find(hwnd);
-    if (w == nullptr || p.pixels == nullptr || p.width <= 0 || p.height <= 0)
+    if (w == nullptr || w->gone || p.pixels == nullptr || p.width <= 0 || p.height <= 0 || beyond_limits(*w))
         return true;
     const Uint32 flags = SDL_GetWindowFlags(w->sdl.get());
     if ((flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0)
@@ -40,7 +40,7 @@ std::optional<ClientBuffer> SdlBackend::client_buffer(HWND hwnd, int width, int 
 {
     display_touched_ = true;
     Window* w = find(hwnd);
-    if (w == nullptr)
+    if (w == nullptr || w->gone || beyond_limits(*w))
         return std::nullopt;
     w->lent = nullptr;  // asking again gives back what was lent before
     SDL_Surface* s = SDL_GetWindowSurface(w->sdl.get());

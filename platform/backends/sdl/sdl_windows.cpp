@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sdl_backend.h"
+#include "x11_faults.h"
 #include "x11_wait.h"
 
 namespace vl::sdl {
@@ -25,12 +26,20 @@ void SdlBackend::create_window(const WindowDesc& desc)
                                  std::max(1, desc.client_width), std::max(1, desc.client_height), flags));
     if (!w)
         return;
-    if (x11_fd_ < 0)
+    if (x11_fd_ < 0) {
         x11_fd_ = sdl::x11_connection_fd(w.get());
+        x11_display_ = x11_display(w.get());
+    }
     auto win = std::make_unique<Window>();
     win->hwnd = desc.hwnd;
     win->core_width = desc.client_width;
     win->core_height = desc.client_height;
+    win->x11_id = x11_window_id(w.get());
+    win->max_width = desc.max_client_width;
+    win->max_height = desc.max_client_height;
+    // The window manager holds the user's sizing to it where there is one.
+    if (desc.max_client_width > 0 && desc.max_client_height > 0)
+        SDL_SetWindowMaximumSize(w.get(), desc.max_client_width, desc.max_client_height);
     by_id_[SDL_GetWindowID(w.get())] = desc.hwnd;
     win->sdl = std::move(w);
     windows_[desc.hwnd] = std::move(win);

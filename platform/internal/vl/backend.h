@@ -64,6 +64,10 @@ struct WindowDesc {
     int client_width = 0;
     int client_height = 0;
     bool resizable = true;
+    // The largest client size the core gives the window; the back end asks
+    // the desktop to hold the user's sizing to it.
+    int max_client_width = 0;
+    int max_client_height = 0;
 };
 
 enum class EventKind : std::uint8_t {
@@ -80,6 +84,11 @@ enum class EventKind : std::uint8_t {
     MouseUp,
     Expose,        // the screen lost the window's picture: present it again
     BoxOk,         // the user pressed OK (mouse or Enter) on message box `box`
+    Destroyed,     // the native window is gone, destroyed by another client of the
+                   // display: the core destroys the window as DestroyWindow does
+    Framed,        // the desktop draws a frame of `frame`'s widths (left, top, right,
+                   // bottom) around the client: the core fits the client inside the
+                   // outer size the program asked for
 };
 
 struct Event {
@@ -92,6 +101,7 @@ struct Event {
     bool alt = false;
     int x = 0;              // MouseDown, MouseUp
     int y = 0;
+    RECT frame{};           // Framed
 };
 
 // PCM for the audio device: 8-bit unsigned or 16-bit signed little-endian,

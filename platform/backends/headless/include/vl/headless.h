@@ -48,7 +48,7 @@ struct Stalled : std::runtime_error {
 // What the scripted user does. Without a window the action goes to the
 // newest window still there when its time comes.
 struct UserAction {
-    enum class Kind { Resize, Minimize, Maximize, Restore, Close, AltF4, KeyDown, KeyUp, Click };
+    enum class Kind { Resize, Minimize, Maximize, Restore, Close, AltF4, KeyDown, KeyUp, Click, Destroy, Frame };
     Kind kind = Kind::Close;
     int width = 0;   // Resize: the new client size
     int height = 0;
@@ -56,6 +56,7 @@ struct UserAction {
     bool alt = false;
     int x = 0;  // Click
     int y = 0;
+    RECT frame{};  // Frame: left, top, right, bottom
     HWND window = nullptr;
 };
 
@@ -68,6 +69,10 @@ UserAction alt_f4();
 UserAction key_down(unsigned vk, bool alt = false);
 UserAction key_up(unsigned vk, bool alt = false);
 UserAction click(int x, int y);
+// Another client of the display destroys the native window.
+UserAction destroy_native();
+// The desktop says it draws a frame of these widths around the window.
+UserAction frame(LONG left, LONG top, LONG right, LONG bottom);
 
 // Does `action` when the virtual clock reaches `at`; actions at the same time
 // happen in the order they were scripted.
@@ -104,6 +109,8 @@ struct NativeWindow {
     std::string caption;
     int client_width = 0;
     int client_height = 0;
+    int max_client_width = 0;  // the limit the core gave it at creation
+    int max_client_height = 0;
     Shown shown = Shown::Hidden;
     int icon_width = 0;  // 0 when the window has no icon
     int icon_height = 0;
