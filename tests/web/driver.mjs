@@ -118,12 +118,14 @@ const scenarios = {
   },
 
   // The client canvas on screens of several pixel ratios: its size in device
-  // pixels, and the picture read back.
+  // pixels, and the picture read back. The screen is tall enough for the whole
+  // window at every ratio (at 1.5 a program pixel is two device pixels, 4/3 of
+  // a page pixel), so the window keeps the size it asks for.
   async pixel_ratio(browser) {
     const seen = [];
     for (const ratio of [1, 1.25, 1.5, 2, 3]) {
       const page = await browser.newPage();
-      await page.setViewport({ ...VIEWPORT, deviceScaleFactor: ratio });
+      await page.setViewport({ ...VIEWPORT, height: 1200, deviceScaleFactor: ratio });
       await page.evaluateOnNewDocument(hook);
       await load(page, url);
       const shot = await captureAfter(page, 3);
