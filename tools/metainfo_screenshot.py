@@ -7,7 +7,6 @@ Usage: python3 -m tools.metainfo_screenshot PROGRAM OUT.png   (e.g. build/native
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -20,16 +19,8 @@ from PIL import Image
 from tests.e2e import reference, watching, xwin
 from tests.e2e.native_session import NativeSession
 
-CLIENT = (304, 711)
 # Eleven steps in: the dog mid-stride and the fence moved on from where it starts.
 STATE = 11
-
-
-def frame_extents(wid, env):
-    out = subprocess.run(["xprop", "-id", str(wid), "_NET_FRAME_EXTENTS"], env=env,
-                         capture_output=True, text=True).stdout
-    left, right, top, bottom = (int(v) for v in out.split("=", 1)[1].split(","))
-    return left, right, top, bottom
 
 
 def main():
@@ -37,7 +28,7 @@ def main():
         print(__doc__)
         return 2
     program, out = sys.argv[1], sys.argv[2]
-    states = reference.States(reference.load_assets(os.path.join(ROOT, "res")), *CLIENT)
+    assets = reference.load_assets(os.path.join(ROOT, "res"))
     work = tempfile.mkdtemp(prefix="vl-screenshot-")
     session = NativeSession(work)
     try:
@@ -45,7 +36,8 @@ def main():
         proc = session.start(program)
         try:
             wid = watching.wait_main_window(proc, session.env, 30)
-            left, right, top, bottom = frame_extents(wid, session.env)
+            left, right, top, bottom = xwin.frame_extents(wid, session.env)
+            states = reference.States(assets, *watching.client_size(wid, session.env))
             for _ in range(200):
                 x, y, w, h, _ = xwin.geometry(wid, session.env)
                 root = xwin.capture("root", session.env)  # the frame is openbox's, not ours

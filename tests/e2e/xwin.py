@@ -72,6 +72,16 @@ def geometry(wid, env):
             field("Height"), "IsViewable" in out)
 
 
+def frame_extents(wid, env):
+    """(left, right, top, bottom) from the window manager's _NET_FRAME_EXTENTS, or None."""
+    r = subprocess.run(["xprop", "-id", str(wid), "_NET_FRAME_EXTENTS"], env=env,
+                       capture_output=True, text=True)
+    if "=" not in r.stdout:
+        return None
+    values = [int(v) for v in r.stdout.split("=", 1)[1].replace(",", " ").split()]
+    return tuple(values) if len(values) == 4 else None
+
+
 def capture(wid, env, crop=None):
     """The window's picture as a height x width x 3 array; crop = (x, y, w, h) within it."""
     r = _run([IMPORT, "-window", str(wid), "png:-"], env)

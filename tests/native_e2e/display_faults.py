@@ -22,16 +22,6 @@ LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ls
 ASAN_ENV = {"LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % LSAN_SUPPRESSIONS}
 
 
-def frame_extents(wid, env):
-    """(left, right, top, bottom) from the window manager's _NET_FRAME_EXTENTS, or None."""
-    r = subprocess.run(["xprop", "-id", str(wid), "_NET_FRAME_EXTENTS"], env=env,
-                       capture_output=True, text=True)
-    if "=" not in r.stdout:
-        return None
-    values = [int(v) for v in r.stdout.split("=", 1)[1].replace(",", " ").split()]
-    return tuple(values) if len(values) == 4 else None
-
-
 def _started(session, binary, name, extra_env):
     proc = session.start(binary, (), extra_env, name=name)
     try:

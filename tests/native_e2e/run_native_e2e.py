@@ -100,7 +100,7 @@ class Cases:
         """The client size the window must have under the window manager: the outer size the
         program asks for less the frame the window manager says it draws."""
         env = self.session.env
-        extents = poll(lambda: display_faults.frame_extents(wid, env), 10)
+        extents = poll(lambda: xwin.frame_extents(wid, env), 10)
         expect(extents, "the window manager set no _NET_FRAME_EXTENTS")
         left, right, top, bottom = extents
         want = (OUTER[0] - left - right, OUTER[1] - top - bottom)
@@ -329,7 +329,7 @@ class Cases:
             wid = self.main_window(proc)
             client = self.framed_client(wid)
             size = watching.client_size(wid, env)
-            left, right, top, bottom = display_faults.frame_extents(wid, env)
+            left, right, top, bottom = xwin.frame_extents(wid, env)
             outer = (size[0] + left + right, size[1] + top + bottom)
             expect(outer == OUTER, "the outer window is %dx%d (client %dx%d), not %dx%d"
                    % (outer + size + OUTER))

@@ -31,7 +31,6 @@ from tests.e2e.waiting import poll, wait_exit
 from tests.e2e.wine_session import WineSession
 from tests.e2e.xgrab import Grabber
 from tests.e2e.xwin import net_wm_state
-from tests.native_e2e import display_faults
 from tools.measure import steps as measure
 
 NATIVE_OUTER = (320, 750)  # the native client is what openbox's frame leaves of it
@@ -159,7 +158,7 @@ def run_one(label, proc, env, display, client, assets, pids_of, seconds, grabber
     wid = watching.wait_main_window(proc, env, 60)
     time.sleep(2.0)
     if client is None:
-        extents = display_faults.frame_extents(wid, env)
+        extents = xwin.frame_extents(wid, env)
         if extents is None:
             raise RuntimeError("openbox set no _NET_FRAME_EXTENTS on the native window")
         left, right, top, bottom = extents
