@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "gdi/deferred_drawing.h"
 #include "gdi/gdi_state.h"
 
 namespace vl {
@@ -46,7 +47,16 @@ std::uintptr_t insert_bitmap(GdiState& g, int width, int height, PixelFormat for
     bm.stride = static_cast<std::ptrdiff_t>(stride);
     bm.stock = stock;
     try {
-        bm.storage = std::make_unique<std::byte[]>(stride * static_cast<std::size_t>(height));
+        // Colour bitmaps start as a note that they are black: the memory is
+        // written only when something reads or draws into it. Mono rows keep
+        // their padding bits zero, so they start zeroed.
+        const std::size_t bytes = stride * static_cast<std::size_t>(height);
+        if (format == PixelFormat::Xrgb32) {
+            bm.storage = std::make_unique_for_overwrite<std::byte[]>(bytes);
+            bm.uniform = kBlackPixel;
+        } else {
+            bm.storage = std::make_unique<std::byte[]>(bytes);
+        }
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -62,6 +72,7 @@ GdiState::GdiState()
         stock_brushes[static_cast<std::size_t>(s.index)] =
             to_handle<HBRUSH>(brushes.insert(Brush{s.color, s.hollow, true}));
     default_bitmap = to_handle<HBITMAP>(insert_bitmap(*this, 1, 1, PixelFormat::Mono1, true));
+    deferred.reserve(16);  // so that drawing a frame allocates nothing
 }
 
 GdiState& gdi()
@@ -85,10 +96,11 @@ HBITMAP create_bitmap(int width, int height, PixelFormat format)
 
 std::optional<Surface> bitmap_surface(HBITMAP bitmap)
 {
-    const Bitmap* bm = resolve_bitmap(bitmap);
+    Bitmap* bm = resolve_bitmap(bitmap);
     if (bm == nullptr)
         return std::nullopt;
-    return bm->surface();
+    settle_for_writing(*bm);
+    return bm->stored();
 }
 
 HBITMAP default_bitmap()
@@ -115,10 +127,11 @@ std::optional<Surface> dc_surface(const DeviceContext& dc)
 {
     if (dc.kind == DcKind::Window)
         return window_client_surface(dc.window);
-    const Bitmap* bm = resolve_bitmap(dc.bitmap);
+    Bitmap* bm = resolve_bitmap(dc.bitmap);
     if (bm == nullptr)
         return std::nullopt;
-    return bm->surface();
+    settle_for_writing(*bm);
+    return bm->stored();
 }
 
 HDC window_dc(HWND hwnd)
@@ -240,6 +253,9 @@ BOOL WINAPI DeleteObject(HGDIOBJ h)
         const vl::Bitmap* bm = g.bitmaps.resolve(static_cast<HBITMAP>(h));
         if (bm == nullptr || bm->stock || bm->selected_into != nullptr)
             return FALSE;
+        // Blits still to be done from its pixels are done before they go.
+        vl::settle_readers(*bm);
+        vl::forget_deferred(static_cast<HBITMAP>(h));
         return g.bitmaps.erase(h) ? TRUE : FALSE;
     }
     if (kind == vl::HandleKind::Brush) {
