@@ -107,7 +107,7 @@ public:
         }
     }
 
-    bool present(HWND hwnd, const PixelsView& pixels) override
+    bool present(HWND hwnd, const PixelsView& pixels, std::span<const RECT> changed) override
     {
         auto* w = find(hwnd);
         if (w == nullptr)
@@ -119,13 +119,20 @@ public:
         }
         ++w->presents;
         w->last_present = std::chrono::duration_cast<Millis>(clock_);
+        w->last_changed.assign(changed.begin(), changed.end());
+        for (const RECT& rc : changed)
+            w->pixels_presented += std::int64_t{rc.right - rc.left} * (rc.bottom - rc.top);
         if (options_.keep_presented) {
-            w->presented_width = pixels.width;
-            w->presented_height = pixels.height;
-            w->presented.resize(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height));
-            for (int y = 0; y < pixels.height; ++y)
-                std::copy_n(pixels.pixels + y * pixels.stride, pixels.width,
-                            w->presented.begin() + static_cast<std::ptrdiff_t>(y) * pixels.width);
+            if (w->presented_width != pixels.width || w->presented_height != pixels.height) {
+                w->presented_width = pixels.width;
+                w->presented_height = pixels.height;
+                w->presented.assign(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height),
+                                    kNeverPresented);
+            }
+            for (const RECT& rc : changed)
+                for (LONG y = rc.top; y < rc.bottom; ++y)
+                    std::copy_n(pixels.pixels + y * pixels.stride + rc.left, rc.right - rc.left,
+                                w->presented.begin() + static_cast<std::ptrdiff_t>(y) * pixels.width + rc.left);
         }
         return true;
     }

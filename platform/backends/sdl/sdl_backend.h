@@ -47,6 +47,10 @@ struct Window {
     // SDL frees that memory only when the surface is asked for again after a
     // size change, and only this back end asks, so it stays valid until then.
     const std::uint32_t* lent = nullptr;
+    // The surface the last copy went into: a new one takes every pixel.
+    const SDL_Surface* copied_into = nullptr;
+    int copied_width = 0;
+    int copied_height = 0;
 };
 
 struct Box {
@@ -72,7 +76,7 @@ public:
     void resize_window(HWND hwnd, int client_width, int client_height) override;
     void set_window_icon(HWND hwnd, const IconImage& icon) override;
 
-    bool present(HWND hwnd, const PixelsView& p) override;
+    bool present(HWND hwnd, const PixelsView& p, std::span<const RECT> changed) override;
     std::optional<ClientBuffer> client_buffer(HWND hwnd, int width, int height) override;
 
     void show_message_box(int box, HWND owner, std::string_view caption, std::string_view text) override;
@@ -89,7 +93,9 @@ private:
 
     // sdl_present.cpp
     static bool holds_client_format(Uint32 format);
-    static void copy_pixels(const PixelsView& p, SDL_Surface* s, int w, int h);
+    static void copy_pixels(const PixelsView& p, SDL_Surface* s, const SDL_Rect& r);
+    // The changed rectangles as SDL's, clipped to w x h, in rects_.
+    void clip_rects(std::span<const RECT> changed, int w, int h);
 
     // sdl_message_boxes.cpp
     Box* find_box(Uint32 id);
@@ -119,6 +125,7 @@ private:
     std::map<Uint32, int> box_by_id_;
     std::deque<Event> pending_;
     std::vector<std::uint32_t> box_pixels_;
+    std::vector<SDL_Rect> rects_;
     int x11_fd_ = -1;
     // A call into the display since the last drain: it may have read events
     // off the connection that a look at the descriptor would not see.

@@ -99,6 +99,9 @@ void on_box_shown(std::function<void(const BoxRecord&)> fn);
 // Answers the open box (OK) now; false when none is open.
 bool answer_open_box();
 
+// What the kept picture holds where no present has put anything.
+inline constexpr std::uint32_t kNeverPresented = 0x00BADBAD;
+
 // How the back end shows a window.
 enum class Shown { Hidden, Normal, Minimized, Maximized };
 
@@ -113,9 +116,14 @@ struct NativeWindow {
     std::size_t buffers_lent = 0;      // with lend_client_buffers: buffers handed out
     std::size_t presents_in_place = 0;  // presents of the lent buffer, shown without a copy
     std::optional<Millis> last_present;
-    std::vector<std::uint32_t> presented;  // with keep_presented: the last presented picture
+    // With keep_presented: the picture on screen, which, as on a display,
+    // takes only the changed rectangles of each present; a present of
+    // another size starts from a picture of kNeverPresented.
+    std::vector<std::uint32_t> presented;
     int presented_width = 0;
     int presented_height = 0;
+    std::vector<RECT> last_changed;  // the rectangles the last present named
+    std::int64_t pixels_presented = 0;  // their areas added up, over every present
 };
 
 // The back end's view of a window; empty for one it does not know (or no
