@@ -1,12 +1,24 @@
 // The SDL back end's start-up and shutdown, its clock and the work area.
 #include <string_view>
+#include <utility>
 
 #include "sdl_backend.h"
 
 namespace vl::sdl {
 
+namespace {
+// A back end went while its audio was still being let go of, leaving the
+// rest of SDL standing.
+bool g_quit_left = false;
+}  // namespace
+
 std::unique_ptr<Backend> SdlBackend::open(std::string& error)
 {
+    // An earlier back end's audio may still be being let go of; the rest of
+    // that SDL then still stands, and goes first.
+    wait_for_audio_released();
+    if (std::exchange(g_quit_left, false))
+        SDL_Quit();
     // The window surface must not be a GL texture: on X11 that path
     // recreates the native window the first time a surface is asked for.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -53,6 +65,14 @@ SdlBackend::~SdlBackend()
     // set_backend has closed the sound service's device on this SDL.
     boxes_.clear();
     windows_.clear();
+    if (audio_being_released()) {
+        // The audio thread is still letting go: the display goes now, and
+        // the rest of SDL with the process, so that an exit does not wait
+        // for audio drained to nobody. A later start waits for it instead.
+        SDL_VideoQuit();
+        g_quit_left = true;
+        return;
+    }
     SDL_Quit();
 }
 

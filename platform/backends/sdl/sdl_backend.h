@@ -61,6 +61,11 @@ struct Box {
     bool pressed = false;  // the mouse went down on OK and is still down
 };
 
+// sdl_audio.cpp: audio devices and uses of the audio subsystem are let go
+// of on a thread of their own; these wait for that, or ask whether it is on.
+void wait_for_audio_released();
+bool audio_being_released();
+
 class SdlBackend final : public Backend {
 public:
     // Starts SDL's video; null, with the reason in `error`, when no display answers.
