@@ -16,11 +16,11 @@ class SessionError(Exception):
     pass
 
 
-def _start_xvfb(log):
-    """Starts Xvfb on a free display at 24-bit depth; returns (process, ':N')."""
+def _start_xvfb(log, screen="1280x1024x24"):
+    """Starts Xvfb on a free display (a 24-bit screen unless told); returns (process, ':N')."""
     rfd, wfd = os.pipe()
     proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(wfd), "-screen", "0", screen, "-nolisten", "tcp"],
         pass_fds=(wfd,), stdout=log, stderr=log, start_new_session=True)
     os.close(wfd)
     number = b""
@@ -37,11 +37,11 @@ def _start_xvfb(log):
 
 
 class WineSession:
-    def __init__(self, work_dir):
+    def __init__(self, work_dir, screen="1280x1024x24"):
         self.work_dir = work_dir
         os.makedirs(work_dir, exist_ok=True)
         self.log = open(os.path.join(work_dir, "session.log"), "ab")
-        self.xvfb, self.display = _start_xvfb(self.log)
+        self.xvfb, self.display = _start_xvfb(self.log, screen)
         self.prefix = tempfile.mkdtemp(prefix="vl-wine-")
         self.env = dict(os.environ)
         for k in ("WINELOADER", "WINESERVER", "WINEDLLOVERRIDES", "WINEARCH"):
