@@ -120,8 +120,6 @@ public:
         ++w->presents;
         w->last_present = std::chrono::duration_cast<Millis>(clock_);
         w->last_changed.assign(changed.begin(), changed.end());
-        for (const RECT& rc : changed)
-            w->pixels_presented += std::int64_t{rc.right - rc.left} * (rc.bottom - rc.top);
         if (options_.keep_presented) {
             if (w->presented_width != pixels.width || w->presented_height != pixels.height) {
                 w->presented_width = pixels.width;

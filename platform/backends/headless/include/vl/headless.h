@@ -123,7 +123,6 @@ struct NativeWindow {
     int presented_width = 0;
     int presented_height = 0;
     std::vector<RECT> last_changed;  // the rectangles the last present named
-    std::int64_t pixels_presented = 0;  // their areas added up, over every present
 };
 
 // The back end's view of a window; empty for one it does not know (or no
