@@ -7,10 +7,10 @@ Usage: start_and_exit.py NATIVE_BUILD_DIR RES_DIR [RUNS]
 
 Each run starts the program on its own Xvfb display (no window manager) and grabs the window
 as fast as the X server answers (a grab of the default size takes about 2 ms): the first
-animated frame is the first grab that is no longer the white client the window shows before
-its first tick, timed from just before exec (the first tick composes over the back buffer's
-first, black, contents, so it is none of the later states; the ones after it are checked
-against the composed states). After a few more frames the window gets the window manager's close
+animated frame is the first grab that is not of one colour (the client is white before the
+first tick, and an unpainted window would be all one colour too), timed from just before exec
+(the first tick composes over the back buffer's first, black, contents, so it is none of the
+later states; a frame after it is checked against the composed states). After a few more frames the window gets the window manager's close
 request (WM_DELETE_WINDOW), and the exit is timed from just before the request is sent to the
 moment the process is reaped. Prints each run and the median of each setup against the goals
 (first frame at most 150 ms, exit at most 50 ms).
@@ -102,12 +102,9 @@ def one_run(session, binary, states, extra_env):
                 raise RuntimeError("no window within 20 s")
             wid = finder.find(CAPTION)
         first = None
-        white_seen = False
         while first is None:
             shot = grabber.grab(wid, *CLIENT)
-            if shot is not None and shot.min() == 255:
-                white_seen = True
-            elif shot is not None and white_seen:
+            if shot is not None and shot.min() != shot.max():
                 first = time.monotonic() - t0
             if time.monotonic() - t0 > 20:
                 raise RuntimeError("no animated frame within 20 s")
