@@ -11,8 +11,9 @@
 namespace vl {
 namespace {
 
-// A band of worked-out rows stays in the first-level cache while the
-// recorded blits run over it and it is copied out.
+// A band of worked-out rows (32 KB) stays in the first-level cache while
+// the recorded blits run over it, whether it is worked out in place or
+// aside and then copied.
 constexpr std::size_t kBandPixels = 8 * 1024;
 
 raster::BlitColors colors_of(const PendingBlit& p)
