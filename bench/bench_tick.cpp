@@ -1,6 +1,7 @@
 // One animation tick on a headless window, against a memcpy/memset baseline
-// that moves the bytes the tick must read and write. After the runs it
-// prints tick time / baseline time for each client size.
+// that moves the bytes the tick's five passes read and write, and against the
+// one-pass floor. After the runs it prints tick time / baseline time and
+// tick time / floor time for each client size.
 //
 // The baseline, per tick, with the tick's own clipped rectangles and offsets:
 //   backdrop AND   -> memcpy of the backdrop's rows into the back buffer
@@ -10,6 +11,12 @@
 //   present        -> memcpy of the back buffer's rows into the window
 //   clear          -> memset of the whole back buffer
 // It reads no destination, so it is a lower bound on what the tick moves.
+//
+// The one-pass floor does the tick's work as it shows on screen, in one pass
+// over the part of the window the present copies: each pixel is the backdrop
+// (white where the backdrop's view ends), then the mask and the strip over
+// it, worked out in registers and written once. Nothing is left in a back
+// buffer, so no program that must keep one readable can go below it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -151,6 +158,101 @@ void BM_Baseline(benchmark::State& state)
     state.SetBytesProcessed(bytes);
 }
 
+// Pixels the floor reads and writes at offsets (srcX, srcY): the sources once
+// and the window once.
+std::int64_t FloorBytes(int cw, int ch, int srcX, int srcY)
+{
+    const std::int64_t bw = std::min(cw, kBackdropWidth - srcX), bh = std::min(ch, kBackdropHeight);
+    const std::int64_t sw = std::min(cw, kStripWidth), sh = std::min(ch, kStripHeight - srcY);
+    const std::int64_t pw = std::min(cw, kPresentWidth), ph = std::min(ch, kPresentHeight);
+    return bw * bh * 4 + sw * sh * 4 + sw * sh / 8 + pw * ph * 4;
+}
+
+typedef std::uint32_t V8 __attribute__((vector_size(32)));
+
+// One row of the floor: the first `both` pixels have backdrop and strip,
+// then up to `only` pixels one of the two (strip: strip pixels, backdrop:
+// backdrop pixels), then white to `width`.
+[[gnu::always_inline]] inline void FloorRow(std::uint32_t* out, const std::uint32_t* b, const std::uint32_t* s,
+                                           const std::uint8_t* m, int both, int only, bool onlyStrip, int width)
+{
+    const V8 bitOf = {128, 64, 32, 16, 8, 4, 2, 1};
+    int x = 0;
+    for (; x + 8 <= both; x += 8) {
+        V8 d, sv;
+        std::memcpy(&d, b + x, sizeof d);
+        std::memcpy(&sv, s + x, sizeof sv);
+        const std::uint32_t byte = m[x >> 3];
+        const V8 mbit = (V8{byte, byte, byte, byte, byte, byte, byte, byte} & bitOf) != 0;
+        d = mbit & ~d;
+        d = sv & ~d;
+        std::memcpy(out + x, &d, sizeof d);
+    }
+    for (; x < both; ++x) {
+        const std::uint32_t mbit = 0u - ((m[x >> 3] >> (7 - (x & 7))) & 1u);
+        out[x] = s[x] & ~(mbit & ~b[x]);
+    }
+    const std::uint32_t* rest = onlyStrip ? s : b;
+    std::memcpy(out + x, rest + x, std::size_t(only - x) * 4u);
+    for (x = only; x < width; ++x)
+        out[x] = 0xFFFFFFFFu;
+}
+
+void FloorPass(std::uint32_t* window, int cw, const std::uint32_t* backdrop, const std::uint32_t* strip,
+               const std::uint8_t* mask, int maskStride, int srcX, int srcY, int bw, int bh, int sw, int sh, int pw,
+               int ph)
+{
+    for (int y = 0; y < ph; ++y) {
+        const int bx = y < bh ? bw : 0;  // backdrop columns in this row
+        const int sx = y < sh ? sw : 0;  // strip columns in this row
+        FloorRow(window + std::size_t(y) * cw, backdrop + std::size_t(y < bh ? y : 0) * kBackdropWidth + srcX,
+                 strip + std::size_t(srcY + (y < sh ? y : 0)) * kStripWidth,
+                 mask + std::size_t(srcY + (y < sh ? y : 0)) * maskStride, std::min(bx, sx), std::max(bx, sx),
+                 sx > bx, pw);
+    }
+}
+
+[[gnu::target("avx2")]] void FloorPassAvx2(std::uint32_t* window, int cw, const std::uint32_t* backdrop,
+                                           const std::uint32_t* strip, const std::uint8_t* mask, int maskStride,
+                                           int srcX, int srcY, int bw, int bh, int sw, int sh, int pw, int ph)
+{
+    for (int y = 0; y < ph; ++y) {
+        const int bx = y < bh ? bw : 0;
+        const int sx = y < sh ? sw : 0;
+        FloorRow(window + std::size_t(y) * cw, backdrop + std::size_t(y < bh ? y : 0) * kBackdropWidth + srcX,
+                 strip + std::size_t(srcY + (y < sh ? y : 0)) * kStripWidth,
+                 mask + std::size_t(srcY + (y < sh ? y : 0)) * maskStride, std::min(bx, sx), std::max(bx, sx),
+                 sx > bx, pw);
+    }
+}
+
+void BM_OnePassFloor(benchmark::State& state)
+{
+    const int cw = static_cast<int>(state.range(0));
+    const int ch = static_cast<int>(state.range(1));
+    std::vector<std::uint32_t> backdrop(std::size_t{kBackdropWidth} * kBackdropHeight, 0x00C0C0C0u);
+    std::vector<std::uint32_t> strip(std::size_t{kStripWidth} * kStripHeight, 0x00808080u);
+    constexpr int kMaskStride = kStripWidth / 8;
+    std::vector<std::uint8_t> mask(std::size_t{kMaskStride} * kStripHeight, 0x0Fu);
+    std::vector<std::uint32_t> window(std::size_t(cw) * ch, 0xFFFFFFFFu);
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    std::int64_t bytes = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const int srcX = 20 * (n % 15), srcY = 200 * (n % 7);
+        ++n;
+        const int bw = std::min(cw, kBackdropWidth - srcX), bh = std::min(ch, kBackdropHeight);
+        const int sw = std::min(cw, kStripWidth), sh = std::min(ch, kStripHeight - srcY);
+        const int pw = std::min(cw, kPresentWidth), ph = std::min(ch, kPresentHeight);
+        (avx2 ? FloorPassAvx2 : FloorPass)(window.data(), cw, backdrop.data(), strip.data(), mask.data(), kMaskStride,
+                                           srcX, srcY, bw, bh, sw, sh, pw, ph);
+        benchmark::DoNotOptimize(window.data());
+        benchmark::ClobberMemory();
+        bytes += FloorBytes(cw, ch, srcX, srcY);
+    }
+    state.SetBytesProcessed(bytes);
+}
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     b->Args({304, 711})->Args({1920, 1050})->Unit(benchmark::kMicrosecond);
@@ -158,6 +260,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Tick)->Apply(Sizes);
 BENCHMARK(BM_Baseline)->Apply(Sizes);
+BENCHMARK(BM_OnePassFloor)->Apply(Sizes);
 
 // Keeps each run's time per iteration (the fastest repetition) so the
 // ratios can be printed once everything has run.
@@ -183,10 +286,13 @@ public:
             if (key.rfind("BM_Tick|", 0) != 0)
                 continue;
             const std::string args = key.substr(key.find('|') + 1);
-            const auto base = times_.find("BM_Baseline|" + args);
-            if (base == times_.end() || base->second <= 0)
-                continue;
-            std::printf("tick / baseline at %s: %.2f\n", args.c_str(), tick / base->second);
+            for (const char* against : {"baseline", "one-pass floor"}) {
+                const std::string name = std::string(against) == "baseline" ? "BM_Baseline|" : "BM_OnePassFloor|";
+                const auto base = times_.find(name + args);
+                if (base == times_.end() || base->second <= 0)
+                    continue;
+                std::printf("tick / %s at %s: %.2f\n", against, args.c_str(), tick / base->second);
+            }
         }
     }
 

@@ -19,6 +19,7 @@ struct GdiState {
     std::array<HBRUSH, NULL_BRUSH + 1> stock_brushes{};  // by stock index
     HBITMAP default_bitmap = nullptr;
     std::vector<std::pair<HWND, HDC>> window_dcs;
+    std::vector<HBITMAP> deferred;  // bitmaps with a uniform colour or pending blits
 };
 
 GdiState& gdi();

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "gdi/deferred_drawing.h"
 #include "gdi/gdi_state.h"
 
 namespace vl {
@@ -32,6 +34,18 @@ constexpr std::array kStockBrushes{
     StockBrush{NULL_BRUSH, RGB(0, 0, 0), true},
 };
 
+// Memory for pixels nothing reads before they are written. Where the library
+// cannot leave it unwritten it comes zeroed, which costs a pass and changes
+// nothing that can be seen.
+std::unique_ptr<std::byte[]> allocate_unwritten(std::size_t bytes)
+{
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
+    return std::make_unique_for_overwrite<std::byte[]>(bytes);
+#else
+    return std::make_unique<std::byte[]>(bytes);
+#endif
+}
+
 std::uintptr_t insert_bitmap(GdiState& g, int width, int height, PixelFormat format, bool stock)
 {
     if (width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension)
@@ -46,7 +60,16 @@ std::uintptr_t insert_bitmap(GdiState& g, int width, int height, PixelFormat for
     bm.stride = static_cast<std::ptrdiff_t>(stride);
     bm.stock = stock;
     try {
-        bm.storage = std::make_unique<std::byte[]>(stride * static_cast<std::size_t>(height));
+        // Colour bitmaps start as a note that they are black: the memory is
+        // written only when something reads or draws into it. Mono rows keep
+        // their padding bits zero, so they start zeroed.
+        const std::size_t bytes = stride * static_cast<std::size_t>(height);
+        if (format == PixelFormat::Xrgb32) {
+            bm.storage = allocate_unwritten(bytes);
+            bm.uniform = kBlackPixel;
+        } else {
+            bm.storage = std::make_unique<std::byte[]>(bytes);
+        }
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -62,6 +85,7 @@ GdiState::GdiState()
         stock_brushes[static_cast<std::size_t>(s.index)] =
             to_handle<HBRUSH>(brushes.insert(Brush{s.color, s.hollow, true}));
     default_bitmap = to_handle<HBITMAP>(insert_bitmap(*this, 1, 1, PixelFormat::Mono1, true));
+    deferred.reserve(16);  // so that drawing a frame allocates nothing
 }
 
 GdiState& gdi()
@@ -85,10 +109,11 @@ HBITMAP create_bitmap(int width, int height, PixelFormat format)
 
 std::optional<Surface> bitmap_surface(HBITMAP bitmap)
 {
-    const Bitmap* bm = resolve_bitmap(bitmap);
+    Bitmap* bm = resolve_bitmap(bitmap);
     if (bm == nullptr)
         return std::nullopt;
-    return bm->surface();
+    settle_for_writing(*bm);
+    return bm->stored();
 }
 
 HBITMAP default_bitmap()
@@ -115,10 +140,11 @@ std::optional<Surface> dc_surface(const DeviceContext& dc)
 {
     if (dc.kind == DcKind::Window)
         return window_client_surface(dc.window);
-    const Bitmap* bm = resolve_bitmap(dc.bitmap);
+    Bitmap* bm = resolve_bitmap(dc.bitmap);
     if (bm == nullptr)
         return std::nullopt;
-    return bm->surface();
+    settle_for_writing(*bm);
+    return bm->stored();
 }
 
 HDC window_dc(HWND hwnd)
@@ -240,6 +266,9 @@ BOOL WINAPI DeleteObject(HGDIOBJ h)
         const vl::Bitmap* bm = g.bitmaps.resolve(static_cast<HBITMAP>(h));
         if (bm == nullptr || bm->stock || bm->selected_into != nullptr)
             return FALSE;
+        // Blits still to be done from its pixels are done before they go.
+        vl::settle_readers(*bm);
+        vl::forget_deferred(static_cast<HBITMAP>(h));
         return g.bitmaps.erase(h) ? TRUE : FALSE;
     }
     if (kind == vl::HandleKind::Brush) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <array>
 #include <span>
 
 #include "vl/win32.h"
@@ -73,16 +74,54 @@ struct Surface {
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
+// A blit into a bitmap that is recorded and not yet done (deferred_drawing.h):
+// the same operands raster::blit takes, with the colours as they were.
+struct PendingBlit {
+    int x = 0;  // the destination rectangle, inside the bitmap
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    Surface source;  // the stored pixels of another bitmap
+    int source_dx = 0;
+    int source_dy = 0;
+    std::uint8_t rop = 0;
+    std::uint32_t pattern = 0;
+    std::uint32_t mono_zero = 0;
+    std::uint32_t mono_one = 0;
+    std::uint32_t source_bk = 0;
+};
+
+// The blits recorded into one bitmap, in order; a fixed number, so recording
+// one never allocates.
+struct PendingBlits {
+    static constexpr std::size_t kCapacity = 16;
+    std::array<PendingBlit, kCapacity> items{};
+    std::size_t count = 0;
+
+    bool empty() const { return count == 0; }
+    bool full() const { return count == kCapacity; }
+    void clear() { count = 0; }
+    void push_back(const PendingBlit& p) { items[count++] = p; }
+    const PendingBlit* begin() const { return items.data(); }
+    const PendingBlit* end() const { return items.data() + count; }
+};
+
+// A bitmap's pixels are its stored pixels, or `uniform` everywhere when that
+// is set, with `pending` done over them in order. Code that reads or writes
+// the stored pixels settles the bitmap first (deferred_drawing.h).
 struct Bitmap {
     int width = 0;
     int height = 0;
     PixelFormat format = PixelFormat::Xrgb32;
     std::ptrdiff_t stride = 0;
-    std::unique_ptr<std::byte[]> storage;  // height * stride bytes, zero at creation
+    std::unique_ptr<std::byte[]> storage;  // height * stride bytes
     HDC selected_into = nullptr;           // the one DC holding it, if any
     bool stock = false;                    // the shared default bitmap: never deleted
+    std::optional<std::uint32_t> uniform;  // every pixel this (black at creation)
+    PendingBlits pending;
 
-    Surface surface() const { return Surface{storage.get(), width, height, stride, format}; }
+    // The stored pixels, which are the bitmap's own only once it is settled.
+    Surface stored() const { return Surface{storage.get(), width, height, stride, format}; }
 };
 
 enum class DcKind { Memory, Window };
@@ -102,12 +141,12 @@ struct Brush {
     bool stock = false;
 };
 
-// A new zero-filled bitmap (all black; in Mono1 all 0 bits). NULL for a width
+// A new bitmap, all black (in Mono1 all 0 bits). NULL for a width
 // or height below 1 or a size the platform refuses to allocate.
 HBITMAP create_bitmap(int width, int height, PixelFormat format);
 
-// Writable view of a live bitmap's pixels (e.g. for filling it from a DIB);
-// empty for a null, stale or non-bitmap handle.
+// Writable view of a live bitmap's pixels (e.g. for filling it from a DIB),
+// settled for writing; empty for a null, stale or non-bitmap handle.
 std::optional<Surface> bitmap_surface(HBITMAP bitmap);
 
 // The shared 1x1 Mono1 bitmap every new memory DC starts with.
@@ -119,8 +158,9 @@ Bitmap* resolve_bitmap(HBITMAP h);
 DeviceContext* resolve_dc(HDC h);
 Brush* resolve_brush(HBRUSH h);
 
-// What a DC draws on: the selected bitmap of a memory DC, the client surface
-// of a window DC. Empty when there is nothing to draw on.
+// What a DC draws on: the selected bitmap of a memory DC (settled for
+// writing), the client surface of a window DC. Empty when there is nothing
+// to draw on.
 std::optional<Surface> dc_surface(const DeviceContext& dc);
 
 // The DC that GetDC(hwnd) returns: one per window, made on first use, and the

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "vl/headless.h"
+#include "vl/testing.h"
+
 namespace blit_test {
 namespace {
 
@@ -110,6 +113,223 @@ TEST(Blit, RandomBlitsMatchTheModel)
                 << y1 << ") brush " << b;
         }
     });
+}
+
+// The stock brushes in the order of the colour tables the tests keep.
+int brushes_by_index(int i)
+{
+    const int brushes[] = {WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH};
+    return brushes[i];
+}
+
+// A frame composed over one colour, as the program composes each of its
+// own, read back through a blit into a window and pixel by pixel: the blits
+// that cover a band of one colour are worked out from their sources alone.
+struct ComposeStep {
+    char kind;  // 'F' fill with `brush`, 'C' blit from the colour source, 'M' from the mono one
+    int brush;
+    std::uint8_t rop;
+    RECT rc;  // empty: the whole bitmap
+};
+
+struct ComposeCase {
+    const char* name;
+    std::vector<ComposeStep> steps;
+    std::uint8_t read_rop;  // how the window takes the frame
+};
+
+class ComposedFrame : public testing::TestWithParam<ComposeCase> {};
+
+TEST_P(ComposedFrame, ReadsBackAsDrawnAtOnce)
+{
+    for_each_width([] {
+        const ComposeCase& c = GetParam();
+        const int kW = 700, kH = 40;  // several bands
+        const COLORREF brush_colours[] = {RGB(255, 255, 255), RGB(0xC0, 0xC0, 0xC0), RGB(0x80, 0x80, 0x80),
+                                          RGB(0x40, 0x40, 0x40), RGB(0, 0, 0)};
+        std::mt19937 rng(7);
+        ModelSide colour{kW, kH, false, {}, RGB(0, 0, 0), RGB(255, 255, 255)};
+        ModelSide mono{kW, kH, true, {}, RGB(0, 0, 0), RGB(255, 255, 255)};
+        for (int i = 0; i < kW * kH; ++i) {
+            colour.px.push_back(i % 5 == 0 ? kWhite : static_cast<std::uint32_t>(rng()) & 0x00FFFFFFu);
+            mono.px.push_back((i / 7 + i / kW) % 3 == 0 ? 1u : 0u);
+        }
+        std::vector<std::string> rows;
+        for (int y = 0; y < kH; ++y) {
+            std::string row;
+            for (int x = 0; x < kW; ++x)
+                row += mono.px[static_cast<std::size_t>(y * kW + x)] ? '1' : '0';
+            rows.push_back(row);
+        }
+        Pair colourPair(make32(kW, kH, colour.px), make_mono(rows));
+        const HDC hdcBack = CreateCompatibleDC(nullptr);
+        const HBITMAP hbmBack = vl::create_bitmap(kW, kH, vl::PixelFormat::Xrgb32);
+        SelectObject(hdcBack, hbmBack);
+        ModelSide back{kW, kH, false, Pixels(static_cast<std::size_t>(kW * kH), 0u), RGB(0, 0, 0),
+                       RGB(255, 255, 255)};
+        for (const ComposeStep& st : c.steps) {
+            const RECT rc = st.rc.right > st.rc.left ? st.rc : RECT{0, 0, kW, kH};
+            SelectObject(hdcBack, GetStockObject(brushes_by_index(st.brush)));
+            if (st.kind == 'F') {
+                FillRect(hdcBack, &rc, static_cast<HBRUSH>(GetStockObject(brushes_by_index(st.brush))));
+                back.px = model_blit(back, back, brush_colours[st.brush], rc.left, rc.top, rc.right - rc.left,
+                                     rc.bottom - rc.top, 0, 0, 0xF0 /* P */);
+                continue;
+            }
+            const HDC hdcSrc = st.kind == 'C' ? colourPair.hdcDst : colourPair.hdcSrc;
+            ASSERT_TRUE(BitBlt(hdcBack, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, hdcSrc, 3, 1,
+                               rop_code(st.rop)));
+            back.px = model_blit(back, st.kind == 'C' ? colour : mono, brush_colours[st.brush], rc.left, rc.top,
+                                 rc.right - rc.left, rc.bottom - rc.top, 3, 1, st.rop);
+        }
+        const HWND hwnd = vl::headless::create_test_window(kW - 20, kH);
+        ModelSide window{kW - 20, kH, false, Pixels(static_cast<std::size_t>((kW - 20) * kH), kWhite), RGB(0, 0, 0),
+                         RGB(255, 255, 255)};
+        ASSERT_TRUE(BitBlt(GetDC(hwnd), 0, 2, kW, kH, hdcBack, 5, 0, rop_code(c.read_rop)));
+        window.px = model_blit(window, back, RGB(255, 255, 255), 0, 2, kW, kH, 5, 0, c.read_rop);
+        const auto px = vl::headless::window_pixels(hwnd);
+        Pixels shown;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW - 20; ++x)
+                shown.push_back(px->at(x, y));
+        EXPECT_EQ(shown, window.px) << "the window";
+        EXPECT_EQ(diag::bitmap_pixels(hbmBack), back.px) << "the bitmap";
+        DeleteDC(hdcBack);
+        DeleteObject(hbmBack);
+        DestroyWindow(hwnd);
+    });
+}
+
+constexpr RECT kStrip{0, 0, 320, 40};
+constexpr RECT kTop{0, 0, 700, 15};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ComposedFrame,
+    testing::Values(
+        ComposeCase{"TickOverWhite",
+                    {{'F', 0, 0, {}}, {'C', 0, 0x88, kTop}, {'M', 0, 0x44, kStrip}, {'C', 0, 0x44, kStrip}},
+                    0xCC},
+        ComposeCase{"MaskFirstOverWhite", {{'F', 0, 0, {}}, {'M', 0, 0x44, {}}, {'C', 0, 0x44, {}}}, 0xCC},
+        ComposeCase{"OverBlack", {{'F', 4, 0, {}}, {'C', 0, 0xEE, {}}, {'C', 0, 0x66, {}}}, 0xCC},
+        ComposeCase{"NewBitmapIsBlack", {{'C', 0, 0xEE, {}}, {'M', 0, 0x88, {}}}, 0xCC},
+        ComposeCase{"OverGray", {{'F', 2, 0, {}}, {'C', 0, 0x88, {}}, {'M', 0, 0x44, {}}}, 0xCC},
+        ComposeCase{"PatternOverWhite", {{'F', 0, 0, {}}, {'C', 1, 0xC0 /* P & S */, {}}, {'C', 2, 0xE2, {}}}, 0xCC},
+        ComposeCase{"NotSourceThenAnd", {{'F', 0, 0, {}}, {'C', 0, 0x33, {}}, {'M', 0, 0x88, {}}}, 0xCC},
+        ComposeCase{"PartialFirst", {{'F', 0, 0, {}}, {'C', 0, 0x88, kTop}, {'C', 0, 0x44, {}}}, 0xCC},
+        ComposeCase{"FillsOnly", {{'F', 0, 0, {}}, {'F', 3, 0, kStrip}}, 0xCC},
+        ComposeCase{"ReadByAnd", {{'F', 0, 0, {}}, {'M', 0, 0x44, {}}, {'C', 0, 0x44, kStrip}}, 0x88},
+        ComposeCase{"ReadByInvert", {{'F', 4, 0, {}}, {'C', 0, 0xEE, kTop}}, 0x66}),
+    [](const testing::TestParamInfo<ComposeCase>& i) { return std::string(i.param.name); });
+
+// Drawing into a memory bitmap waits until something needs the pixels (a
+// read, a blit from it, a change to a bitmap it was drawn from, a deletion);
+// whatever the order, every read sees what drawing at once would have left.
+// The bitmaps are wide enough for a read to be worked out in several bands.
+TEST(Blit, DrawingThatWaitsReadsBackAsDrawingAtOnce)
+{
+    std::mt19937 rng(20261219);
+    const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const COLORREF colours[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0x12, 0x34, 0x56), RGB(0xC0, 0xC0, 0xC0)};
+    const int brushes[] = {WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH};
+    const COLORREF brush_colours[] = {RGB(255, 255, 255), RGB(0xC0, 0xC0, 0xC0), RGB(0x80, 0x80, 0x80),
+                                      RGB(0x40, 0x40, 0x40), RGB(0, 0, 0)};
+    // The program's operations and the fill come up most, so that runs of
+    // them over one colour (the shortcut reads take) are common.
+    const std::uint8_t common[] = {0x88 /* S & D */, 0x44 /* S & ~D */, 0xCC /* S */, 0xEE /* S | D */,
+                                   0x66 /* S ^ D */, 0x00, 0xFF, 0xF0 /* P */};
+    const int kW = 900, kH = 24;  // 900 x 24 pixels: three bands
+    const HWND hwnd = vl::headless::create_test_window(kW, kH);
+    const HDC hdcWindow = GetDC(hwnd);
+
+    struct Slot {
+        HDC hdc = nullptr;
+        HBITMAP hbm = nullptr;
+        ModelSide m;
+    };
+    std::vector<Slot> slots(4);
+    const auto remake = [&](Slot& sl, bool mono) {
+        if (sl.hdc == nullptr)
+            sl.hdc = CreateCompatibleDC(nullptr);
+        SelectObject(sl.hdc, vl::default_bitmap());
+        if (sl.hbm != nullptr) {
+            ASSERT_TRUE(DeleteObject(sl.hbm));
+        }
+        // Mostly one size, so that blits of whole bitmaps cover one another.
+        const bool odd = pick(0, 2) == 0;
+        sl.m = ModelSide{odd ? pick(1, kW) : kW, odd ? pick(1, kH) : kH, mono, {}, RGB(0, 0, 0), RGB(255, 255, 255)};
+        sl.m.px.assign(static_cast<std::size_t>(sl.m.w * sl.m.h), 0u);  // new bitmaps are black
+        sl.hbm = vl::create_bitmap(sl.m.w, sl.m.h, mono ? vl::PixelFormat::Mono1 : vl::PixelFormat::Xrgb32);
+        SelectObject(sl.hdc, sl.hbm);
+        SetTextColor(sl.hdc, sl.m.text);
+        SetBkColor(sl.hdc, sl.m.bk);
+    };
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        remake(slots[i], i == 3);
+    ModelSide window{kW, kH, false, Pixels(static_cast<std::size_t>(kW * kH), kWhite), RGB(0, 0, 0),
+                     RGB(255, 255, 255)};
+    const auto window_now = [&] {
+        const auto px = vl::headless::window_pixels(hwnd);
+        Pixels out;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                out.push_back(px->at(x, y));
+        return out;
+    };
+
+    for_each_width([&] {
+        for (int n = 0; n < 1500; ++n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            Slot& d = slots[static_cast<std::size_t>(pick(0, 3))];
+            const int action = pick(0, 11);
+            if (action <= 2) {
+                // A fill, mostly of the whole bitmap and white or black.
+                const int b = pick(0, 2) != 0 ? 4 * pick(0, 1) : pick(0, 4);
+                RECT rc{0, 0, d.m.w, d.m.h};
+                if (action == 2)
+                    rc = RECT{pick(-2, d.m.w), pick(-2, d.m.h), pick(0, d.m.w + 2), pick(0, d.m.h + 2)};
+                FillRect(d.hdc, &rc, static_cast<HBRUSH>(GetStockObject(brushes[b])));
+                SelectObject(d.hdc, GetStockObject(brushes[b]));
+                d.m.px = model_blit(d.m, d.m, brush_colours[b], rc.left, rc.top, rc.right - rc.left,
+                                    rc.bottom - rc.top, 0, 0, 0xF0 /* P */);
+            } else if (action <= 6) {
+                // A blit between bitmaps, or within one.
+                Slot& s = slots[static_cast<std::size_t>(pick(0, 3))];
+                const int b = pick(0, 4);
+                const auto index = static_cast<std::uint8_t>(pick(0, 3) == 0 ? pick(0, 255) : common[pick(0, 7)]);
+                d.m.text = colours[pick(0, 3)];
+                d.m.bk = colours[pick(0, 3)];
+                SetTextColor(d.hdc, d.m.text);
+                SetBkColor(d.hdc, d.m.bk);
+                SelectObject(d.hdc, GetStockObject(brushes[b]));
+                const bool whole = pick(0, 1) == 0;
+                const int x = whole ? 0 : pick(-8, d.m.w), y = whole ? 0 : pick(-3, d.m.h);
+                const int cx = whole ? d.m.w : pick(0, d.m.w + 8), cy = whole ? d.m.h : pick(0, d.m.h + 3);
+                const int x1 = whole ? 0 : pick(-8, s.m.w), y1 = whole ? 0 : pick(-3, s.m.h);
+                ASSERT_TRUE(BitBlt(d.hdc, x, y, cx, cy, s.hdc, x1, y1, rop_code(index)));
+                d.m.px = model_blit(d.m, s.m, brush_colours[b], x, y, cx, cy, x1, y1, index);
+            } else if (action <= 9) {
+                // A blit into the window, which works the source out on the way.
+                Slot& s = slots[static_cast<std::size_t>(pick(0, 2))];
+                const auto index = static_cast<std::uint8_t>(pick(0, 1) == 0 ? 0xCC : common[pick(0, 7)]);
+                const int x = pick(-8, 40), y = pick(-3, 6), x1 = pick(-8, 40), y1 = pick(-3, 6);
+                ASSERT_TRUE(BitBlt(hdcWindow, x, y, kW, kH, s.hdc, x1, y1, rop_code(index)));
+                window.px = model_blit(window, s.m, RGB(255, 255, 255), x, y, kW, kH, x1, y1, index);
+                ASSERT_EQ(window_now(), window.px);
+            } else if (action == 10) {
+                const int x = pick(0, d.m.w - 1), y = pick(0, d.m.h - 1);
+                ASSERT_EQ(diag::bitmap_pixel(d.hbm, x, y), d.m.px[static_cast<std::size_t>(y * d.m.w + x)]);
+            } else {
+                // A new bitmap in place of one that others may have been drawn from.
+                remake(d, &d == &slots[3]);
+            }
+        }
+        for (const Slot& sl : slots)
+            ASSERT_EQ(diag::bitmap_pixels(sl.hbm), sl.m.px);
+    });
+    for (Slot& sl : slots) {
+        DeleteDC(sl.hdc);
+        DeleteObject(sl.hbm);
+    }
 }
 
 }  // namespace

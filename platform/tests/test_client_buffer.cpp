@@ -1,6 +1,9 @@
 // A window's client pixels in memory the back end lends: drawing lands in it,
 // a present shows it without a copy, and the picture survives a size change
-// and a back end that stops showing the buffer.
+// and a back end that stops showing the buffer. With the pixels lent or not,
+// a present names only what changed, and all of the client after an expose
+// or a size change; the back end's picture takes only what a present names,
+// so one that names too little shows in it.
 #include "wm_fixture.h"
 
 #include <sstream>
@@ -127,6 +130,130 @@ TEST_F(LentBufferTest, ARefusedPresentIsShownByCopyAndTheNextBorrowsAgain)
     EXPECT_EQ(native_window(hwnd)->buffers_lent, 2u);
     EXPECT_EQ(native_window(hwnd)->presents_in_place, 2u);
     EXPECT_TRUE(presented_is(hwnd, 100, 100, {RECT{0, 0, 10, 10}, RECT{50, 50, 60, 60}, RECT{90, 0, 100, 5}}));
+}
+
+// Whether the back end lends the client pixels: presents must name what
+// changed either way.
+class ChangedRectsTest : public LentBufferTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        Options options;
+        options.keep_presented = true;
+        options.lend_client_buffers = GetParam();
+        install(options);
+        procedure() = nullptr;
+        register_class(0, WHITE_BRUSH);
+        start_message_log();
+    }
+
+    static std::vector<RECT> last_changed(HWND hwnd) { return native_window(hwnd)->last_changed; }
+};
+
+bool same_rects(const std::vector<RECT>& a, const std::vector<RECT>& b)
+{
+    return std::ranges::equal(a, b, [](const RECT& x, const RECT& y) {
+        return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+    });
+}
+
+TEST_P(ChangedRectsTest, APresentNamesWhatWasDrawnAndNothingElse)
+{
+    HWND hwnd = shown_window();
+    ASSERT_TRUE(run_until(50ms));
+    EXPECT_TRUE(same_rects(last_changed(hwnd), {RECT{0, 0, 100, 100}})) << "the first present shows all";
+
+    fill_gray(hwnd, RECT{10, 20, 30, 50});
+    fill_gray(hwnd, RECT{-5, 90, 5, 120});  // clipped to the client
+    ASSERT_TRUE(run_until(100ms));
+    EXPECT_TRUE(same_rects(last_changed(hwnd), {RECT{10, 20, 30, 50}, RECT{0, 90, 5, 100}}));
+    EXPECT_TRUE(presented_is(hwnd, 100, 100, {RECT{10, 20, 30, 50}, RECT{0, 90, 5, 100}}));
+
+    // A rectangle inside one already named adds nothing.
+    fill_gray(hwnd, RECT{60, 60, 80, 80});
+    fill_gray(hwnd, RECT{65, 65, 70, 70});
+    ASSERT_TRUE(run_until(150ms));
+    EXPECT_TRUE(same_rects(last_changed(hwnd), {RECT{60, 60, 80, 80}}));
+
+    // Nothing drawn: nothing presented.
+    const std::size_t presents = native_window(hwnd)->presents;
+    ASSERT_TRUE(run_until(300ms));
+    EXPECT_EQ(native_window(hwnd)->presents, presents);
+    EXPECT_TRUE(presented_is(hwnd, 100, 100, {RECT{10, 20, 30, 50}, RECT{0, 90, 5, 100}, RECT{60, 60, 80, 80}}));
+}
+
+TEST_P(ChangedRectsTest, ManyRectanglesBecomeTheirBound)
+{
+    HWND hwnd = shown_window();
+    ASSERT_TRUE(run_until(50ms));
+    std::vector<RECT> gray;
+    for (int i = 0; i < 12; ++i) {
+        gray.push_back(RECT{5 * i, 3 * i, 5 * i + 4, 3 * i + 2});
+        fill_gray(hwnd, gray.back());
+    }
+    ASSERT_TRUE(run_until(100ms));
+    const std::vector<RECT> changed = last_changed(hwnd);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_LE(changed.size(), 8u);
+    EXPECT_TRUE(presented_is(hwnd, 100, 100, gray));
+}
+
+TEST_P(ChangedRectsTest, AnExposePresentsTheWholeClientOnce)
+{
+    HWND hwnd = shown_window();
+    ASSERT_TRUE(run_until(50ms));
+    fill_gray(hwnd, RECT{10, 20, 30, 50});
+    at(80ms, expose());
+    ASSERT_TRUE(run_until(100ms));
+    EXPECT_TRUE(same_rects(last_changed(hwnd), {RECT{0, 0, 100, 100}}));
+    EXPECT_TRUE(presented_is(hwnd, 100, 100, {RECT{10, 20, 30, 50}}));
+
+    fill_gray(hwnd, RECT{0, 0, 2, 2});
+    ASSERT_TRUE(run_until(150ms));
+    EXPECT_TRUE(same_rects(last_changed(hwnd), {RECT{0, 0, 2, 2}})) << "after the expose, only what changed again";
+}
+
+TEST_P(ChangedRectsTest, ASizeChangePresentsTheWholeClientAtTheNewSize)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        RECT kept;  // what stays of the gray rectangle (10, 20)-(30, 50)
+    };
+    const Case cases[] = {
+        {"larger", 150, 120, RECT{10, 20, 30, 50}},
+        {"smaller", 25, 40, RECT{10, 20, 25, 40}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        HWND hwnd = shown_window();
+        ASSERT_TRUE(run_until(50ms)) << c.name;
+        fill_gray(hwnd, RECT{10, 20, 30, 50});
+        at(100ms, resize(c.width, c.height));
+        ASSERT_TRUE(run_until(150ms)) << c.name;
+        EXPECT_TRUE(same_rects(last_changed(hwnd), {RECT{0, 0, c.width, c.height}})) << c.name;
+        EXPECT_TRUE(presented_is(hwnd, c.width, c.height, {c.kept})) << c.name;
+
+        fill_gray(hwnd, RECT{0, 0, 3, 3});
+        ASSERT_TRUE(run_until(200ms)) << c.name;
+        EXPECT_TRUE(same_rects(last_changed(hwnd), {RECT{0, 0, 3, 3}})) << c.name;
+        EXPECT_TRUE(presented_is(hwnd, c.width, c.height, {c.kept, RECT{0, 0, 3, 3}})) << c.name;
+        DestroyWindow(hwnd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pixels, ChangedRectsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Lent" : "Own"; });
+
+TEST_F(LentBufferTest, ARefusedPresentShowsTheWholeClientByCopy)
+{
+    HWND hwnd = shown_window();
+    ASSERT_TRUE(run_until(50ms));
+    lose_client_buffer(hwnd);
+    fill_gray(hwnd, RECT{50, 50, 60, 60});
+    ASSERT_TRUE(run_until(100ms));
+    EXPECT_TRUE(same_rects(native_window(hwnd)->last_changed, {RECT{0, 0, 100, 100}}));
+    EXPECT_TRUE(presented_is(hwnd, 100, 100, {RECT{50, 50, 60, 60}}));
 }
 
 }  // namespace

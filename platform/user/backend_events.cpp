@@ -13,7 +13,7 @@ void handle_backend_event(const Event& ev)
         return;
     case EventKind::Expose:
         if (w != nullptr)
-            w->drawn = true;
+            note_all_changed(*w);
         return;
     case EventKind::Framed:
         if (w != nullptr && !w->destroying)

@@ -27,7 +27,8 @@ void take_back_pixels(Window& w)
 }
 
 // Moves the client pixels into memory the back end lends, when it lends
-// some: from then on drawing lands in what the screen shows.
+// some: from then on drawing lands in what the screen shows, and the next
+// present shows all of it.
 void borrow_client_buffer(Window& w)
 {
     if (w.lent || !w.visible || w.client_width <= 0 || w.client_height <= 0)
@@ -39,6 +40,7 @@ void borrow_client_buffer(Window& w)
     copy_rows(client_pixels(w), b->pixels, b->stride, w.client_width, w.client_height);
     w.lent = b;
     w.pixels = {};
+    note_all_changed(w);
 }
 
 }  // namespace
@@ -67,17 +69,21 @@ void present_drawn_windows()
 {
     for (HWND hwnd : all_windows()) {
         Window* w = find_window(hwnd);
-        if (w == nullptr || !w->drawn || !w->visible)
+        if (w == nullptr || w->changed.empty() || !w->visible)
             continue;
-        w->drawn = false;
-        if (w->client_width <= 0 || w->client_height <= 0)
+        if (w->client_width <= 0 || w->client_height <= 0) {
+            w->changed.clear();
             continue;
+        }
         borrow_client_buffer(*w);
-        if (!backend().present(hwnd, client_pixels(*w))) {
+        const bool shown = backend().present(hwnd, client_pixels(*w), w->changed);
+        w->changed.clear();  // keeps its memory for the next frame
+        if (!shown) {
             // The lent buffer is no longer what the screen shows: keep the
-            // pixels and show them by copy; the next present borrows anew.
+            // pixels and show all of them by copy; the next present borrows anew.
             take_back_pixels(*w);
-            backend().present(hwnd, client_pixels(*w));
+            const RECT all{0, 0, w->client_width, w->client_height};
+            backend().present(hwnd, client_pixels(*w), std::span(&all, 1));
         }
     }
 }

@@ -27,10 +27,10 @@ bool window_client_rect(HWND hwnd, RECT& rc)
     return true;
 }
 
-void window_client_drawn(HWND hwnd, const RECT&)
+void window_client_drawn(HWND hwnd, const RECT& rc)
 {
     if (Window* w = find_window(hwnd))
-        w->drawn = true;
+        note_changed(*w, rc);
 }
 
 std::optional<ClientPixels> client_pixels_of(HWND hwnd)

@@ -73,7 +73,9 @@ struct Window {
     // What is being painted, while WM_PAINT's default processing runs.
     std::optional<std::vector<RECT>> painting;
 
-    bool drawn = false;       // changed since it was last presented
+    // What changed since the last present, as a few rectangles (they may
+    // overlap); empty when the screen shows the pixels as they are.
+    std::vector<RECT> changed;
     bool destroying = false;  // DestroyWindow has begun: no more timers or input
     int modal_boxes = 0;      // open boxes owned by this window: input is refused
 };
@@ -120,6 +122,12 @@ void change_frame(HWND hwnd, const RECT& frame);
 // Adds rc (client coordinates; null for all of it) to what needs painting.
 void invalidate(Window& w, const RECT* rc, bool erase);
 bool needs_paint(const Window& w);
+
+// ---------------------------------------------------------------- changed_rects.cpp
+// Notes that `rc` (client coordinates) of the window's pixels changed.
+void note_changed(Window& w, const RECT& rc);
+// The screen must be given every pixel of the client again.
+void note_all_changed(Window& w);
 
 // ---------------------------------------------------------------- lent_buffers.cpp
 // The client pixels wherever they live: the back end's lent buffer or the

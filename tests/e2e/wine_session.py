@@ -14,11 +14,11 @@ from .xsession import SessionError, start_xvfb
 
 
 class WineSession:
-    def __init__(self, work_dir):
+    def __init__(self, work_dir, screen="1280x1024x24"):
         self.work_dir = work_dir
         os.makedirs(work_dir, exist_ok=True)
         self.log = open(os.path.join(work_dir, "session.log"), "ab")
-        self.xvfb, self.display = start_xvfb(self.log)
+        self.xvfb, self.display = start_xvfb(self.log, screen)
         self.prefix = tempfile.mkdtemp(prefix="vl-wine-")
         self.env = dict(os.environ)
         for k in ("WINELOADER", "WINESERVER", "WINEDLLOVERRIDES", "WINEARCH"):

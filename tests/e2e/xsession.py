@@ -8,11 +8,11 @@ class SessionError(Exception):
     pass
 
 
-def start_xvfb(log):
-    """Starts Xvfb on a free display at 24-bit depth; returns (process, ':N')."""
+def start_xvfb(log, screen="1280x1024x24"):
+    """Starts Xvfb on a free display (a 24-bit screen unless told); returns (process, ':N')."""
     rfd, wfd = os.pipe()
     proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(wfd), "-screen", "0", screen, "-nolisten", "tcp"],
         pass_fds=(wfd,), stdout=log, stderr=log, start_new_session=True)
     os.close(wfd)
     number = b""

@@ -81,7 +81,7 @@ void HeadlessBackend::set_window_icon(HWND hwnd, const IconImage& icon)
     }
 }
 
-bool HeadlessBackend::present(HWND hwnd, const PixelsView& pixels)
+bool HeadlessBackend::present(HWND hwnd, const PixelsView& pixels, std::span<const RECT> changed)
 {
     auto* w = find(hwnd);
     if (w == nullptr)
@@ -92,13 +92,19 @@ bool HeadlessBackend::present(HWND hwnd, const PixelsView& pixels)
         ++w->presents_in_place;
     }
     ++w->presents;
+    w->last_changed.assign(changed.begin(), changed.end());
     if (options_.keep_presented) {
-        w->presented_width = pixels.width;
-        w->presented_height = pixels.height;
-        w->presented.resize(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height));
-        for (int y = 0; y < pixels.height; ++y)
-            std::copy_n(pixels.pixels + y * pixels.stride, pixels.width,
-                        w->presented.begin() + static_cast<std::ptrdiff_t>(y) * pixels.width);
+        // A screen keeps what it showed and takes only the named rectangles.
+        if (w->presented_width != pixels.width || w->presented_height != pixels.height) {
+            w->presented_width = pixels.width;
+            w->presented_height = pixels.height;
+            w->presented.assign(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height),
+                                kNeverPresented);
+        }
+        for (const RECT& rc : changed)
+            for (LONG y = rc.top; y < rc.bottom; ++y)
+                std::copy_n(pixels.pixels + y * pixels.stride + rc.left, rc.right - rc.left,
+                            w->presented.begin() + static_cast<std::ptrdiff_t>(y) * pixels.width + rc.left);
     }
     return true;
 }

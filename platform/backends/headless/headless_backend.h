@@ -41,7 +41,7 @@ public:
     void show_window(HWND hwnd, ShowState state) override;
     void resize_window(HWND hwnd, int cw, int ch) override;
     void set_window_icon(HWND hwnd, const IconImage& icon) override;
-    bool present(HWND hwnd, const PixelsView& pixels) override;
+    bool present(HWND hwnd, const PixelsView& pixels, std::span<const RECT> changed) override;
     std::optional<ClientBuffer> client_buffer(HWND hwnd, int width, int height) override;
     void show_message_box(int box, HWND owner, std::string_view caption, std::string_view text) override;
     void close_message_box(int box) override;

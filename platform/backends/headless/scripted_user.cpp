@@ -116,6 +116,9 @@ void HeadlessBackend::perform(const Scripted& s)
         push(EventKind::MouseDown, hwnd, [&](Event& e) { e.x = a.x, e.y = a.y; });
         push(EventKind::MouseUp, hwnd, [&](Event& e) { e.x = a.x, e.y = a.y; });
         break;
+    case K::Expose:
+        push(EventKind::Expose, hwnd, none);
+        break;
     case K::Frame:
         push(EventKind::Framed, hwnd, [&](Event& e) { e.frame = a.frame; });
         break;

@@ -46,6 +46,7 @@ UserAction alt_f4() { return {.kind = Kind::AltF4}; }
 UserAction key_down(unsigned vk, bool alt) { return {.kind = Kind::KeyDown, .vk = vk, .alt = alt}; }
 UserAction key_up(unsigned vk, bool alt) { return {.kind = Kind::KeyUp, .vk = vk, .alt = alt}; }
 UserAction click(int x, int y) { return {.kind = Kind::Click, .x = x, .y = y}; }
+UserAction expose() { return {.kind = Kind::Expose}; }
 UserAction destroy_native() { return {.kind = Kind::Destroy}; }
 UserAction frame(LONG left, LONG top, LONG right, LONG bottom)
 {

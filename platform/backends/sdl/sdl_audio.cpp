@@ -2,10 +2,50 @@
 // sound service on SDL's audio thread.
 #include <dlfcn.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "sdl_backend.h"
 
 namespace vl::sdl {
 namespace {
+
+// Letting go of a device and of the audio subsystem makes SDL wait: for two
+// of the device's buffers to drain (about 370 ms at 4,096 samples), and for
+// its device-watching thread, which looks every 100 ms. That waiting happens
+// on a thread of its own, so neither the start (no device opens) nor the
+// exit after a close waits for it; the program's thread waits only before it
+// starts or stops audio in SDL again.
+struct Releases {
+    std::mutex m;
+    std::condition_variable done;
+    int running = 0;
+};
+
+Releases& releases()
+{
+    static auto* r = new Releases;  // never destroyed: a release may outlive main
+    return *r;
+}
+
+void release_in_background(SDL_AudioDeviceID device)
+{
+    Releases& r = releases();
+    {
+        const std::lock_guard lock(r.m);
+        ++r.running;
+    }
+    std::thread([device, &r] {
+        if (device != 0)
+            SDL_CloseAudioDevice(device);
+        // The use of the subsystem open_audio took.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        const std::lock_guard lock(r.m);
+        --r.running;
+        r.done.notify_all();
+    }).detach();
+}
 
 // Plays through one SDL audio device, pulling from the sound service.
 class SdlAudioStream final : public AudioStream {
@@ -13,11 +53,12 @@ public:
     explicit SdlAudioStream(AudioPull pull) : pull_(std::move(pull)) {}
     ~SdlAudioStream() override
     {
-        // Closing waits for the audio thread to leave the callback.
+        // Pausing waits for the audio thread to leave the callback, and a
+        // paused device calls it no more; the rest of the closing needs no
+        // waiting for.
         if (device_ != 0)
-            SDL_CloseAudioDevice(device_);
-        // Each stream holds one use of the audio subsystem, taken by open_audio.
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            SDL_PauseAudioDevice(device_, 1);
+        release_in_background(device_);
     }
 
     bool open(const AudioFormat& f)
@@ -73,8 +114,24 @@ void quiet_alsa()
 
 }  // namespace
 
+void wait_for_audio_released()
+{
+    Releases& r = releases();
+    std::unique_lock lock(r.m);
+    r.done.wait(lock, [&r] { return r.running == 0; });
+}
+
+bool audio_being_released()
+{
+    Releases& r = releases();
+    const std::lock_guard lock(r.m);
+    return r.running > 0;
+}
+
 std::unique_ptr<AudioStream> SdlBackend::open_audio(const AudioFormat& format, AudioPull pull)
 {
+    // SDL's counts of subsystem uses are not for two threads at once.
+    wait_for_audio_released();
     quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return nullptr;

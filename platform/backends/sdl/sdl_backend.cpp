@@ -1,5 +1,6 @@
 // The SDL back end's start-up and shutdown, its clock and the work area.
 #include <string_view>
+#include <utility>
 
 #include "sdl_backend.h"
 #include "x11_faults.h"
@@ -45,10 +46,18 @@ std::unique_ptr<Backend> started()
     return std::make_unique<SdlBackend>();
 }
 
+// A back end went while its audio was still being let go of, leaving the
+// rest of SDL standing.
+bool g_quit_left = false;
 }  // namespace
 
 std::unique_ptr<Backend> SdlBackend::open(std::string& error)
 {
+    // An earlier back end's audio may still be being let go of; the rest of
+    // that SDL then still stands, and goes first.
+    wait_for_audio_released();
+    if (std::exchange(g_quit_left, false))
+        SDL_Quit();
     // SIGINT and SIGTERM end the process as usual instead of turning into
     // an SDL quit event nobody asked for.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -107,6 +116,14 @@ SdlBackend::~SdlBackend()
     boxes_.clear();
     windows_.clear();
     settle_x11(x11_display_);
+    if (audio_being_released()) {
+        // The audio thread is still letting go: the display goes now, and
+        // the rest of SDL with the process, so that an exit does not wait
+        // for audio drained to nobody. A later start waits for it instead.
+        SDL_VideoQuit();
+        g_quit_left = true;
+        return;
+    }
     SDL_Quit();
 }
 

@@ -53,6 +53,10 @@ struct Window {
     // SDL frees that memory only when the surface is asked for again after a
     // size change, and only this back end asks, so it stays valid until then.
     const std::uint32_t* lent = nullptr;
+    // The surface the last copy went into: a new one takes every pixel.
+    const SDL_Surface* copied_into = nullptr;
+    int copied_width = 0;
+    int copied_height = 0;
 };
 
 struct Box {
@@ -62,6 +66,11 @@ struct Box {
     BoxLayout layout;
     bool pressed = false;  // the mouse went down on OK and is still down
 };
+
+// sdl_audio.cpp: audio devices and uses of the audio subsystem are let go
+// of on a thread of their own; these wait for that, or ask whether it is on.
+void wait_for_audio_released();
+bool audio_being_released();
 
 class SdlBackend final : public Backend {
 public:
@@ -78,7 +87,7 @@ public:
     void resize_window(HWND hwnd, int client_width, int client_height) override;
     void set_window_icon(HWND hwnd, const IconImage& icon) override;
 
-    bool present(HWND hwnd, const PixelsView& p) override;
+    bool present(HWND hwnd, const PixelsView& p, std::span<const RECT> changed) override;
     std::optional<ClientBuffer> client_buffer(HWND hwnd, int width, int height) override;
 
     void show_message_box(int box, HWND owner, std::string_view caption, std::string_view text) override;
@@ -95,7 +104,9 @@ private:
 
     // sdl_present.cpp
     static bool holds_client_format(Uint32 format);
-    static void copy_pixels(const PixelsView& p, SDL_Surface* s, int w, int h);
+    static void copy_pixels(const PixelsView& p, SDL_Surface* s, const SDL_Rect& r);
+    // The changed rectangles as SDL's, clipped to w x h, in rects_.
+    void clip_rects(std::span<const RECT> changed, int w, int h);
 
     // sdl_message_boxes.cpp
     Box* find_box(Uint32 id);
@@ -128,6 +139,7 @@ private:
     std::map<Uint32, int> box_by_id_;
     std::deque<Event> pending_;
     std::vector<std::uint32_t> box_pixels_;
+    std::vector<SDL_Rect> rects_;
     int x11_fd_ = -1;
     void* x11_display_ = nullptr;  // the X11 connection, once a window is on it
     // A call into the display since the last drain: it may have read events

@@ -71,7 +71,7 @@ void SdlBackend::paint(Box& b)
         return;
     sdl::paint_box(b.layout, b.pressed, box_pixels_);
     const PixelsView view{box_pixels_.data(), b.layout.width, b.layout.height, b.layout.width};
-    copy_pixels(view, surface, std::min(surface->w, b.layout.width), std::min(surface->h, b.layout.height));
+    copy_pixels(view, surface, SDL_Rect{0, 0, std::min(surface->w, b.layout.width), std::min(surface->h, b.layout.height)});
     SDL_UpdateWindowSurface(b.sdl.get());
 }
 

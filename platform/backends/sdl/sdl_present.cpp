@@ -1,24 +1,40 @@
 // The SDL back end's side of putting client pixels on screen: copies into
-// the window surface, or lends the surface itself for the core to draw in.
+// the window surface, or lends the surface itself for the core to draw in,
+// and updates on the display only the rectangles that changed.
 #include <algorithm>
 
 #include "sdl_backend.h"
 
 namespace vl::sdl {
 
-bool SdlBackend::present(HWND hwnd, const PixelsView& p)
+void SdlBackend::clip_rects(std::span<const RECT> changed, int w, int h)
 {
-    display_touched_ = true;
+    rects_.clear();
+    for (const RECT& rc : changed) {
+        const int l = std::max<int>(rc.left, 0), t = std::max<int>(rc.top, 0);
+        const int r = std::min<int>(rc.right, w), b = std::min<int>(rc.bottom, h);
+        if (l < r && t < b)
+            rects_.push_back(SDL_Rect{l, t, r - l, b - t});
+    }
+}
+
+bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> changed)
+{
     Window* w = find(hwnd);
-    if (w == nullptr || w->gone || p.pixels == nullptr || p.width <= 0 || p.height <= 0 || beyond_limits(*w))
+    if (w == nullptr || w->gone || p.pixels == nullptr || p.width <= 0 || p.height <= 0 || changed.empty() ||
+        beyond_limits(*w))
         return true;
+    display_touched_ = true;
     const Uint32 flags = SDL_GetWindowFlags(w->sdl.get());
     if ((flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0)
         return true;
     if (w->lent != nullptr && p.pixels == w->lent) {
         // Drawn in place. SDL refuses the update once the window's size
         // has changed: the surface is then no longer the window's.
-        return SDL_UpdateWindowSurface(w->sdl.get()) == 0;
+        clip_rects(changed, p.width, p.height);
+        if (rects_.empty())
+            return true;
+        return SDL_UpdateWindowSurfaceRects(w->sdl.get(), rects_.data(), static_cast<int>(rects_.size())) == 0;
     }
     // Asking for the surface may replace the memory lent before.
     w->lent = nullptr;
@@ -26,11 +42,23 @@ bool SdlBackend::present(HWND hwnd, const PixelsView& p)
     if (surface == nullptr)
         return true;
     // The window may already have another size than the picture (the
-    // user is sizing it): copy what both cover.
+    // user is sizing it): copy what both cover. A surface not copied into
+    // before holds nothing of the picture yet: it takes all of it.
     const int cw = std::min(p.width, surface->w);
     const int ch = std::min(p.height, surface->h);
-    copy_pixels(p, surface, cw, ch);
-    SDL_UpdateWindowSurface(w->sdl.get());
+    if (surface != w->copied_into || surface->w != w->copied_width || surface->h != w->copied_height) {
+        const RECT all{0, 0, cw, ch};
+        clip_rects(std::span(&all, 1), cw, ch);
+        w->copied_into = surface;
+        w->copied_width = surface->w;
+        w->copied_height = surface->h;
+    } else {
+        clip_rects(changed, cw, ch);
+    }
+    for (const SDL_Rect& r : rects_)
+        copy_pixels(p, surface, r);
+    if (!rects_.empty())
+        SDL_UpdateWindowSurfaceRects(w->sdl.get(), rects_.data(), static_cast<int>(rects_.size()));
     return true;
 }
 
@@ -58,20 +86,22 @@ bool SdlBackend::holds_client_format(Uint32 format)
     return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
 }
 
-void SdlBackend::copy_pixels(const PixelsView& p, SDL_Surface* s, int w, int h)
+void SdlBackend::copy_pixels(const PixelsView& p, SDL_Surface* s, const SDL_Rect& r)
 {
     if (SDL_MUSTLOCK(s))
         SDL_LockSurface(s);
+    const std::uint32_t* from = p.pixels + static_cast<std::ptrdiff_t>(r.y) * p.stride + r.x;
+    auto* to = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(r.y) * s->pitch +
+               static_cast<std::ptrdiff_t>(r.x) * s->format->BytesPerPixel;
     if (holds_client_format(s->format->format)) {
         // The surface is shared memory that the display server reads next.
-        auto* rows = static_cast<std::uint8_t*>(s->pixels);
-        for (int y = 0; y < h; ++y)
-            raster::copy_streamed(reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * s->pitch),
-                                  p.pixels + y * p.stride, w);
+        for (int y = 0; y < r.h; ++y)
+            raster::copy_streamed(reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * s->pitch),
+                                  from + y * p.stride, r.w);
         raster::end_streamed_copies();
     } else {
-        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, p.pixels, static_cast<int>(p.stride * 4), s->format->format,
-                          s->pixels, s->pitch);
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, static_cast<int>(p.stride * 4), s->format->format,
+                          to, s->pitch);
     }
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);

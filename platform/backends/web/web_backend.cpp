@@ -155,9 +155,11 @@ public:
         vl_page_set_icon(id_of(hwnd), rgba.data(), icon.width, icon.height);
     }
 
-    bool present(HWND hwnd, const PixelsView& p) override
+    // The canvas takes the whole client each time: one putImageData costs
+    // the page less than several small ones.
+    bool present(HWND hwnd, const PixelsView& p, std::span<const RECT> changed) override
     {
-        if (p.pixels == nullptr || p.width <= 0 || p.height <= 0)
+        if (p.pixels == nullptr || p.width <= 0 || p.height <= 0 || changed.empty())
             return true;
         to_rgba(p, rgba_);
         vl_page_present(id_of(hwnd), rgba_.data(), p.width, p.height);

@@ -150,10 +150,14 @@ public:
     // it once for each window drawn into since the last present, just before
     // it waits for events, never after each drawing call. `pixels` may be the
     // window's lent buffer (client_buffer), which is then shown as it stands.
+    // `changed` holds the rectangles (client coordinates, inside the client,
+    // never empty) that differ from what the screen was last given: the back
+    // end needs to show no more than those. After an expose, a size change or
+    // a new lent buffer it is the whole client.
     // Returns false only for a lent buffer the back end can no longer show
     // (the native window changed size under it): the core takes its pixels
     // back into its own memory before it asks for a buffer again.
-    virtual bool present(HWND, const PixelsView&) { return true; }
+    virtual bool present(HWND, const PixelsView&, std::span<const RECT> /*changed*/) { return true; }
 
     // Memory of exactly width x height for the window's client pixels, lent
     // by the back end, or nullopt: the core then keeps the pixels in its own

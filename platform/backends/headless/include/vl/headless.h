@@ -48,7 +48,7 @@ struct Stalled : std::runtime_error {
 // What the scripted user does. Without a window the action goes to the
 // newest window still there when its time comes.
 struct UserAction {
-    enum class Kind { Resize, Minimize, Maximize, Restore, Close, AltF4, KeyDown, KeyUp, Click, Destroy, Frame };
+    enum class Kind { Resize, Minimize, Maximize, Restore, Close, AltF4, KeyDown, KeyUp, Click, Expose, Destroy, Frame };
     Kind kind = Kind::Close;
     int width = 0;   // Resize: the new client size
     int height = 0;
@@ -69,6 +69,8 @@ UserAction alt_f4();
 UserAction key_down(unsigned vk, bool alt = false);
 UserAction key_up(unsigned vk, bool alt = false);
 UserAction click(int x, int y);
+// The screen loses the window's picture.
+UserAction expose();
 // Another client of the display destroys the native window.
 UserAction destroy_native();
 // The desktop says it draws a frame of these widths around the window.
@@ -102,6 +104,9 @@ void on_box_shown(std::function<void(const BoxRecord&)> fn);
 // Answers the open box (OK) now; false when none is open.
 bool answer_open_box();
 
+// What the kept picture holds where no present has put anything.
+inline constexpr std::uint32_t kNeverPresented = 0x00BADBAD;
+
 // How the back end shows a window.
 enum class Shown { Hidden, Normal, Minimized, Maximized };
 
@@ -117,9 +122,13 @@ struct NativeWindow {
     std::size_t presents = 0;
     std::size_t buffers_lent = 0;      // with lend_client_buffers: buffers handed out
     std::size_t presents_in_place = 0;  // presents of the lent buffer, shown without a copy
-    std::vector<std::uint32_t> presented;  // with keep_presented: the last presented picture
+    // With keep_presented: the picture on screen, which, as on a display,
+    // takes only the changed rectangles of each present; a present of
+    // another size starts from a picture of kNeverPresented.
+    std::vector<std::uint32_t> presented;
     int presented_width = 0;
     int presented_height = 0;
+    std::vector<RECT> last_changed;  // the rectangles the last present named
 };
 
 // The back end's view of a window; empty for one it does not know (or no

@@ -1,0 +1,135 @@
+#!/usr/bin/python3
+"""What the native program and the Windows program under Wine cost the whole machine: the
+program, wineserver where there is one, and the X server that shows it, measured one after the
+other on one display (Xvfb with openbox), at the default size and maximised on a 1280 x 1024
+screen, and maximised on a 3840 x 2160 one.
+
+Usage, from the repository's root:
+  python3 -m tools.measure.whole_system_cpu NATIVE_BUILD_DIR WINDOWS_BUILD_DIR [RUNS] [SECONDS]
+
+CPU is utime + stime from /proc/PID/stat over each span (SECONDS, 30 unless told): of the
+program's process, of wineserver for Wine, and of the Xvfb process, which draws what both
+programs send it. Each run starts a fresh display per screen size; the native program goes
+first in odd runs and Wine first in even ones. Each run prints every figure and the ratios
+native/Wine, whole system, against the goals: at most 0.45 at the default size, 0.8 maximised
+at 1280 x 1005 and at 3840 x 2141. The load average is printed before and after.
+"""
+import os
+import sys
+import tempfile
+import time
+
+from tests.e2e import watching, xwin
+from tests.e2e.native_session import NativeSession
+from tests.e2e.waiting import poll, wait_exit
+from tests.e2e.wine_session import WineSession
+from tests.e2e.xwin import net_wm_state
+from tools.measure import steps as measure
+
+SCREENS = [("1280x1024x24", ["default size", "maximised"]), ("3840x2160x24", ["maximised"])]
+GOALS = {("1280x1024x24", "default size"): 0.45, ("1280x1024x24", "maximised"): 0.8,
+         ("3840x2160x24", "maximised"): 0.8}
+
+
+def cpu_over(pids, seconds):
+    before = {p: measure.cpu_seconds(p) for p in pids}
+    time.sleep(seconds)
+    after = {p: measure.cpu_seconds(p) for p in pids}
+    return {p: after[p] - before[p] for p in pids if None not in (before[p], after[p])}
+
+
+def measure_program(label, proc, env, display, counted, xserver, cases, seconds):
+    """CPU of the counted processes and of the X server for each case; the program is closed
+    at the end. Returns {case: (program cpu, X server cpu, client size)}."""
+    out = {}
+    wid = watching.wait_main_window(proc, env, 60)
+    time.sleep(2.0)
+    pids = counted() + [xserver]
+    for case in cases:
+        if case == "maximised":
+            start = watching.client_size(wid, env)
+            net_wm_state(wid, display, True, "_NET_WM_STATE_MAXIMIZED_VERT",
+                         "_NET_WM_STATE_MAXIMIZED_HORZ")
+            poll(lambda: watching.client_size(wid, env) != start, 10)
+            time.sleep(1.0)
+        size = watching.client_size(wid, env)
+        cpu = cpu_over(pids, seconds)
+        program = sum(cpu.get(p, 0.0) for p in pids if p != xserver)
+        out[case] = (program, cpu.get(xserver, 0.0), size)
+        print("  %-6s %-12s %4dx%-4d  program %.3f s  X server %.3f s  whole %.3f s"
+              % (label, case, size[0], size[1], program, out[case][1], program + out[case][1]),
+              flush=True)
+    xwin.press(wid, ["alt+F4"], env)
+    wait_exit(proc, 30)
+    return out
+
+
+def one_screen(work, screen, cases, native_binary, exe, seconds, native_first):
+    wine = WineSession(os.path.join(work, "wine"), screen=screen)
+    try:
+        desk = NativeSession(os.path.join(work, "native"), display=wine.display)
+        desk.start_wm()
+        xserver = wine.xvfb.pid
+        try:
+            def native():
+                proc = desk.start(native_binary)
+                return measure_program("native", proc, desk.env, wine.display, lambda: [proc.pid],
+                                       xserver, cases, seconds)
+
+            def windows():
+                proc = wine.start(exe)
+
+                def counted():
+                    server = [p for p, n in wine.pids().items() if n.startswith("wineserver")]
+                    return [proc.pid] + server
+                return measure_program("wine", proc, wine.env, wine.display, counted, xserver,
+                                       cases, seconds)
+            if native_first:
+                n = native()
+                w = windows()
+            else:
+                w = windows()
+                n = native()
+            return n, w
+        finally:
+            desk.close()
+    finally:
+        wine.close()
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    native_binary = os.path.join(sys.argv[1], "vintalume")
+    exe = os.path.join(sys.argv[2], "vintalume.exe")
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    seconds = float(sys.argv[4]) if len(sys.argv) > 4 else 30.0
+    work = tempfile.mkdtemp(prefix="vl-whole-system-")
+    print("%d runs, %g s a span, %d cores; load before: %s"
+          % (runs, seconds, os.cpu_count(), open("/proc/loadavg").read().strip()), flush=True)
+    all_met = True
+    for run in range(1, runs + 1):
+        print("run %d (%s first)" % (run, "native" if run % 2 else "wine"), flush=True)
+        for screen, cases in SCREENS:
+            n, w = one_screen(os.path.join(work, "%d-%s" % (run, screen)), screen, cases,
+                              native_binary, exe, seconds, run % 2 == 1)
+            for case in cases:
+                native_whole = n[case][0] + n[case][1]
+                wine_whole = w[case][0] + w[case][1]
+                ratio = native_whole / wine_whole if wine_whole > 0 else float("nan")
+                program_ratio = n[case][0] / w[case][0] if w[case][0] > 0 else float("nan")
+                goal = GOALS[(screen, case)]
+                met = ratio <= goal
+                all_met = all_met and met
+                print("  run %d, screen %s, %s (native client %dx%d): native/Wine whole system "
+                      "%.3f (goal at most %.2f: %s); program only %.3f"
+                      % (run, screen.rsplit("x", 1)[0], case, n[case][2][0], n[case][2][1], ratio,
+                         goal, "met" if met else "NOT met", program_ratio), flush=True)
+    print("load after: %s" % open("/proc/loadavg").read().strip())
+    print("goals %s" % ("met" if all_met else "NOT met"))
+    return 0 if all_met else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
