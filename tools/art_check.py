@@ -210,9 +210,9 @@ def sound_figures(path):
             bursts.append((a, b))
     print("  bursts (s):", ", ".join(f"{a / rate:.3f}-{b / rate:.3f}" for a, b in bursts))
     def share_above(seg, f):
-        spec = np.abs(np.fft.rfft(seg * np.hanning(len(seg)))) ** 2
+        power = np.abs(np.fft.rfft(seg * np.hanning(len(seg)))) ** 2
         freqs = np.fft.rfftfreq(len(seg), 1 / rate)
-        return spec[freqs > f].sum() / spec.sum()
+        return power[freqs > f].sum() / power.sum()
     sound_end = np.flatnonzero(data != 128).max() + 1
     print(f"  sound ends after sample {sound_end - 1}")
     whole = x[:sound_end]

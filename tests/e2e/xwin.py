@@ -116,38 +116,9 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
-def request_close(wid, display):
-    """Asks the window to close the way a window manager does: a WM_DELETE_WINDOW message of the
-    WM_PROTOCOLS kind. The client decides what to do with it; nothing is destroyed or killed."""
-    lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    lib.XOpenDisplay.restype = ctypes.c_void_p
-    lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    lib.XInternAtom.restype = ctypes.c_ulong
-    lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(_XEvent)]
-    lib.XFlush.argtypes = [ctypes.c_void_p]
-    lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    dpy = lib.XOpenDisplay(display.encode())
-    if not dpy:
-        raise XError("cannot open display %s" % display)
-    try:
-        ev = _XEvent()
-        ev.xclient.type = 33  # ClientMessage
-        ev.xclient.window = wid
-        ev.xclient.message_type = lib.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
-        ev.xclient.format = 32
-        ev.xclient.data[0] = lib.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-        ev.xclient.data[1] = 0  # CurrentTime
-        if not lib.XSendEvent(dpy, wid, 0, 0, ctypes.byref(ev)):
-            raise XError("XSendEvent failed")
-        lib.XFlush(dpy)
-    finally:
-        lib.XCloseDisplay(dpy)
-
-
-def net_wm_state(wid, display, add, *states):
-    """Asks the window manager to add or remove window states, as a desktop's buttons do."""
+def _send_client_message(display, wid, message_type, data, to_root=False):
+    """Sends a 32-bit ClientMessage about the window: to the window itself, or to the root
+    window for the window manager (with the substructure masks it listens to)."""
     lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
     lib.XOpenDisplay.restype = ctypes.c_void_p
     lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -166,14 +137,30 @@ def net_wm_state(wid, display, add, *states):
         ev = _XEvent()
         ev.xclient.type = 33  # ClientMessage
         ev.xclient.window = wid
-        ev.xclient.message_type = lib.XInternAtom(dpy, b"_NET_WM_STATE", 0)
+        ev.xclient.message_type = lib.XInternAtom(dpy, message_type.encode(), 0)
         ev.xclient.format = 32
-        ev.xclient.data[0] = 1 if add else 0
-        for i, s in enumerate(states[:2]):
-            ev.xclient.data[1 + i] = lib.XInternAtom(dpy, s.encode(), 0)
-        ev.xclient.data[3] = 1  # from an application
-        mask = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
-        lib.XSendEvent(dpy, lib.XDefaultRootWindow(dpy), 0, mask, ctypes.byref(ev))
+        for i, v in enumerate(data):
+            ev.xclient.data[i] = lib.XInternAtom(dpy, v.encode(), 0) if isinstance(v, str) else v
+        if to_root:
+            mask = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
+            target = lib.XDefaultRootWindow(dpy)
+        else:
+            mask, target = 0, wid
+        if not lib.XSendEvent(dpy, target, 0, mask, ctypes.byref(ev)):
+            raise XError("XSendEvent failed")
         lib.XFlush(dpy)
     finally:
         lib.XCloseDisplay(dpy)
+
+
+def request_close(wid, display):
+    """Asks the window to close the way a window manager does: a WM_DELETE_WINDOW message of the
+    WM_PROTOCOLS kind. The client decides what to do with it; nothing is destroyed or killed."""
+    _send_client_message(display, wid, "WM_PROTOCOLS", ["WM_DELETE_WINDOW", 0])  # 0: CurrentTime
+
+
+def net_wm_state(wid, display, add, *states):
+    """Asks the window manager to add or remove window states, as a desktop's buttons do."""
+    names = list(states[:2]) + [0] * (2 - len(states[:2]))
+    # The last 1 says the request comes from an application.
+    _send_client_message(display, wid, "_NET_WM_STATE", [1 if add else 0] + names + [1], to_root=True)

@@ -241,7 +241,9 @@ scenarios.screenshot = async (browser) => {
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
-  args: ['--no-sandbox', '--autoplay-policy=document-user-activation-required', '--disable-gpu',
+  // Chromium's sandbox refuses to start as root, which is how CI runs; anyone else keeps it.
+  args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+    '--autoplay-policy=document-user-activation-required', '--disable-gpu',
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding'],
 });
 try {
