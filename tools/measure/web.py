@@ -3,7 +3,7 @@
 them) and the time from the start of the page's loading to its first picture, over several loads
 in headless Chromium. Prints them; checks nothing.
 
-Usage: measure_web.py PAGE_DIR [LOADS]
+Usage, from the repository's root: python3 -m tools.measure.web PAGE_DIR [LOADS]
 """
 import gzip
 import json
