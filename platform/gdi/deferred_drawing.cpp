@@ -204,10 +204,13 @@ void blit_from(const Surface& dst, const raster::PixelRect& r, const Bitmap& src
         return;
     }
     // Bands of whole rows, or of parts of rows for a very wide blit. A copy
-    // into memory the display does not read next is worked out in place;
-    // otherwise each band is worked out aside and copied over.
+    // is worked out in place, also into a window's lent screen buffer: the
+    // display reads that only at the present, and writing it once with plain
+    // stores costs less than a band aside and a copy past the cache (about a
+    // third less of the program's time at the default size, the same
+    // maximised).
     static std::array<std::uint32_t, kBandPixels> band;
-    const bool in_place = rop == 0xCC /* S */ && dst.format == PixelFormat::Xrgb32 && !dst.shown_from;
+    const bool in_place = rop == 0xCC /* S */ && dst.format == PixelFormat::Xrgb32;
     const int band_width = std::min(r.width, static_cast<int>(kBandPixels));
     const int band_rows = std::clamp(static_cast<int>(kBandPixels) / band_width, 1, r.height);
     for (int y0 = 0; y0 < r.height; y0 += band_rows) {
