@@ -1,37 +1,18 @@
 // What needs painting: the invalid region of each window, InvalidateRect and
 // UpdateWindow.
-#include <algorithm>
-
+#include "user/rect_pieces.h"
 #include "user/window_manager.h"
 
 namespace vl {
 
 void invalidate(Window& w, const RECT* rc, bool erase)
 {
-    // Beyond this many pieces the region becomes their bounding rectangle.
-    constexpr std::size_t kMaxPieces = 8;
-    RECT r = rc ? *rc : RECT{0, 0, w.client_width, w.client_height};
-    r.left = std::max<LONG>(r.left, 0);
-    r.top = std::max<LONG>(r.top, 0);
-    r.right = std::min<LONG>(r.right, w.client_width);
-    r.bottom = std::min<LONG>(r.bottom, w.client_height);
-    if (r.left >= r.right || r.top >= r.bottom)
+    const RECT r = clip_to_client(rc ? *rc : RECT{0, 0, w.client_width, w.client_height}, w.client_width,
+                                  w.client_height);
+    if (is_empty(r))
         return;
     w.erase = w.erase || erase;
-    auto contains = [](const RECT& a, const RECT& b) {
-        return a.left <= b.left && a.top <= b.top && a.right >= b.right && a.bottom >= b.bottom;
-    };
-    if (std::any_of(w.invalid.begin(), w.invalid.end(), [&](const RECT& piece) { return contains(piece, r); }))
-        return;
-    std::erase_if(w.invalid, [&](const RECT& piece) { return contains(r, piece); });
-    w.invalid.push_back(r);
-    if (w.invalid.size() > kMaxPieces) {
-        RECT u = w.invalid.front();
-        for (const RECT& piece : w.invalid)
-            u = RECT{std::min(u.left, piece.left), std::min(u.top, piece.top), std::max(u.right, piece.right),
-                     std::max(u.bottom, piece.bottom)};
-        w.invalid.assign(1, u);
-    }
+    add_piece(w.invalid, r);
 }
 
 bool needs_paint(const Window& w)

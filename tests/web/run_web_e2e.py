@@ -135,19 +135,19 @@ class Cases:
             sizes = {(p["w"], p["h"]) for p in run["presents"]}
             expect(sizes == {CLIENT}, "%s: puts of sizes %s, not only %dx%d" % ((scenario, sizes) + CLIENT))
 
-    def case_ten_steps_a_second_in_virtual_time(self):
-        steps, seconds = self.counted_steps(self.run_of("virtual"), "virtual")
-        expect(seconds >= 30.0, "only %.2f s of virtual time between the first and last read-back" % seconds)
+    def expect_rate(self, scenario, label, min_seconds, tolerance, goal):
+        steps, seconds = self.counted_steps(self.run_of(scenario), scenario)
+        expect(seconds >= min_seconds, "only %.2f s of %s between the first and last read-back"
+               % (seconds, label))
         rate = steps / seconds
-        print("  virtual time: %d steps in %.3f s = %.4f steps a second" % (steps, seconds, rate))
-        expect(abs(rate - 10.0) <= 0.02, "%.4f steps a second, not 10.00 +- 0.02" % rate)
+        print("  %s: %d steps in %.3f s = %.4f steps a second" % (label, steps, seconds, rate))
+        expect(abs(rate - 10.0) <= tolerance, "%.4f steps a second, not %s" % (rate, goal))
+
+    def case_ten_steps_a_second_in_virtual_time(self):
+        self.expect_rate("virtual", "virtual time", 30.0, 0.02, "10.00 +- 0.02")
 
     def case_ten_steps_a_second_in_real_time(self):
-        steps, seconds = self.counted_steps(self.run_of("run"), "run")
-        expect(seconds >= 9.0, "only %.2f s between the first and last read-back" % seconds)
-        rate = steps / seconds
-        print("  real time: %d steps in %.3f s = %.4f steps a second" % (steps, seconds, rate))
-        expect(abs(rate - 10.0) <= 0.1, "%.4f steps a second, not within 1 %% of 10" % rate)
+        self.expect_rate("run", "real time", 9.0, 0.1, "within 1 % of 10")
 
     # ---- the frame ---------------------------------------------------------------------------
     def case_resize_maximise_minimise_followed(self):
