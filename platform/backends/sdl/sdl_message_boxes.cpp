@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "sdl_backend.h"
+#include "x11_faults.h"
 #include "x11_wait.h"
 
 namespace vl::sdl {
@@ -15,9 +16,11 @@ void SdlBackend::show_message_box(int box, HWND owner, std::string_view caption,
     b->id = box;
     b->owner = owner;
     b->layout = sdl::lay_out_box(text, std::max(240, (work_area().right - work_area().left) * 2 / 3));
-    const std::string title(caption);
+    b->caption = caption;
+    b->text = text;
+    const std::string& title = b->caption;
     int x = static_cast<int>(SDL_WINDOWPOS_CENTERED), y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
-    Window* o = find(owner);
+    Window* o = find_live(owner);
     if (o != nullptr && (SDL_GetWindowFlags(o->sdl.get()) & SDL_WINDOW_SHOWN) != 0) {
         int ox = 0, oy = 0, ow = 0, oh = 0;
         SDL_GetWindowPosition(o->sdl.get(), &ox, &oy);
@@ -38,6 +41,7 @@ void SdlBackend::show_message_box(int box, HWND owner, std::string_view caption,
     SDL_RaiseWindow(b->sdl.get());
     if (x11_fd_ < 0)
         x11_fd_ = sdl::x11_connection_fd(b->sdl.get());
+    b->x11_id = x11_window_id(b->sdl.get());
     box_by_id_[SDL_GetWindowID(b->sdl.get())] = box;
     Box& ref = *b;
     boxes_[box] = std::move(b);
@@ -65,6 +69,8 @@ Box* SdlBackend::find_box(Uint32 id)
 
 void SdlBackend::paint(Box& b)
 {
+    if (b.gone)
+        return;
     display_touched_ = true;
     SDL_Surface* surface = SDL_GetWindowSurface(b.sdl.get());
     if (surface == nullptr)

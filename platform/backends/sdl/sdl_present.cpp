@@ -20,7 +20,7 @@ void SdlBackend::clip_rects(std::span<const RECT> changed, int w, int h)
 
 bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> changed)
 {
-    Window* w = find(hwnd);
+    Window* w = find_live(hwnd);
     if (w == nullptr || w->gone || p.pixels == nullptr || p.width <= 0 || p.height <= 0 || changed.empty() ||
         beyond_limits(*w))
         return true;
@@ -67,7 +67,7 @@ bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> c
 std::optional<ClientBuffer> SdlBackend::client_buffer(HWND hwnd, int width, int height)
 {
     display_touched_ = true;
-    Window* w = find(hwnd);
+    Window* w = find_live(hwnd);
     if (w == nullptr || w->gone || beyond_limits(*w))
         return std::nullopt;
     w->lent = nullptr;  // asking again gives back what was lent before
