@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev libsdl2-dev
   clang libclang-rt-14-dev
-  imagemagick xvfb xdotool x11-utils openbox
+  imagemagick xvfb xdotool x11-utils x11-xserver-utils openbox
   sway grim
   python3-numpy python3-pil
   mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686 icoutils
