@@ -29,6 +29,7 @@
 
 #include "box_view.h"
 #include "vl/backend.h"
+#include "x11_enlarged.h"
 
 namespace vl::sdl {
 
@@ -47,6 +48,9 @@ struct Window {
     // Wayland, where SDL asks the compositor for a buffer of the output's
     // scale and enlarges the surface into it.
     int units = 1;
+    // At a factor on X11, the lent client pixels the server enlarges itself;
+    // made when the core asks for a buffer. Goes before the native window.
+    std::unique_ptr<X11Enlarged> enlarged;
     ShowState core_state = ShowState::Hidden;
     int core_width = 0;
     int core_height = 0;

@@ -29,6 +29,19 @@ bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> c
     const Uint32 flags = SDL_GetWindowFlags(w->sdl.get());
     if ((flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0)
         return true;
+    if (w->enlarged && p.pixels == w->lent) {
+        // Drawn in place, enlarged by the server. After a change of the
+        // desktop's scale the buffer is of the old factor: the core takes
+        // its pixels back and borrows anew.
+        if (w->enlarged->factor() != w->units)
+            return false;
+        int sw = 0, sh = 0;
+        SDL_GetWindowSize(w->sdl.get(), &sw, &sh);
+        clip_rects(changed, std::min(p.width, sw / w->units), std::min(p.height, sh / w->units));
+        if (!rects_.empty())
+            w->enlarged->show(rects_);
+        return true;
+    }
     if (w->lent != nullptr && p.pixels == w->lent) {
         // Drawn in place. SDL refuses the update once the window's size
         // has changed: the surface is then no longer the window's.
@@ -77,9 +90,9 @@ void SdlBackend::copy_rects(const PixelsView& p, SDL_Surface* s, int units)
 
 // Lends the window surface itself when it holds the core's pixel format
 // and has the core's size, so that a present is only the display's update.
-// A surface of several pixels a client pixel (X11 at a factor of 2 and up)
-// has another size: the core then keeps its pixels, and a present enlarges
-// what changed.
+// At a factor of 2 and up (X11) it lends memory the X server enlarges from
+// itself; where the server cannot, the core keeps its pixels and a present
+// enlarges what changed into the surface.
 std::optional<ClientBuffer> SdlBackend::client_buffer(HWND hwnd, int width, int height)
 {
     display_touched_ = true;
@@ -87,6 +100,14 @@ std::optional<ClientBuffer> SdlBackend::client_buffer(HWND hwnd, int width, int 
     if (w == nullptr || w->gone || beyond_limits(*w))
         return std::nullopt;
     w->lent = nullptr;  // asking again gives back what was lent before
+    w->enlarged.reset();
+    if (w->units > 1) {
+        w->enlarged = X11Enlarged::make(x11_display_, w->x11_id, width, height, w->units);
+        if (!w->enlarged)
+            return std::nullopt;
+        w->lent = w->enlarged->pixels();
+        return ClientBuffer{w->enlarged->pixels(), width, height, w->enlarged->stride()};
+    }
     SDL_Surface* s = SDL_GetWindowSurface(w->sdl.get());
     if (s == nullptr || s->w != width || s->h != height || SDL_MUSTLOCK(s) || s->pitch % 4 != 0 ||
         !holds_client_format(s->format->format))
