@@ -134,6 +134,8 @@ class Cases:
 
     def case_the_zip_entries_carry_the_commit_time_in_order(self):
         want = time.gmtime(self.epoch)[:6]
+        # A zip keeps the time to the even second below.
+        want = want[:5] + (want[5] - want[5] % 2,)
         for tree in (self.first, self.second):
             path = os.path.join(tree, "build/packages/vintalume-%s-win32.zip" % self.version)
             with zipfile.ZipFile(path) as z:
