@@ -16,6 +16,7 @@ packages=(
   wine wine32:i386
   emscripten chromium nodejs
   dpkg-dev lintian desktop-file-utils appstream file
+  faketime diffoscope-minimal
 )
 # Some builds of nodejs bring their own npm; Debian's package is needed only where it did not.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
