@@ -26,7 +26,7 @@ from tests.e2e.native_session import NativeSession
 from tests.e2e.waiting import poll, wait_exit
 from tests.e2e.wine_session import WineSession
 from tests.e2e.xwin import net_wm_state
-from tests.native_e2e import display_faults, scenario
+from tests.native_e2e import display_faults, high_density, scenario
 from tests.native_e2e.wayland_session import WaylandSession
 
 CLIENT = (304, 711)        # 320 x 750 less the frame metrics the native platform uses, where
@@ -578,6 +578,9 @@ def main():
                 tally.run(cases, name)
         finally:
             cases.wayland.close()
+    high_density.run(tally, cases.binary, os.path.join(build_dir, "tests", "native_e2e",
+                                                       "vintalume_no101_103"),
+                     cases.assets, artifacts)
     return tally.close()
 
 

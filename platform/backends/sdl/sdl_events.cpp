@@ -9,6 +9,7 @@
 #include "sdl_backend.h"
 #include "virtual_keys.h"
 #include "x11_faults.h"
+#include "x11_resources.h"
 #include "x11_wait.h"
 
 namespace vl::sdl {
@@ -161,6 +162,10 @@ void SdlBackend::window_event(const SDL_WindowEvent& we)
 // by the error handler.
 void SdlBackend::system_event(const SDL_Event& e)
 {
+    if (x11_resources_changed(e)) {
+        follow_scale();
+        return;
+    }
     const std::uint64_t xid = x11_destroyed_window(e);
     if (xid == 0)
         return;
@@ -228,8 +233,10 @@ void SdlBackend::button_event(const SDL_MouseButtonEvent& be)
     Window* w = find_sdl(be.windowID);
     if (w == nullptr)
         return;
-    pending_.push_back(
-        Event{.kind = down ? EventKind::MouseDown : EventKind::MouseUp, .window = w->hwnd, .x = be.x, .y = be.y});
+    pending_.push_back(Event{.kind = down ? EventKind::MouseDown : EventKind::MouseUp,
+                             .window = w->hwnd,
+                             .x = be.x / w->units,
+                             .y = be.y / w->units});
 }
 
 }  // namespace vl::sdl

@@ -25,8 +25,11 @@ int on_io_error(Display* display)
 // the session. The default handler would end the program; the usual cause
 // here is a window another client destroyed, which the back end learns of
 // from its DestroyNotify and reports as destroyed.
+unsigned long g_refusals = 0;
+
 int on_error(Display*, XErrorEvent*)
 {
+    ++g_refusals;
     return 0;
 }
 
@@ -51,6 +54,11 @@ void watch_x11_faults()
     // The DestroyNotify of a window arrives only as a system event.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     dlclose(lib);  // SDL still holds it
+}
+
+unsigned long x11_refusals()
+{
+    return g_refusals;
 }
 
 void* x11_display(SDL_Window* window)
@@ -130,6 +138,7 @@ bool x11_forget_mapped(SDL_Window* window)
 
 bool x11_forget_mapped(SDL_Window*) { return true; }
 void watch_x11_faults() {}
+unsigned long x11_refusals() { return 0; }
 void* x11_display(SDL_Window*) { return nullptr; }
 void settle_x11(void*) {}
 std::uint64_t x11_window_id(SDL_Window*) { return 0; }

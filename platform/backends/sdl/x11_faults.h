@@ -19,6 +19,11 @@ namespace vl::sdl {
 // not run on X11.
 void watch_x11_faults();
 
+// How many requests the server has refused so far (see watch_x11_faults);
+// a caller that needs to know whether one went through compares the count
+// around a round trip.
+unsigned long x11_refusals();
+
 // The X11 connection an SDL window is on, as an opaque pointer; null off X11.
 void* x11_display(SDL_Window* window);
 
