@@ -37,6 +37,12 @@ void SoundMixer::stop()
     done_.notify_all();
 }
 
+void SoundMixer::rewind()
+{
+    std::lock_guard lock(mutex_);
+    position_ = 0;
+}
+
 bool SoundMixer::playing() const
 {
     std::lock_guard lock(mutex_);
@@ -187,6 +193,7 @@ public:
                 mixer_->stop();
                 return false;
             }
+            stream_->on_restart([m = mixer_] { m->rewind(); });
             owner_ = &b;
             format_ = format;
         }
