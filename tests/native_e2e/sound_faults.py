@@ -58,13 +58,21 @@ def clip_periods(out, clip, start_edge=0, from_silence=True):
     gaps = set(np.diff(peaks).tolist())
     expect(gaps <= {len(clip)}, "the clip recurs at gaps of %s samples, not %d"
            % (sorted(gaps), len(clip)))
+    def wrong_in(at, edge):
+        seg = out[at:at + len(clip)]
+        wrong = seg != clip
+        wrong[:edge] &= seg[:edge] != 128
+        return wrong
+
     first = peaks[0]
+    # A start whose opening came out partly as silence matches less well than the periods
+    # after it: it is the first period if silence is all that differs.
+    earlier = first - len(clip)
+    if start_edge and earlier >= 0 and not wrong_in(earlier, start_edge).any():
+        first = earlier
     periods = (len(out) - first) // len(clip)
     for k in range(periods):
-        seg = out[first + k * len(clip):first + (k + 1) * len(clip)]
-        wrong = seg != clip
-        if k == 0:
-            wrong[:start_edge] &= seg[:start_edge] != 128
+        wrong = wrong_in(first + k * len(clip), start_edge if k == 0 else 0)
         expect(not wrong.any(), "period %d differs from the clip in %d samples"
                % (k, int(np.sum(wrong))))
     if from_silence:
