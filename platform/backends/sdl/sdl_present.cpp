@@ -3,6 +3,7 @@
 // and updates on the display only the rectangles that changed.
 #include <algorithm>
 
+#include "base/streamed_copy.h"
 #include "sdl_backend.h"
 
 namespace vl::sdl {
@@ -96,9 +97,9 @@ void SdlBackend::copy_pixels(const PixelsView& p, SDL_Surface* s, const SDL_Rect
     if (holds_client_format(s->format->format)) {
         // The surface is shared memory that the display server reads next.
         for (int y = 0; y < r.h; ++y)
-            raster::copy_streamed(reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * s->pitch),
+            copy_streamed(reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * s->pitch),
                                   from + y * p.stride, r.w);
-        raster::end_streamed_copies();
+        end_streamed_copies();
     } else {
         SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, static_cast<int>(p.stride * 4), s->format->format,
                           to, s->pitch);

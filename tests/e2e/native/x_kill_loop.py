@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """The X server killed under the native program, many times: a lost display must end it every
 time, with exit code 1 within a second and one line naming the display. Not part of the test
-run (a few of these are, in run_native_e2e.py); for checking that no run in many hangs or
+run (a few of these are, in run.py); for checking that no run in many hangs or
 crashes.
 
 Usage, from the repository's root:
-  python3 -m tests.native_e2e.x_kill_loop BINARY [RUNS] [WORK_DIR]   (RUNS of each: without and with a sound device)
+  python3 -m tests.e2e.native.x_kill_loop BINARY [RUNS] [WORK_DIR]   (RUNS of each: without and with a sound device)
 
 Prints the counts by outcome (passed, hang, crash, other) for each and exits non-zero if any run
 did not pass.
@@ -16,8 +16,8 @@ import shutil
 import sys
 import tempfile
 
-from tests.e2e.cases import Failure
-from tests.native_e2e import display_faults
+from tests.e2e.common.cases import Failure
+from tests.e2e.native import display_faults
 
 
 def outcome(failure):
