@@ -33,7 +33,7 @@ from tests.e2e.common.native_session import NativeSession
 from tests.e2e.common.waiting import poll, wait_exit
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
 
 APP_ID = "org.vintalume.Vintalume"
 CLIENT = (304, 711)
