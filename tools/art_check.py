@@ -188,51 +188,115 @@ def spectrogram(samples, rate, path, seconds=0.6, top_hz=8000):
     out.save(path)
 
 
+def dbfs(v):
+    return 20 * np.log10(max(v, 1e-12))
+
+def find_barks(x, rate):
+    """Runs of 10 ms frames above -40 dBFS, gaps under 30 ms joined: (first, end) samples."""
+    n = int(round(0.010 * rate))
+    frames = len(x) // n
+    rms = np.sqrt((x[:frames * n].reshape(frames, n) ** 2).mean(1))
+    loud = rms > 10 ** (-40 / 20)
+    runs, k = [], 0
+    while k < frames:
+        if not loud[k]:
+            k += 1
+            continue
+        a = k
+        while k < frames and loud[k]:
+            k += 1
+        runs.append([a, k])
+    joined = []
+    for a, b in runs:
+        if joined and (a - joined[-1][1]) * 10 < 30:
+            joined[-1][1] = b
+        else:
+            joined.append([a, b])
+    return [(a * n, b * n) for a, b in joined], n, rms
+
+def band_share(seg, rate, lo, hi):
+    p = np.abs(np.fft.rfft(seg * np.hanning(len(seg)))) ** 2
+    f = np.fft.rfftfreq(len(seg), 1 / rate)
+    return p[(f >= lo) & (f < hi)].sum() / p.sum()
+
+def periodicity(seg, rate):
+    """The highest normalised autocorrelation at lags 1.1-5 ms over the bark's middle half."""
+    m = seg[len(seg) // 4: len(seg) * 3 // 4]
+    best, at = -1.0, 0
+    for lag in range(int(np.ceil(0.0011 * rate)), int(0.005 * rate) + 1):
+        a, b = m[:-lag], m[lag:]
+        r = (a * b).sum() / np.sqrt((a * a).sum() * (b * b).sum())
+        if r > best:
+            best, at = r, lag
+    return best, at
+
+def formants(seg, rate, win=0.02, order=12):
+    """The two lowest LPC resonances (Hz) over 20 ms windows, 10 ms apart."""
+    out = []
+    n = int(win * rate)
+    for s in range(0, len(seg) - n, n // 2):
+        w = seg[s:s + n] * np.hamming(n)
+        w = np.append(w[0], w[1:] - 0.63 * w[:-1])
+        r = np.correlate(w, w, "full")[n - 1:n + order]
+        if r[0] <= 0:
+            continue
+        a = np.zeros(order + 1); a[0] = 1; e = r[0]
+        for i in range(1, order + 1):
+            k = -(r[i] + a[1:i] @ r[i - 1:0:-1]) / e
+            a[1:i + 1] = a[1:i + 1] + k * np.append(a[i - 1:0:-1], 1)
+            e *= 1 - k * k
+        roots = [z for z in np.roots(a) if z.imag > 0]
+        fr = sorted(np.angle(z) * rate / (2 * np.pi) for z in roots
+                    if -np.log(abs(z)) * rate / np.pi < 600 and np.angle(z) * rate / (2 * np.pi) > 200)
+        out.append(fr[:2])
+    return out
+
+
 def sound_figures(path):
+    """The loop as the issue of the bark measures it: a bark is a run of 10 ms frames above
+    -40 dBFS (gaps under 30 ms joined), its body the frames within 10 dB of its loudest."""
     with wave.open(path) as w:
         rate = w.getframerate()
         data = np.frombuffer(w.readframes(w.getnframes()), np.uint8).astype(np.int32)
     x = (data - 128) / 128.0
-    print(f"sound: {len(data)} samples, first {data[0]}, last {data[-1]}, min {data.min()}, max {data.max()}")
     clipped = (data == 0) | (data == 255)
     run = best = 0
     for c in clipped:
         run = run + 1 if c else 0
         best = max(best, run)
-    print(f"  clipped samples {int(clipped.sum())}, longest clipped run {best}")
-    env = np.convolve(np.abs(x), np.ones(110) / 110, "same")
-    loud = env > 0.02
-    edges = np.flatnonzero(np.diff(loud.astype(int)))
-    bursts = []
-    for i in range(0, len(edges) - 1, 2):
-        a, b = edges[i] + 1, edges[i + 1] + 1
-        if b - a > 400:
-            bursts.append((a, b))
-    print("  bursts (s):", ", ".join(f"{a / rate:.3f}-{b / rate:.3f}" for a, b in bursts))
-    def share_above(seg, f):
-        power = np.abs(np.fft.rfft(seg * np.hanning(len(seg)))) ** 2
-        freqs = np.fft.rfftfreq(len(seg), 1 / rate)
-        return power[freqs > f].sum() / power.sum()
+    print(f"sound: {len(data)} samples, first {data[0]}, last {data[-1]}, min {data.min()}, max {data.max()}")
+    print(f"  clipped samples (0 or 255) {int(clipped.sum())}, longest run {best};"
+          f" peak {dbfs(np.abs(x).max()):.2f} dBFS")
     sound_end = np.flatnonzero(data != 128).max() + 1
-    print(f"  sound ends after sample {sound_end - 1}")
-    whole = x[:sound_end]
-    print(f"  energy above 2 kHz, whole clip: {100 * share_above(whole, 2000):.1f} %; above 3 kHz {100 * share_above(whole, 3000):.1f} %")
-    segs = [x[a:b] for a, b in bursts]
-    for i, seg in enumerate(segs):
-        # pitch by autocorrelation over 20 ms windows in the body
-        pitches = []
-        for s in range(int(0.02 * rate), len(seg) - 441, 220):
-            w = seg[s:s + 441] - seg[s:s + 441].mean()
-            ac = np.correlate(w, w, "full")[440:]
-            lo, hi = int(rate / 1000), int(rate / 300)
-            lag = lo + int(np.argmax(ac[lo:hi]))
-            if ac[lag] > 0.3 * ac[0]:
-                pitches.append(rate / lag)
-        p = np.array(pitches) if pitches else np.array([0.0])
+    steps = np.abs(np.diff(data))
+    print(f"  sound ends after sample {sound_end - 1}; the loop's seam steps by {abs(int(data[0]) - int(data[-1]))};"
+          f" largest step in the first and last 20 ms {int(max(steps[:441].max(), steps[-441:].max()))}")
+    barks, n, rms = find_barks(x, rate)
+    segs = []
+    for i, (a, b) in enumerate(barks):
+        seg = x[a:b]
+        segs.append(seg)
+        fr = rms[a // n:b // n]
+        body = np.flatnonzero(fr >= fr.max() * 10 ** (-10 / 20))
+        body_x = np.concatenate([x[a + k * n:a + (k + 1) * n] for k in body])
         onset = seg[:int(0.015 * rate)]
-        print(f"  bark {i + 1}: {len(seg) / rate * 1000:.0f} ms, above 2 kHz {100 * share_above(seg, 2000):.1f} %,"
-              f" onset (15 ms) above 2 kHz {100 * share_above(onset, 2000):.1f} %,"
-              f" pitch {p.min():.0f}-{p.max():.0f} Hz (median {np.median(p):.0f})")
+        r, lag = periodicity(seg, rate)
+        print(f"  bark {i + 1}: {a / rate:.3f}-{b / rate:.3f} s ({(b - a) / rate * 1000:.0f} ms),"
+              f" peak {dbfs(np.abs(seg).max()):.2f} dBFS, body RMS {dbfs(np.sqrt((body_x ** 2).mean())):.2f} dBFS"
+              f" ({len(body)} frames)")
+        print(f"    energy 300-1000 Hz {100 * band_share(seg, rate, 300, 1000):.1f} %,"
+              f" 400-900 Hz {100 * band_share(seg, rate, 400, 900):.1f} %,"
+              f" 0.9-2 kHz {100 * band_share(seg, rate, 900, 2000):.1f} %,"
+              f" 2-3 kHz {100 * band_share(seg, rate, 2000, 3000):.2f} %,"
+              f" 3-4 kHz {100 * band_share(seg, rate, 3000, 4000):.2f} %")
+        print(f"    above 2 kHz: onset (first 15 ms) {100 * band_share(onset, rate, 2000, rate / 2):.1f} %,"
+              f" body {100 * band_share(body_x, rate, 2000, rate / 2):.1f} %;"
+              f" autocorrelation at the period {r:.2f} (lag {lag / rate * 1000:.2f} ms)")
+        track = formants(seg, rate)
+        f1 = [f[0] for f in track if f]
+        f2 = [f[1] for f in track if len(f) > 1]
+        print("    formants every 10 ms, F1: " + " ".join(f"{v:.0f}" for v in f1))
+        print("                          F2: " + " ".join(f"{v:.0f}" for v in f2))
     if len(segs) >= 2:
         a, b = segs[0], segs[1]
         c = np.correlate(a, b, "full") / np.sqrt((a * a).sum() * (b * b).sum())

@@ -6,6 +6,7 @@
 #include "gdi/deferred_drawing.h"
 #include "gdi/objects.h"
 #include "gdi/raster.h"
+#include "gdi/window_surface.h"
 
 namespace vl {
 namespace {
@@ -48,7 +49,7 @@ struct Target {
 Target target_of(const DeviceContext& dc)
 {
     if (dc.kind == DcKind::Window)
-        return Target{nullptr, window_client_surface(dc.window).value_or(Surface{})};
+        return Target{nullptr, dc.surface->pixels()};
     Bitmap* bm = resolve_bitmap(dc.bitmap);
     if (bm == nullptr)
         return Target{};
@@ -64,7 +65,7 @@ void settle_target_for_writing(const Target& t)
 void tell_window(const DeviceContext& dc, const raster::PixelRect& r)
 {
     if (dc.kind == DcKind::Window)
-        window_client_drawn(dc.window, RECT{r.x, r.y, r.x + r.width, r.y + r.height});
+        dc.surface->note_changed(RECT{r.x, r.y, r.x + r.width, r.y + r.height});
 }
 
 }  // namespace

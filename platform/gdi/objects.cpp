@@ -11,6 +11,7 @@
 
 #include "gdi/deferred_drawing.h"
 #include "gdi/gdi_state.h"
+#include "gdi/window_surface.h"
 
 namespace vl {
 namespace {
@@ -136,47 +137,22 @@ Brush* resolve_brush(HBRUSH h)
     return gdi().brushes.resolve(h);
 }
 
-std::optional<Surface> dc_surface(const DeviceContext& dc)
+HDC create_window_dc(WindowSurface& surface, HWND owner)
 {
-    if (dc.kind == DcKind::Window)
-        return window_client_surface(dc.window);
-    Bitmap* bm = resolve_bitmap(dc.bitmap);
-    if (bm == nullptr)
-        return std::nullopt;
-    settle_for_writing(*bm);
-    return bm->stored();
-}
-
-HDC window_dc(HWND hwnd)
-{
-    RECT rc;
-    if (!window_client_rect(hwnd, rc))
-        return nullptr;
     GdiState& g = gdi();
-    for (const auto& [window, dc] : g.window_dcs) {
-        if (window == hwnd && g.dcs.resolve(dc) != nullptr)
-            return dc;
-    }
     DeviceContext dc;
     dc.kind = DcKind::Window;
-    dc.window = hwnd;
+    dc.surface = &surface;
+    dc.window = owner;
     dc.brush = g.stock_brushes[WHITE_BRUSH];
-    const HDC hdc = to_handle<HDC>(g.dcs.insert(dc));
-    if (hdc != nullptr) {
-        std::erase_if(g.window_dcs, [hwnd](const auto& e) { return e.first == hwnd; });
-        g.window_dcs.emplace_back(hwnd, hdc);
-    }
-    return hdc;
+    return to_handle<HDC>(g.dcs.insert(dc));
 }
 
-void forget_window_dc(HWND hwnd)
+void delete_window_dc(HDC hdc)
 {
     GdiState& g = gdi();
-    for (const auto& [window, dc] : g.window_dcs) {
-        if (window == hwnd)
-            g.dcs.erase(dc);
-    }
-    std::erase_if(g.window_dcs, [hwnd](const auto& e) { return e.first == hwnd; });
+    if (const DeviceContext* dc = g.dcs.resolve(hdc); dc != nullptr && dc->kind == DcKind::Window)
+        g.dcs.erase(hdc);
 }
 
 }  // namespace vl

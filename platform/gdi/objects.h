@@ -12,8 +12,7 @@
 //           a row's last byte are kept zero.
 // Rows are top-down and start at 4-byte boundaries in both formats.
 //
-// Window DCs draw into a surface the window manager owns; the three window_*
-// functions at the end are its side of that bargain.
+// Window DCs draw on a surface the window manager hands them (window_surface.h).
 #pragma once
 
 #include <cstddef>
@@ -126,9 +125,12 @@ struct Bitmap {
 
 enum class DcKind { Memory, Window };
 
+class WindowSurface;
+
 struct DeviceContext {
     DcKind kind = DcKind::Memory;
-    HWND window = nullptr;      // Window DCs: the window whose client area it draws on
+    WindowSurface* surface = nullptr;  // Window DCs: what it draws on, owned by the window manager
+    HWND window = nullptr;      // Window DCs: whose surface that is, as a name only
     HBITMAP bitmap = nullptr;   // Memory DCs: the selected bitmap (the default bitmap at first)
     HBRUSH brush = nullptr;     // the selected brush (the white stock brush at first)
     COLORREF text_color = RGB(0, 0, 0);
@@ -157,30 +159,5 @@ HBITMAP default_bitmap();
 Bitmap* resolve_bitmap(HBITMAP h);
 DeviceContext* resolve_dc(HDC h);
 Brush* resolve_brush(HBRUSH h);
-
-// What a DC draws on: the selected bitmap of a memory DC (settled for
-// writing), the client surface of a window DC. Empty when there is nothing
-// to draw on.
-std::optional<Surface> dc_surface(const DeviceContext& dc);
-
-// The DC that GetDC(hwnd) returns: one per window, made on first use, and the
-// same every time after. NULL when `hwnd` is not a window. ReleaseDC leaves
-// it alive; forget_window_dc() (when the window is destroyed) ends it.
-HDC window_dc(HWND hwnd);
-void forget_window_dc(HWND hwnd);
-
-// ---------------------------------------------------------------- window manager's side
-// Implemented by the window manager, used by window DCs.
-
-// The window's client area as a client-sized Xrgb32 surface; empty when the
-// window is gone or its client area is 0 x 0 (minimised).
-std::optional<Surface> window_client_surface(HWND hwnd);
-
-// The client rectangle (0, 0, width, height); false when `hwnd` is not a window.
-bool window_client_rect(HWND hwnd, RECT& rc);
-
-// Told after a blit or fill changed `rc` (client coordinates, non-empty) of the
-// window's surface, so the window manager can show it.
-void window_client_drawn(HWND hwnd, const RECT& rc);
 
 }  // namespace vl

@@ -13,7 +13,7 @@ void handle_backend_event(const Event& ev)
         return;
     case EventKind::Expose:
         if (w != nullptr)
-            note_all_changed(*w);
+            w->surface.note_all_changed();
         return;
     case EventKind::Framed:
         if (w != nullptr && !w->destroying)

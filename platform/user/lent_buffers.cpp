@@ -24,6 +24,7 @@ void take_back_pixels(Window& w)
     copy_rows(client_pixels(w), own.data(), w.client_width, w.client_width, w.client_height);
     w.pixels = std::move(own);
     w.lent.reset();
+    attach_client_pixels(w);
 }
 
 // Moves the client pixels into memory the back end lends, when it lends
@@ -40,7 +41,8 @@ void borrow_client_buffer(Window& w)
     copy_rows(client_pixels(w), b->pixels, b->stride, w.client_width, w.client_height);
     w.lent = b;
     w.pixels = {};
-    note_all_changed(w);
+    attach_client_pixels(w);
+    w.surface.note_all_changed();
 }
 
 }  // namespace
@@ -54,6 +56,13 @@ PixelsView client_pixels(const Window& w)
     return PixelsView{w.pixels.data(), w.client_width, w.client_height, w.client_width};
 }
 
+void attach_client_pixels(Window& w)
+{
+    const PixelsView p = client_pixels(w);
+    w.surface.attach(const_cast<std::uint32_t*>(p.pixels), p.width, p.height,
+                     p.stride * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)), w.lent.has_value());
+}
+
 // Resizes the client surface, keeping what overlaps; new pixels are black
 // until painted (they are invalid, so the next paint covers them). The new
 // size is in the core's own memory until the next present borrows again.
@@ -63,21 +72,22 @@ void resize_surface(Window& w, int cw, int ch)
     copy_rows(client_pixels(w), next.data(), cw, std::min(cw, w.client_width), std::min(ch, w.client_height));
     w.pixels = std::move(next);
     w.lent.reset();
+    w.surface.attach(w.pixels.data(), cw, ch, static_cast<std::ptrdiff_t>(cw) * 4, false);
 }
 
 void present_drawn_windows()
 {
     for (HWND hwnd : all_windows()) {
         Window* w = find_window(hwnd);
-        if (w == nullptr || w->changed.empty() || !w->visible)
+        if (w == nullptr || w->surface.changed().empty() || !w->visible)
             continue;
         if (w->client_width <= 0 || w->client_height <= 0) {
-            w->changed.clear();
+            w->surface.forget_changed();
             continue;
         }
         borrow_client_buffer(*w);
-        const bool shown = backend().present(hwnd, client_pixels(*w), w->changed);
-        w->changed.clear();  // keeps its memory for the next frame
+        const bool shown = backend().present(hwnd, client_pixels(*w), w->surface.changed());
+        w->surface.forget_changed();
         if (!shown) {
             // The lent buffer is no longer what the screen shows: keep the
             // pixels and show all of them by copy; the next present borrows anew.

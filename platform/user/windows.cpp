@@ -138,6 +138,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     w->client_height = client.height;
     w->pixels.assign(static_cast<std::size_t>(w->client_width) * static_cast<std::size_t>(w->client_height),
                      vl::kBlackPixel);
+    vl::attach_client_pixels(*w);
     vl::invalidate(*w, nullptr, true);
     vl::Window* raw = w.get();
     const auto value = r.windows.insert(std::move(w));

@@ -3,6 +3,7 @@
 // chunks and the icon. Read with the test's own small readers, not the generator's.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -380,32 +381,57 @@ TEST(AssetSound, RiffChunksAndPadByte)
     EXPECT_EQ(w.back(), 0) << "the pad byte after the odd data chunk";
 }
 
-TEST(AssetSound, TwoFullScaleBarksThenExactSilence)
+// 8-bit samples clip at 0 and 255, audibly on every repeat of the loop. Each
+// bark peaks under -1 dBFS, and its body (its 10 ms frames within 10 dB of the
+// loudest) lies between -18 and -12 dBFS, where it sits in a desktop's mix.
+TEST(AssetSound, TwoBarksWithHeadroomThenExactSilence)
 {
     const Bytes w = load("loop.wav");
     ASSERT_EQ(w.size(), 29376u);
-    auto sample = [&](std::size_t i) { return w[56 + i]; };
-    constexpr std::size_t kCount = 29319;
+    auto sample = [&](std::size_t i) { return (w[56 + i] - 128) / 128.0; };
+    constexpr std::size_t kCount = 29319, kFrame = 220;
     // Starting and ending on the silent level, the loop wraps without a click.
-    EXPECT_EQ(sample(0), 128);
-    EXPECT_EQ(sample(kCount - 1), 128);
+    EXPECT_EQ(w[56], 128);
+    EXPECT_EQ(w[56 + kCount - 1], 128);
+    for (std::size_t i = 0; i < kCount; ++i)
+        ASSERT_TRUE(w[56 + i] != 0 && w[56 + i] != 255) << "sample " << i << " is clipped";
+    auto dbfs = [](double v) { return 20.0 * std::log10(std::max(v, 1e-9)); };
     struct Burst {
         double from, to;  // seconds
     };
     for (const Burst& b : {Burst{0.03, 0.19}, Burst{0.36, 0.51}}) {
-        int low = 255, high = 0;
-        for (auto i = static_cast<std::size_t>(b.from * 22050); i < b.to * 22050; ++i) {
-            low = std::min<int>(low, sample(i));
-            high = std::max<int>(high, sample(i));
+        SCOPED_TRACE(b.from);
+        const auto first = static_cast<std::size_t>(b.from * 22050), end = static_cast<std::size_t>(b.to * 22050);
+        double peak = 0;
+        std::vector<double> frames;  // mean square of each 10 ms frame
+        for (std::size_t f = first; f + kFrame <= end; f += kFrame) {
+            double sum = 0;
+            for (std::size_t i = f; i < f + kFrame; ++i) {
+                sum += sample(i) * sample(i);
+                peak = std::max(peak, std::abs(sample(i)));
+            }
+            frames.push_back(sum / kFrame);
         }
-        EXPECT_EQ(low, 0) << "burst at " << b.from << " s";
-        EXPECT_EQ(high, 255) << "burst at " << b.from << " s";
+        const double loudest = *std::max_element(frames.begin(), frames.end());
+        double body = 0;
+        int in_body = 0;
+        for (double f : frames)
+            if (f >= loudest * 0.1) {
+                body += f;
+                ++in_body;
+            }
+        EXPECT_LE(dbfs(peak), -1.0);
+        EXPECT_GE(dbfs(peak), -6.0) << "too faint to be a bark";
+        EXPECT_GE(in_body, 4) << "a click, not a bark";
+        const double body_db = 10.0 * std::log10(body / in_body);
+        EXPECT_GE(body_db, -18.0);
+        EXPECT_LE(body_db, -12.0);
     }
     // Between the bursts only a faint noise floor.
     for (auto i = static_cast<std::size_t>(0.22 * 22050); i < 0.33 * 22050; ++i)
-        ASSERT_NEAR(sample(i), 128, 8) << "sample " << i;
+        ASSERT_LE(std::abs(sample(i)), 8 / 128.0) << "sample " << i;
     for (std::size_t i = 11789; i < kCount; ++i)
-        ASSERT_EQ(sample(i), 128) << "sample " << i;
+        ASSERT_EQ(w[56 + i], 128) << "sample " << i;
 }
 
 TEST(AssetIcon, OneOpaque32By32ImageInTheStandardColours)
