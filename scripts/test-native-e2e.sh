@@ -6,6 +6,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
+WINDOWCLOSE_RUNS=50
+
 build() {
   local preset=$1 target=$2
   cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" --target "$target" >/dev/null
@@ -23,5 +25,17 @@ for what in "native vintalume" "native vintalume_no101_103" "windows vintalume" 
   fi
 done
 
-exec /usr/bin/python3 -m tests.e2e.native.run build/native res build/windows \
+/usr/bin/python3 -m tests.e2e.native.run build/native res build/windows \
   build/native/native-e2e build/asan
+cases=$?
+
+# The window destroyed under a window manager hung one run in three or four: the whole loop,
+# every run on an X server and openbox of its own.
+loop_dir=$(mktemp -d)
+echo
+echo "windowclose under openbox, $WINDOWCLOSE_RUNS runs:"
+/usr/bin/python3 -m tests.e2e.native.x_kill_loop build/native/vintalume "$WINDOWCLOSE_RUNS" \
+  "$loop_dir" windowclose-wm
+loop=$?
+rm -rf "$loop_dir"
+[ "$cases" -eq 0 ] && [ "$loop" -eq 0 ]
