@@ -163,13 +163,13 @@ void SdlBackend::copy_enlarged(const PixelsView& p, SDL_Surface* s, const SDL_Re
         enlarge_row(p.pixels + static_cast<std::ptrdiff_t>(r.y + y) * p.stride + r.x, r.w, n, row_.data());
         for (int k = 0; k < n; ++k, to += s->pitch) {
             if (same_format)
-                raster::copy_streamed(reinterpret_cast<std::uint32_t*>(to), row_.data(), w);
+                copy_streamed(reinterpret_cast<std::uint32_t*>(to), row_.data(), w);
             else
                 SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_RGB888, row_.data(), w * 4, s->format->format, to, s->pitch);
         }
     }
     if (same_format)
-        raster::end_streamed_copies();
+        end_streamed_copies();
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);
 }
