@@ -70,7 +70,8 @@ void SdlBackend::paint(Box& b)
     if (surface == nullptr)
         return;
     sdl::paint_box(b.layout, b.pressed, box_pixels_);
-    const PixelsView view{box_pixels_.data(), b.layout.width, b.layout.height, b.layout.width};
+    const PixelsView view{box_pixels_.data(), b.layout.width, b.layout.height,
+                          static_cast<std::ptrdiff_t>(b.layout.width) * 4};
     copy_pixels(view, surface, SDL_Rect{0, 0, std::min(surface->w, b.layout.width), std::min(surface->h, b.layout.height)});
     SDL_UpdateWindowSurface(b.sdl.get());
 }
