@@ -304,6 +304,75 @@ def sound_figures(path):
     return data, rate
 
 
+THEME_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
+def hue_of(rgb):
+    """Hue in degrees, saturation and value of an (..., 3) array of 0-255 colours."""
+    c = rgb.astype(np.float64) / 255
+    top, low = c.max(-1), c.min(-1)
+    span = np.maximum(top - low, 1e-9)
+    r, g, b = c[..., 0], c[..., 1], c[..., 2]
+    hue = np.where(top == r, (g - b) / span % 6, np.where(top == g, (b - r) / span + 2, (r - g) / span + 4)) * 60
+    return hue, span / np.maximum(top, 1e-9), top
+
+
+def checker_blocks(idx):
+    """3 x 3 blocks in which two colours alternate as on a checkerboard."""
+    h, w = idx.shape
+    n = 0
+    for y in range(h - 2):
+        for x in range(w - 2):
+            a, b = idx[y, x], idx[y, x + 1]
+            if a == b:
+                continue
+            blk = idx[y:y + 3, x:x + 3]
+            want = np.where((np.add.outer(np.arange(3), np.arange(3)) % 2) == 0, a, b)
+            n += bool((blk == want).all())
+    return n
+
+
+def icon_figures(res, icons_dir):
+    """The icon as a desktop shows it: the 16-colour resource's head seen from arm's length
+    (each pixel the mean of the 5 x 5 around it), and each theme size's share of orange."""
+    ico = Image.open(os.path.join(res, "vintalume.ico"))
+    ico.size = (32, 32)
+    rgb = np.asarray(ico.convert("RGB")).astype(np.int32)
+    idx = rgb[..., 0] * 65536 + rgb[..., 1] * 256 + rgb[..., 2]
+    pad = np.pad(rgb.astype(np.float64), ((2, 2), (2, 2), (0, 0)), mode="edge")
+    far = sum(pad[dy:dy + 32, dx:dx + 32] for dy in range(5) for dx in range(5)) / 25
+    hue, sat, val = hue_of(far)
+    # The head: where the picture is neither the badge's colours nor dark outline.
+    badge = {tuple(rgb[0, 0]), tuple(rgb[16, 1])}
+    head = np.array([[tuple(rgb[y, x]) not in badge and rgb[y, x].max() > 100 for x in range(32)] for y in range(32)])
+    core = head.copy()
+    core[:, :] = False
+    core[8:24, 8:26] = head[8:24, 8:26]
+    mean = far[core].mean(0)
+    mh, ms, mv = hue_of(mean)
+    print(f"icon resource (32 x 32, 16 colours): {checker_blocks(idx)} checkerboard 3 x 3 blocks;"
+          f" the head from arm's length: mean RGB {mean.round().astype(int).tolist()}, hue {float(mh):.0f} degrees,"
+          f" saturation {float(ms):.2f}")
+    print("theme icons (share of opaque pixels in saturated orange, hue 15-45; corners; checkerboard blocks"
+          " of 1, 2 and 4 pixel squares):")
+    for n in THEME_SIZES:
+        path = os.path.join(icons_dir, f"{n}x{n}.png")
+        if not os.path.exists(path):
+            print(f"  {n} x {n}: missing")
+            continue
+        png = Image.open(path)
+        a = np.asarray(png.convert("RGBA")).astype(np.int32)
+        opaque = a[..., 3] == 255
+        hu, sa, va = hue_of(a[..., :3])
+        orange = opaque & (va > 0.5) & (sa > 0.6) & (hu >= 15) & (hu <= 45)
+        red = opaque & (va > 0.5) & (sa > 0.6) & ((hu < 10) | (hu > 350))
+        corners = a[[0, 0, -1, -1], [0, -1, 0, -1], 3]
+        cidx = a[..., 0] * 65536 + a[..., 1] * 256 + a[..., 2]
+        print(f"  {n} x {n}: {png.mode}, {len(np.unique(cidx[opaque]))} colours, orange {100 * orange.sum() / max(opaque.sum(), 1):.0f} %,"
+              f" pure red {100 * red.sum() / max(opaque.sum(), 1):.0f} %, corners alpha {corners.tolist()},"
+              f" checkerboard blocks {[checker_blocks(cidx[k // 2::k, k // 2::k]) for k in (1, 2, 4)]}")
+
+
 def main():
     ap = argparse.ArgumentParser()
     here = os.path.dirname(os.path.abspath(__file__))
@@ -311,6 +380,7 @@ def main():
     ap.add_argument("--ticks", help="write a strip of 14 consecutive ticks here")
     ap.add_argument("--first-tick", type=int, default=1)
     ap.add_argument("--spectrogram", help="write a spectrogram of the loop here")
+    ap.add_argument("--icons", help="the theme icons' folder (default: RES/icons)")
     args = ap.parse_args()
     res = args.res
 
@@ -356,6 +426,7 @@ def main():
         g = enclosed_gaps(fig)
         print(f"  frame {k}: {g if g else 'none'}")
 
+    icon_figures(res, args.icons or os.path.join(res, "icons"))
     data, rate = sound_figures(os.path.join(res, "loop.wav"))
     if args.spectrogram:
         spectrogram(data.astype(np.float64) - 128, rate, args.spectrogram)

@@ -36,4 +36,8 @@ Image draw_backdrop();
 std::vector<std::uint8_t> synthesize_loop();
 Image draw_icon();  // 32 x 32, indices into the standard 16 colours
 
+// The icon theme's sizes, each drawn for its size.
+inline constexpr int kThemeIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+RgbaImage draw_theme_icon(int size);
+
 }  // namespace gen

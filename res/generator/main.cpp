@@ -3,7 +3,7 @@
 //   vl_asset_generator OUTDIR
 //
 // writes OUTDIR/frame_strip.bmp, frame_mask.bmp, backdrop.bmp, loop.wav and
-// vintalume.ico. The output depends on nothing but this source: the same
+// vintalume.ico, and the icon theme's sizes as OUTDIR/icons/16x16.png ... 256x256.png. The output depends on nothing but this source: the same
 // bytes on every run and every machine.
 #include <cstdio>
 #include <filesystem>
@@ -47,5 +47,10 @@ int main(int argc, char** argv)
     ok &= write(dir / "backdrop.bmp", gen::encode_bmp8(gen::draw_backdrop(), gen::backdrop_palette()));
     ok &= write(dir / "loop.wav", gen::encode_wav8(sound, gen::kSampleRate));
     ok &= write(dir / "vintalume.ico", gen::encode_ico16(gen::draw_icon()));
+    std::filesystem::create_directories(dir / "icons", ec);
+    for (int size : gen::kThemeIconSizes) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size) + ".png";
+        ok &= write(dir / "icons" / name, gen::encode_png(gen::draw_theme_icon(size)));
+    }
     return ok ? 0 : 1;
 }
