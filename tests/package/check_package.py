@@ -432,7 +432,7 @@ class Cases:
 CASES = ["case_lintian_reports_no_errors", "case_control_fields",
          "case_depends_names_every_linked_library", "case_holds_exactly_the_installed_files",
          "case_desktop_entry_and_metainfo_validate", "case_versions_and_screenshot_agree",
-         "case_icons_are_the_programs_icon_in_whole_multiples",
+         "case_icons_are_drawn_for_each_size_in_full_colour",
          "case_cmake_install_honours_prefix_and_destdir",
          "case_apt_install_run_from_the_desktop_entry_and_remove",
          "case_zip_holds_the_exe_and_a_readme"]
