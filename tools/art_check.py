@@ -19,7 +19,9 @@ the loop.
 """
 import argparse
 import os
+import subprocess
 import sys
+import tempfile
 import wave
 
 import numpy as np
@@ -304,6 +306,169 @@ def sound_figures(path):
     return data, rate
 
 
+# ---- the gallop, measured against the generator's own description of its frames ----------
+
+PART_NAMES = {1: "far hind", 2: "far fore", 3: "tail", 4: "body", 5: "tongue", 6: "ear", 7: "near hind",
+              8: "near fore", 9: "gap shade"}
+LEGS = ("far_hind", "far_fore", "near_hind", "near_fore")
+
+
+def describe(res, generator, out):
+    """Runs the generator's --describe into `out` (parts.pgm, skeleton.txt); returns `out`."""
+    subprocess.run([generator, "--describe", out], check=True)
+    return out
+
+
+def read_skeleton(path):
+    frames = []
+    for line in open(path):
+        w = line.split()
+        f = {"chest": np.array([float(w[3]), float(w[4])]), "spine": float(w[6]), "length": float(w[7])}
+        i = 8
+        for _ in LEGS:
+            name, down = w[i], w[i + 1] == "down"
+            pts = np.array([float(v) for v in w[i + 2:i + 10]]).reshape(4, 2)
+            f[name] = (down, pts)
+            i += 10
+        frames.append(f)
+    return frames
+
+
+def joint_angle(a, j, b):
+    """The inside angle at joint j between the segments to a and to b, in degrees."""
+    u, v = a - j, b - j
+    return float(np.degrees(np.arccos(np.clip(u @ v / np.linalg.norm(u) / np.linalg.norm(v), -1, 1))))
+
+
+def side_of(a, j, b):
+    """Which side of the line from a to b the joint j lies on: 'front' (towards +x, the way the
+    dog faces, for a line running down) or 'back'."""
+    d, e = b - a, j - a
+    cross = d[0] * e[1] - d[1] * e[0]   # screen y grows downwards
+    return "front" if cross < 0 else "back"
+
+
+def joint_report(frames):
+    """Per frame and leg: the middle joint (elbow, stifle) and the lowest (wrist, hock), each
+    as its inside angle and the side it points to. An elbow points back and a stifle to the
+    front; a hock points back (it is flexed or straight, never bent the other way); a wrist
+    on the ground is straight or over-extended (points back), never buckled forward."""
+    faults = []
+    for k, f in enumerate(frames):
+        parts = []
+        for name in LEGS:
+            down, (r, m, low, paw) = f[name]
+            hind = name.endswith("hind")
+            mid_a, mid_s = joint_angle(r, m, low), side_of(r, m, low)
+            low_a, low_s = joint_angle(m, low, paw), side_of(m, low, paw)
+            # The signed bend of the lowest joint: past straight the wrong way is over 180.
+            low_signed = low_a if low_s == ("back" if hind else "front") else 360 - low_a
+            parts.append(f"{name} {'down' if down else 'air'}: {'stifle' if hind else 'elbow'} {mid_a:.0f} {mid_s},"
+                         f" {'hock' if hind else 'wrist'} {low_a:.0f} {low_s}")
+            if hind and mid_s != "front":
+                faults.append(f"frame {k} {name}: the stifle points back")
+            if not hind and mid_s != "back":
+                faults.append(f"frame {k} {name}: the elbow points forward")
+            if hind and low_s != "back" and low_a < 178:
+                faults.append(f"frame {k} {name}: the hock is over-straightened by {180 - low_a:.0f} degrees")
+            if not hind and down and low_s == "front" and low_a < 170:
+                faults.append(f"frame {k} {name}: the loaded wrist buckles forward to {low_a:.0f} degrees")
+        print(f"  frame {k}: " + "; ".join(parts))
+    return faults
+
+
+def solid_dark(frame_idx):
+    """Outline-colour pixels whose four neighbours all have it too: solid dark patches, not lines."""
+    d = frame_idx == 0
+    inner = np.zeros_like(d)
+    inner[1:-1, 1:-1] = d[1:-1, 1:-1] & d[:-2, 1:-1] & d[2:, 1:-1] & d[1:-1, :-2] & d[1:-1, 2:]
+    return int(inner.sum())
+
+
+def luminance(c):
+    c = np.asarray(c, np.float64) / 255
+    lin = np.where(c <= 0.04045, c / 12.92, ((c + 0.055) / 1.055) ** 2.4)
+    return float(lin @ [0.2126, 0.7152, 0.0722])
+
+
+def contrast(a, b):
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+def far_leg_contrast(res, parts):
+    """Over one whole cycle (105 ticks), every backdrop colour under a far leg: its contrast with
+    the far legs' fill (their most common colour that is not the outline) and with the outline."""
+    strip_img = load_bmp(os.path.join(res, "frame_strip.bmp"))
+    strip_idx = np.asarray(strip_img)
+    spal = np.array(strip_img.getpalette()[:768]).reshape(256, 3)
+    bd_img = load_bmp(os.path.join(res, "backdrop.bmp"))
+    bd_idx = np.asarray(bd_img)
+    bpal = np.array(bd_img.getpalette()[:768]).reshape(256, 3)
+    far = (parts == 1) | (parts == 2)
+    colours = strip_idx[far]
+    fill_i = np.bincount(colours[colours != 0], minlength=256).argmax()
+    fill, outline = spal[fill_i], spal[0]
+    crossed = {}
+    for tick in range(1, 106):
+        k, bx = (tick - 1) % FRAMES, STEP * ((tick - 1) % 15)
+        f = far[k * FRAME_H:(k + 1) * FRAME_H]
+        under = bd_idx[:, bx:bx + FRAME_W][f]
+        for c, n in zip(*np.unique(under, return_counts=True)):
+            crossed[int(c)] = crossed.get(int(c), 0) + int(n)
+    print(f"far legs: fill {tuple(fill)} (luminance {luminance(fill):.3f}), outline {tuple(outline)},"
+          f" near legs' orange {tuple(spal[4 * 36 + 2 * 6])}; against the backdrop colours they cross"
+          f" (pixel-ticks over a cycle):")
+    worst = []
+    for c, n in sorted(crossed.items(), key=lambda kv: -kv[1]):
+        a, b = contrast(fill, bpal[c]), contrast(outline, bpal[c])
+        worst.append((max(a, b), a, b, c))
+        if n >= 50:
+            print(f"  {tuple(bpal[c])} ({n}): fill {a:.2f}:1, outline {b:.2f}:1")
+    w = min(worst)
+    print(f"  the least apart: {tuple(bpal[w[3]])}, fill {w[1]:.2f}:1, outline {w[2]:.2f}:1"
+          f" (the better of the two {w[0]:.2f}:1); the fill's least {min(x[1] for x in worst):.2f}:1")
+
+
+def body_dots(frame_idx, frame_parts, light):
+    ys, xs = np.nonzero((frame_idx == light) & (frame_parts == 4))
+    return np.stack([xs + 0.5, ys + 0.5], 1)
+
+
+def highlights_stay(res, parts, frames):
+    """The share of the light dots on the body that are found again in the next frame where the
+    body carried them: on that very pixel, and within a pixel of it. The body's place is given by
+    its chest, spine and length."""
+    strip_idx = np.asarray(load_bmp(os.path.join(res, "frame_strip.bmp")))
+    light = 5 * 36 + 3 * 6 + 1
+    out = []
+    for k in range(FRAMES):
+        nk = (k + 1) % FRAMES
+        a = body_dots(strip_idx[k * FRAME_H:(k + 1) * FRAME_H], parts[k * FRAME_H:(k + 1) * FRAME_H], light)
+        nxt = strip_idx[nk * FRAME_H:(nk + 1) * FRAME_H] == light
+        fa, fb = frames[k], frames[nk]
+        def axes(f):
+            t = np.radians(f["spine"])
+            return np.array([np.cos(t), -np.sin(t)]), np.array([-np.sin(t), -np.cos(t)])
+        fwd_a, up_a = axes(fa)
+        fwd_b, up_b = axes(fb)
+        d = a - fa["chest"]
+        u, v = d @ fwd_a / fa["length"], d @ up_a
+        p = fb["chest"] + np.outer(u * fb["length"], fwd_b) + np.outer(v, up_b)
+        near = np.zeros_like(nxt)
+        for dy in (-1, 0, 1):
+            for dx in (-1, 0, 1):
+                near |= np.roll(np.roll(nxt, dy, 0), dx, 1)
+        kept = exact = 0
+        for x, y in p:
+            xi, yi = int(np.floor(x)), int(np.floor(y))
+            inside = 0 <= yi < FRAME_H and 0 <= xi < FRAME_W
+            kept += bool(inside and near[yi, xi])
+            exact += bool(inside and nxt[yi, xi])
+        out.append((k, nk, len(a), exact / max(len(a), 1), kept / max(len(a), 1)))
+    return out
+
+
 THEME_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 
@@ -381,6 +546,8 @@ def main():
     ap.add_argument("--first-tick", type=int, default=1)
     ap.add_argument("--spectrogram", help="write a spectrogram of the loop here")
     ap.add_argument("--icons", help="the theme icons' folder (default: RES/icons)")
+    ap.add_argument("--describe", help="a folder with the generator's --describe output for these assets"
+                    " (default: run the generator of build/native)")
     args = ap.parse_args()
     res = args.res
 
@@ -425,6 +592,39 @@ def main():
     for k, fig in enumerate(figs):
         g = enclosed_gaps(fig)
         print(f"  frame {k}: {g if g else 'none'}")
+
+    desc = args.describe
+    if not desc:
+        generator = os.path.join(here, "..", "build", "native", "res", "generator", "vl_asset_generator")
+        desc = describe(res, generator, tempfile.mkdtemp(prefix="art-check-"))
+    parts = np.asarray(Image.open(os.path.join(desc, "parts.pgm")))
+    skeleton = read_skeleton(os.path.join(desc, "skeleton.txt"))
+    strip_idx = np.asarray(load_bmp(os.path.join(res, "frame_strip.bmp")))
+    dark = [solid_dark(strip_idx[k * FRAME_H:(k + 1) * FRAME_H]) for k in range(FRAMES)]
+    print("solid dark patches (outline-colour pixels with all four neighbours dark), per frame: "
+          + ", ".join(map(str, dark)) + "; change between frames: "
+          + ", ".join(str(abs(dark[(k + 1) % FRAMES] - dark[k])) for k in range(FRAMES))
+          + f"; largest change {max(abs(dark[(k + 1) % FRAMES] - dark[k]) for k in range(FRAMES))}")
+    print("paw moves between frames (pixels; a paw on the ground moves 20 back with it):")
+    moves = []
+    for k in range(FRAMES):
+        nk = (k + 1) % FRAMES
+        row = []
+        for name in LEGS:
+            m = float(np.linalg.norm(skeleton[nk][name][1][3] - skeleton[k][name][1][3]))
+            row.append(f"{name} {m:.0f}")
+            moves.append((m, k, name))
+        print(f"  {k} -> {nk}: " + ", ".join(row))
+    m = max(moves)
+    print(f"  largest: {m[0]:.0f} ({m[2]}, frame {m[1]} -> {(m[1] + 1) % FRAMES})")
+    print("joints (inside angle in degrees, and the side of the limb's line the joint points to):")
+    faults = joint_report(skeleton)
+    print("  joints bending the wrong way: " + ("; ".join(faults) if faults else "none"))
+    far_leg_contrast(res, parts)
+    stays = highlights_stay(res, parts, skeleton)
+    print("light dots on the body found again where the body carries them in the next frame"
+          " (on the pixel, and within a pixel in brackets): "
+          + ", ".join(f"{k}->{nk} {100 * exact:.0f} % of {n} ({100 * near:.0f} %)" for k, nk, n, exact, near in stays))
 
     icon_figures(res, args.icons or os.path.join(res, "icons"))
     data, rate = sound_figures(os.path.join(res, "loop.wav"))
