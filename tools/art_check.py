@@ -154,9 +154,9 @@ def compose(res, tick):
     return out.astype(np.uint8)
 
 
-def spectrogram(samples, rate, path, seconds=0.6, top_hz=8000):
+def spectrogram(samples, rate, title, seconds=0.6, top_hz=8000):
     """The clip's first `seconds` as a spectrogram, 0 to `top_hz`, with a
-    kHz scale on the left and a time scale (every 50 ms) below."""
+    kHz scale on the left, a time scale (every 50 ms) below and a title above."""
     from PIL import ImageDraw
     x = samples.astype(np.float64)[:int(seconds * rate)]
     n, hop = 512, 24
@@ -174,20 +174,65 @@ def spectrogram(samples, rate, path, seconds=0.6, top_hz=8000):
     img = (np.stack([r, g, b], -1) * 255).astype(np.uint8)
     sy = 2
     body = Image.fromarray(img).resize((img.shape[1], img.shape[0] * sy), Image.NEAREST)
-    left, bottom = 44, 22
-    out = Image.new("RGB", (body.width + left + 8, body.height + bottom + 8), (24, 24, 24))
-    out.paste(body, (left, 8))
+    left, bottom, top = 44, 22, 22
+    out = Image.new("RGB", (body.width + left + 8, body.height + bottom + top), (24, 24, 24))
+    out.paste(body, (left, top))
     draw = ImageDraw.Draw(out)
+    draw.text((left, 5), title, fill=(235, 235, 235))
     for khz in range(0, top_hz // 1000 + 1):
-        y = 8 + body.height - int(khz * 1000 / (rate / n) * sy)
+        y = top + body.height - int(khz * 1000 / (rate / n) * sy)
         draw.line([(left - 5, y), (left - 1, y)], fill=(220, 220, 220))
         draw.text((4, y - 6), f"{khz} kHz", fill=(220, 220, 220))
     for ms in range(0, int(seconds * 1000) + 1, 50):
         xpix = left + int(ms / 1000 * rate / hop)
-        draw.line([(xpix, 8 + body.height), (xpix, 12 + body.height)], fill=(220, 220, 220))
+        draw.line([(xpix, top + body.height), (xpix, top + 4 + body.height)], fill=(220, 220, 220))
         if ms % 100 == 0:
-            draw.text((xpix - 8, 14 + body.height), f"{ms / 1000:.1f}s", fill=(220, 220, 220))
-    out.save(path)
+            draw.text((xpix - 8, top + 6 + body.height), f"{ms / 1000:.1f}s", fill=(220, 220, 220))
+    return out
+
+
+def read_clip(path):
+    with wave.open(path) as w:
+        return np.frombuffer(w.readframes(w.getnframes()), np.uint8).astype(np.float64) - 128, w.getframerate()
+
+
+def icon_sheet(res, icons_dir, path):
+    """Every theme size at its real size on a dark and a light panel, then each enlarged with
+    nearest neighbour (to 128 pixels, or 2 times for 128 and 1 for 256), and the 16-colour
+    resource at 1x and 4x: all on one picture."""
+    from PIL import ImageDraw
+    pics = {n: Image.open(os.path.join(icons_dir, f"{n}x{n}.png")).convert("RGBA") for n in THEME_SIZES}
+    ico = Image.open(os.path.join(res, "vintalume.ico"))
+    ico.size = (32, 32)
+    ico = ico.convert("RGBA")
+    gap = 12
+    real_w = sum(THEME_SIZES) + gap * (len(THEME_SIZES) + 1) + 32 + gap
+    big = {n: (128 // n if n < 128 else 2 if n == 128 else 1) for n in THEME_SIZES}
+    big_w = sum(n * big[n] for n in THEME_SIZES) + gap * (len(THEME_SIZES) + 1) + 128 + gap
+    width = max(real_w, big_w)
+    panels = []
+    for bg, ink in (((38, 38, 42, 255), (220, 220, 220, 255)), ((238, 238, 232, 255), (40, 40, 40, 255))):
+        for enlarged in (False, True):
+            h = 256 + 2 * gap + 14
+            panel = Image.new("RGBA", (width, h), bg)
+            draw = ImageDraw.Draw(panel)
+            x = gap
+            for n in THEME_SIZES:
+                k = big[n] if enlarged else 1
+                pic = pics[n].resize((n * k, n * k), Image.NEAREST) if k > 1 else pics[n]
+                panel.alpha_composite(pic, (x, gap + 14 + (h - 2 * gap - 14 - n * k) // 2))
+                draw.text((x, 4), f"{n}" + (f" x{k}" if k > 1 else ""), fill=ink)
+                x += n * k + gap
+            k = 4 if enlarged else 1
+            panel.alpha_composite(ico.resize((32 * k, 32 * k), Image.NEAREST), (x, gap + 14 + (h - 2 * gap - 14 - 32 * k) // 2))
+            draw.text((x, 4), "resource" + (" x4" if enlarged else ""), fill=ink)
+            panels.append(panel)
+    sheet = Image.new("RGBA", (width, sum(p.height for p in panels)), (0, 0, 0, 255))
+    y = 0
+    for p in panels:
+        sheet.paste(p, (0, y))
+        y += p.height
+    sheet.convert("RGB").save(path)
 
 
 def dbfs(v):
@@ -545,6 +590,8 @@ def main():
     ap.add_argument("--ticks", help="write a strip of 14 consecutive ticks here")
     ap.add_argument("--first-tick", type=int, default=1)
     ap.add_argument("--spectrogram", help="write a spectrogram of the loop here")
+    ap.add_argument("--spectrogram-beside", metavar="WAV", help="and one of this clip beside it")
+    ap.add_argument("--icon-sheet", help="write the icon's sizes side by side here")
     ap.add_argument("--icons", help="the theme icons' folder (default: RES/icons)")
     ap.add_argument("--describe", help="a folder with the generator's --describe output for these assets"
                     " (default: run the generator of build/native)")
@@ -629,7 +676,17 @@ def main():
     icon_figures(res, args.icons or os.path.join(res, "icons"))
     data, rate = sound_figures(os.path.join(res, "loop.wav"))
     if args.spectrogram:
-        spectrogram(data.astype(np.float64) - 128, rate, args.spectrogram)
+        now = spectrogram(data.astype(np.float64) - 128, rate, "res/loop.wav")
+        if args.spectrogram_beside:
+            old, old_rate = read_clip(args.spectrogram_beside)
+            before = spectrogram(old, old_rate, os.path.basename(args.spectrogram_beside))
+            both = Image.new("RGB", (now.width + before.width, max(now.height, before.height)), (24, 24, 24))
+            both.paste(now, (0, 0))
+            both.paste(before, (now.width, 0))
+            now = both
+        now.save(args.spectrogram)
+    if args.icon_sheet:
+        icon_sheet(res, args.icons or os.path.join(res, "icons"), args.icon_sheet)
     if args.ticks:
         frames = [compose(res, t) for t in range(args.first_tick, args.first_tick + 14)]
         rows = [np.hstack(frames[i:i + 7]) for i in (0, 7)]
