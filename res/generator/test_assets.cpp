@@ -140,6 +140,25 @@ TEST(AssetFrames, MaskIsBlackExactlyUnderThePaintedFigure)
     }
 }
 
+// At ten frames a second a dark patch that is there in one frame and not in
+// the next flashes. The darkest colour draws lines (the outline, the eye);
+// where it fills an area (its pixel and all four neighbours dark), that area
+// stays small in every frame and changes little from one frame to the next.
+TEST(AssetFrames, NoSolidDarkPatchComesAndGoes)
+{
+    const test_support::BmpFile strip = bitmap("frame_strip.bmp");
+    std::array<int, kFrames> solid{};
+    for (int k = 0; k < kFrames; ++k) {
+        auto dark = [&](int x, int y) { return strip.index(x, k * kFrameHeight + y) == 0; };
+        for (int y = 1; y + 1 < kFrameHeight; ++y)
+            for (int x = 1; x + 1 < 320; ++x)
+                solid[k] += dark(x, y) && dark(x - 1, y) && dark(x + 1, y) && dark(x, y - 1) && dark(x, y + 1);
+        EXPECT_LE(solid[k], 40) << "frame " << k;
+    }
+    for (int k = 0; k < kFrames; ++k)
+        EXPECT_LE(std::abs(solid[(k + 1) % kFrames] - solid[k]), 15) << "frame " << k << " to the next";
+}
+
 TEST(AssetBackdrop, RepeatsEvery304ColumnsAndNoSooner)
 {
     const test_support::BmpFile bd = bitmap("backdrop.bmp");
