@@ -11,13 +11,15 @@ from .xsession import SessionError, end, start_xvfb
 class NativeSession:
     """One Xvfb for a run of cases; openbox started and stopped on request."""
 
-    def __init__(self, work_dir, display=None):
+    def __init__(self, work_dir, display=None, screen="1280x1024x24"):
         self.work_dir = work_dir
         os.makedirs(work_dir, exist_ok=True)
         self.log = open(os.path.join(work_dir, "session.log"), "ab")
         self.xvfb = None
         if display is None:
-            self.xvfb, display = start_xvfb(self.log)
+            # No reset when the last client leaves: the X resources set between two runs of
+            # the program would go with it.
+            self.xvfb, display = start_xvfb(self.log, screen, ["-noreset"])
         self.display = display
         self.wm = None
         self.env = {k: v for k, v in os.environ.items()
@@ -50,6 +52,14 @@ class NativeSession:
             self.wm = None
             time.sleep(0.5)
         raise SessionError("openbox did not start")
+
+    def set_resources(self, text):
+        """Loads the X resources (xrdb, as a desktop session does at login); "" removes them."""
+        argv = ["xrdb", "-nocpp", "-load", "-"] if text else ["xrdb", "-remove"]
+        r = subprocess.run(argv, input=text.encode(), env=self.env, capture_output=True,
+                           timeout=20)
+        if r.returncode != 0:
+            raise SessionError("xrdb failed: %s" % r.stderr.decode(errors="replace").strip())
 
     def stop_wm(self):
         end(self.wm)

@@ -8,11 +8,12 @@ class SessionError(Exception):
     pass
 
 
-def start_xvfb(log, screen="1280x1024x24"):
-    """Starts Xvfb on a free display (a 24-bit screen unless told); returns (process, ':N')."""
+def start_xvfb(log, screen="1280x1024x24", extra=()):
+    """Starts Xvfb on a free display (a 24-bit screen unless told, with extra arguments);
+    returns (process, ':N')."""
     rfd, wfd = os.pipe()
     proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(wfd), "-screen", "0", screen, "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(wfd), "-screen", "0", screen, "-nolisten", "tcp"] + list(extra),
         pass_fds=(wfd,), stdout=log, stderr=log, start_new_session=True)
     os.close(wfd)
     number = b""

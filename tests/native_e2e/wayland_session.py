@@ -19,8 +19,11 @@ class SessionError(Exception):
 
 
 class WaylandSession:
-    def __init__(self, work_dir):
+    def __init__(self, work_dir, scales=(1,)):
+        """One headless output for each scale, side by side, HEADLESS-1 first, each 1280 x 1024
+        of layout: an output at scale n has n times the device pixels."""
         self.work_dir = work_dir
+        self.scales = scales
         os.makedirs(work_dir, exist_ok=True)
         # As root, the compositor and the program run as nobody: sway is meant for a user's
         # session, and a program that works only as root would prove little.
@@ -31,12 +34,14 @@ class WaylandSession:
         os.chmod(self.runtime, 0o700)
         config = os.path.join(self.runtime, "config")
         with open(config, "w") as f:
-            f.write("output HEADLESS-1 resolution 1280x1024\n")
+            for i, scale in enumerate(scales):
+                f.write("output HEADLESS-%d resolution %dx%d position %d 0 scale %d\n"
+                        % (i + 1, 1280 * scale, 1024 * scale, 1280 * i, scale))
         self.base_env = {"PATH": "/usr/bin:/bin", "HOME": self.runtime,
                          "XDG_RUNTIME_DIR": self.runtime}
         log = open(os.path.join(work_dir, "sway.log"), "ab")
         env = dict(self.base_env, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
-                   WLR_LIBINPUT_NO_DEVICES="1")
+                   WLR_LIBINPUT_NO_DEVICES="1", WLR_HEADLESS_OUTPUTS=str(len(scales)))
         self.sway = subprocess.Popen(self._as_user(["sway", "-c", config], env), stdout=log,
                                      stderr=log, stdin=subprocess.DEVNULL, start_new_session=True)
         end = time.monotonic() + 20
@@ -113,10 +118,12 @@ class WaylandSession:
             return None
         return walk(json.loads(r.stdout))
 
-    def screenshot(self):
-        """The whole output as a height x width x 3 array."""
+    def screenshot(self, output=None):
+        """The whole layout, or one output (1, 2 ...) at its own scale, as a height x width x 3
+        array."""
         path = os.path.join(self.runtime, "shot.ppm")
-        r = self.run(["grim", "-t", "ppm", path])
+        which = ["-o", "HEADLESS-%d" % output] if output else []
+        r = self.run(["grim", "-t", "ppm"] + which + [path])
         if r.returncode != 0:
             raise SessionError("grim failed: %r" % r.stderr)
         from PIL import Image

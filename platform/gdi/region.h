@@ -1,5 +1,5 @@
 // A region kept as a few rectangles that may overlap: the invalid part of a
-// window and what changed since its last present are both kept this way.
+// window and what drawing changed of a window's surface are both kept this way.
 #pragma once
 
 #include <algorithm>
