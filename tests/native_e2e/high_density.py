@@ -235,6 +235,11 @@ class HighDensity:
             wid = self.main_window(proc)
             client = self.framed(wid, 2)
             self.watch_x11(wid, 2, client, "factor-2-framed")
+            # The window with the window manager's frame, as the desktop shows it.
+            x, y, w, h, _ = xwin.geometry(wid, env)
+            left, right, top, bottom = xwin.frame_extents(wid, env)
+            self.save(xwin.capture("root", env, (x - left, y - top, w + left + right,
+                                                 h + top + bottom)), "factor-2-desktop.png")
             for device, program in (((800, 1000), (400, 500)), ((701, 901), (350, 450))):
                 tag = "factor-2-resized-%dx%d" % device
                 expect(watching.resize(wid, env, device, tag), "%s: the X window is %dx%d"
@@ -303,6 +308,11 @@ class HighDensity:
         watching.watch(None, None, reference.States(self.assets, w, h), tag, self.save,
                        shoot=self.shoot_blocks(grab, n, tag))
         self.save(grab(), "%s.png" % tag)
+        # With the compositor's title bar and border about it.
+        shot = self.wayland.screenshot(output)
+        self.save(np.ascontiguousarray(shot[max(0, n * (y - 30)):n * (y + h + 4),
+                                            max(0, n * (x - 4)):n * (x + w + 4)]),
+                  "%s-desktop.png" % tag)
         return w, h
 
     def buffer_scale(self, name):
