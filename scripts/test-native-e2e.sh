@@ -6,6 +6,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
+WINDOWCLOSE_RUNS=50
+
 build() {
   local preset=$1 target=$2
   cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" --target "$target"
@@ -21,5 +23,17 @@ fi
 build windows vintalume >/dev/null || echo "the Windows program does not build"
 build asan vintalume >/dev/null || echo "the sanitised native program does not build"
 
-exec /usr/bin/python3 -m tests.native_e2e.run_native_e2e build/native res build/windows \
+/usr/bin/python3 -m tests.native_e2e.run_native_e2e build/native res build/windows \
   build/native/native-e2e build/asan
+cases=$?
+
+# The window destroyed under a window manager hung one run in three or four: the whole loop,
+# every run on an X server and openbox of its own.
+loop_dir=$(mktemp -d)
+echo
+echo "windowclose under openbox, $WINDOWCLOSE_RUNS runs:"
+/usr/bin/python3 -m tests.native_e2e.x_kill_loop build/native/vintalume "$WINDOWCLOSE_RUNS" \
+  "$loop_dir" windowclose-wm
+loop=$?
+rm -rf "$loop_dir"
+[ "$cases" -eq 0 ] && [ "$loop" -eq 0 ]

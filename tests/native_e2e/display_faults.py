@@ -8,7 +8,7 @@ import signal
 import subprocess
 import time
 
-from tests.e2e import watching
+from tests.e2e import watching, xwin
 from tests.e2e.cases import Failure, expect
 from tests.e2e.native_session import NativeSession
 from tests.e2e.waiting import poll, wait_exit
@@ -75,22 +75,26 @@ def kill_x_server(binary, work_dir, sound, run=0, extra_env=None):
         session.close()
 
 
-def destroy_window(binary, work_dir, how, extra_env=None):
+def destroy_window(binary, work_dir, how, extra_env=None, wm=False, run=0):
     """Another client destroys the program's window (xdotool windowclose: XDestroyWindow) or
-    drops its connection (xdotool windowkill: XKillClient). Destroyed, the program tears down as
-    for a destroyed window and exits with 0, saying nothing; killed, it has lost its display and
-    says so in one line with exit code 1. Never a crash."""
-    session = NativeSession(os.path.join(work_dir, "x-" + how))
-    name = "x-" + how
+    drops its connection (xdotool windowkill: XKillClient), on a bare X server or under openbox
+    (`wm`), whose frame and focus handling keep the server busy with the window as it goes.
+    Destroyed, the program tears down as for a destroyed window and exits with 0, saying
+    nothing; killed, it has lost its display and says so in one line with exit code 1. Never a
+    crash, never a hang."""
+    name = "x-%s%s" % (how, "-wm" if wm else "")
+    session = NativeSession(os.path.join(work_dir, "%s-%d" % (name, run)))
     proc = None
     try:
+        if wm:
+            session.start_wm()
         proc, wid = _started(session, binary, name, extra_env)
         r = subprocess.run(["xdotool", how, str(wid)], env=session.env, capture_output=True,
                            timeout=20)
         expect(r.returncode == 0, "xdotool %s failed: %r" % (how, r.stderr))
         code = wait_exit(proc, 10)
         said = session.stderr_of(name).strip().splitlines()
-        expect(code is not None, "still running 10 s after xdotool %s" % how)
+        expect(code is not None, "still running 10 s after xdotool %s (a hang)" % how)
         expect(code >= 0, "ended by signal %d after xdotool %s" % (-code, how))
         if how == "windowclose":
             expect(code == 0, "exit code %d after its window was destroyed, not 0" % code)
@@ -99,6 +103,58 @@ def destroy_window(binary, work_dir, how, extra_env=None):
             expect(code == 1, "exit code %d after its connection was killed, not 1" % code)
             expect(len(said) == 1 and "lost the display" in said[0],
                    "stderr was %r, not one line about the lost display" % said)
+    finally:
+        if proc is not None and proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+        session.close()
+
+
+def destroy_under_box(binary, work_dir, what, extra_env=None, run=0):
+    """Under openbox, the build without the frame strip and the backdrop opens its 'Error' box
+    while its window is being created, and another client destroys (xdotool windowclose) either
+    each box in turn (`what` "boxes"): each counts as answered, the window then comes up and
+    Alt+F4 ends it with 0; or the window the box belongs to, not yet shown ("owner"): one line
+    on stderr gives what the box said, and the program ends as for a destroyed window, exit 0.
+    Never a hang."""
+    name = "x-box-%s" % what
+    session = NativeSession(os.path.join(work_dir, "%s-%d" % (name, run)))
+    proc = None
+    env = session.env
+    try:
+        session.start_wm()
+        proc = session.start(binary, (), extra_env, name=name)
+        closed = []
+        for n in (1, 2) if what == "boxes" else (1,):
+            boxes = poll(lambda: [w for w in xwin.find_windows(r"^Error$", env) if w not in closed]
+                         or proc.poll() is not None, WINDOW_TIMEOUT)
+            expect(boxes and boxes is not True, "no 'Error' box %d" % n)
+            box = boxes[0]
+            # Painted: the box is up and its owner's creation is waiting on it.
+            poll(lambda: (lambda s: s is not None and s.any())(watching.try_capture(box, env)),
+                 10)
+            target = box
+            if what == "owner":
+                owner = [w for w in xwin.find_windows(watching.CAPTION_RE, env, visible=False)]
+                expect(len(owner) == 1, "%d windows captioned as the main window" % len(owner))
+                target = owner[0]
+            r = subprocess.run(["xdotool", "windowclose", str(target)], env=env,
+                               capture_output=True, timeout=20)
+            expect(r.returncode == 0, "xdotool windowclose failed: %r" % r.stderr)
+            closed.append(box)
+        if what == "boxes":
+            wid = watching.wait_main_window(proc, env, WINDOW_TIMEOUT)
+            xwin.press(wid, ["alt+F4"], env)
+        code = wait_exit(proc, 10)
+        said = session.stderr_of(name).strip().splitlines()
+        expect(code is not None, "still running 10 s after the last windowclose (a hang)")
+        expect(code >= 0, "ended by signal %d" % -code)
+        expect(code == 0, "exit code %d, not 0" % code)
+        if what == "boxes":
+            expect(not said, "it said %r" % said)
+        else:
+            expect(len(said) == 1 and "Can't find the tile bitmap!" in said[0],
+                   "stderr was %r, not one line with what the box said" % said)
     finally:
         if proc is not None and proc.poll() is None:
             os.killpg(proc.pid, signal.SIGKILL)

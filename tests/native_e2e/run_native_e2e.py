@@ -287,6 +287,24 @@ class Cases:
             for how in ("windowclose", "windowkill"):
                 display_faults.destroy_window(binary, self.artifacts, how, env)
 
+    def case_window_destroyed_under_openbox(self):
+        """Under openbox (each run on a display of its own), xdotool windowclose of the window,
+        on both builds: exit 0, nothing said, no hang; the windowclose loop in the native stage
+        runs it many times more."""
+        for label, binary, env in self.both_builds():
+            display_faults.destroy_window(binary, self.artifacts, "windowclose", env, wm=True)
+
+    def case_boxes_destroyed_under_openbox(self):
+        """Under openbox, the build without the frame strip and the backdrop: each 'Error' box
+        destroyed by xdotool windowclose counts as answered and the window comes up; the window
+        destroyed while the first box is up ends the program with exit 0 and one line saying
+        what the box said."""
+        binary = os.path.join(os.path.dirname(self.binary), "tests", "native_e2e",
+                              "vintalume_no101_103")
+        expect(os.path.exists(binary), "no test build at %s" % binary)
+        for what in ("boxes", "owner"):
+            display_faults.destroy_under_box(binary, self.artifacts, what)
+
     def case_huge_resize(self):
         """Sized to 32767 x 32767 with no window manager to refuse: the window is held to the
         screen, the pictures are composed for the size it keeps, and no gigabytes are taken."""
@@ -517,6 +535,7 @@ BARE_CASES = ["case_window_caption_size_icon", "case_animation_and_alt_f4",
               "case_close_request_with_arguments", "case_no_display",
               "case_disk_audio_repeats_the_clip", "case_missing_bitmaps_boxes",
               "case_x_server_killed", "case_window_destroyed_by_another_client",
+              "case_window_destroyed_under_openbox", "case_boxes_destroyed_under_openbox",
               "case_huge_resize"]
 WAYLAND_CASES = ["case_wayland_window_shows", "case_wayland_cannot_show",
                  "case_wayland_compositor_killed"]  # the last one ends the compositor

@@ -77,7 +77,11 @@ struct Box {
     WindowPtr sdl;
     int units = 1;  // as a Window's
     BoxLayout layout;
-    bool pressed = false;  // the mouse went down on OK and is still down
+    std::string caption;
+    std::string text;
+    std::uint64_t x11_id = 0;  // the X11 window behind it; 0 off X11
+    bool pressed = false;      // the mouse went down on OK and is still down
+    bool gone = false;         // another client destroyed the native window
 };
 
 // sdl_audio.cpp: audio devices and uses of the audio subsystem are let go
@@ -114,6 +118,9 @@ public:
 private:
     // sdl_windows.cpp
     Window* find(HWND hwnd);
+    // The window, unless another client has destroyed it: SDL is asked
+    // nothing more about a window that is gone.
+    Window* find_live(HWND hwnd);
     Window* find_sdl(Uint32 id);
 
     // sdl_present.cpp
@@ -143,6 +150,7 @@ private:
     void translate(const SDL_Event& e);
     void window_event(const SDL_WindowEvent& we);
     void system_event(const SDL_Event& e);
+    void say_box_lost(HWND owner);
     void key_event(const SDL_KeyboardEvent& ke);
     void button_event(const SDL_MouseButtonEvent& be);
 

@@ -21,7 +21,7 @@ void SdlBackend::clip_rects(std::span<const RECT> changed, int w, int h)
 
 bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> changed)
 {
-    Window* w = find(hwnd);
+    Window* w = find_live(hwnd);
     if (w == nullptr || w->gone || p.pixels == nullptr || p.width <= 0 || p.height <= 0 || changed.empty() ||
         beyond_limits(*w))
         return true;
@@ -96,7 +96,7 @@ void SdlBackend::copy_rects(const PixelsView& p, SDL_Surface* s, int units)
 std::optional<ClientBuffer> SdlBackend::client_buffer(HWND hwnd, int width, int height)
 {
     display_touched_ = true;
-    Window* w = find(hwnd);
+    Window* w = find_live(hwnd);
     if (w == nullptr || w->gone || beyond_limits(*w))
         return std::nullopt;
     w->lent = nullptr;  // asking again gives back what was lent before
@@ -114,7 +114,7 @@ std::optional<ClientBuffer> SdlBackend::client_buffer(HWND hwnd, int width, int 
         return std::nullopt;
     auto* pixels = static_cast<std::uint32_t*>(s->pixels);
     w->lent = pixels;
-    return ClientBuffer{pixels, width, height, s->pitch / 4};
+    return ClientBuffer{pixels, width, height, s->pitch};
 }
 
 // The client pixels are 0x??RRGGBB; as XRGB8888 the top byte is not read.
@@ -127,17 +127,17 @@ void SdlBackend::copy_pixels(const PixelsView& p, SDL_Surface* s, const SDL_Rect
 {
     if (SDL_MUSTLOCK(s))
         SDL_LockSurface(s);
-    const std::uint32_t* from = p.pixels + static_cast<std::ptrdiff_t>(r.y) * p.stride + r.x;
+    const std::uint32_t* from = p.row(r.y) + r.x;
     auto* to = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(r.y) * s->pitch +
                static_cast<std::ptrdiff_t>(r.x) * s->format->BytesPerPixel;
     if (holds_client_format(s->format->format)) {
         // The surface is shared memory that the display server reads next.
         for (int y = 0; y < r.h; ++y)
             raster::copy_streamed(reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * s->pitch),
-                                  from + y * p.stride, r.w);
+                                  p.row(r.y + y) + r.x, r.w);
         raster::end_streamed_copies();
     } else {
-        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, static_cast<int>(p.stride * 4), s->format->format,
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, static_cast<int>(p.stride), s->format->format,
                           to, s->pitch);
     }
     if (SDL_MUSTLOCK(s))
@@ -155,7 +155,7 @@ void SdlBackend::copy_enlarged(const PixelsView& p, SDL_Surface* s, const SDL_Re
                static_cast<std::ptrdiff_t>(r.x) * n * s->format->BytesPerPixel;
     for (int y = 0; y < r.h; ++y) {
         // Enlarged once in cache, then written to each of its n rows.
-        enlarge_row(p.pixels + static_cast<std::ptrdiff_t>(r.y + y) * p.stride + r.x, r.w, n, row_.data());
+        enlarge_row(p.row(r.y + y) + r.x, r.w, n, row_.data());
         for (int k = 0; k < n; ++k, to += s->pitch) {
             if (same_format)
                 raster::copy_streamed(reinterpret_cast<std::uint32_t*>(to), row_.data(), w);

@@ -66,7 +66,7 @@ void SdlBackend::destroy_window(HWND hwnd)
 void SdlBackend::show_window(HWND hwnd, ShowState state)
 {
     display_touched_ = true;
-    Window* w = find(hwnd);
+    Window* w = find_live(hwnd);
     if (w == nullptr)
         return;
     SDL_Window* s = w->sdl.get();
@@ -97,7 +97,7 @@ void SdlBackend::show_window(HWND hwnd, ShowState state)
 void SdlBackend::resize_window(HWND hwnd, int client_width, int client_height)
 {
     display_touched_ = true;
-    Window* w = find(hwnd);
+    Window* w = find_live(hwnd);
     if (w == nullptr || client_width <= 0 || client_height <= 0)
         return;
     w->core_width = client_width;
@@ -111,7 +111,7 @@ void SdlBackend::resize_window(HWND hwnd, int client_width, int client_height)
 void SdlBackend::set_window_icon(HWND hwnd, const IconImage& icon)
 {
     display_touched_ = true;
-    Window* w = find(hwnd);
+    Window* w = find_live(hwnd);
     if (w == nullptr || icon.width <= 0 || icon.height <= 0 ||
         icon.argb.size() < static_cast<std::size_t>(icon.width) * icon.height)
         return;
@@ -136,6 +136,12 @@ Window* SdlBackend::find(HWND hwnd)
 {
     auto it = windows_.find(hwnd);
     return it == windows_.end() ? nullptr : it->second.get();
+}
+
+Window* SdlBackend::find_live(HWND hwnd)
+{
+    Window* w = find(hwnd);
+    return w != nullptr && !w->gone ? w : nullptr;
 }
 
 Window* SdlBackend::find_sdl(Uint32 id)

@@ -32,7 +32,12 @@ struct PixelsView {
     const std::uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
-    std::ptrdiff_t stride = 0;  // in pixels, not bytes
+    std::ptrdiff_t stride = 0;  // bytes from one row to the next, as in every view of pixels
+
+    const std::uint32_t* row(int y) const
+    {
+        return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::byte*>(pixels) + y * stride);
+    }
 };
 
 // Memory a back end lends for a window's client pixels: the buffer the
@@ -42,7 +47,12 @@ struct ClientBuffer {
     std::uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
-    std::ptrdiff_t stride = 0;  // in pixels, not bytes
+    std::ptrdiff_t stride = 0;  // bytes from one row to the next
+
+    std::uint32_t* row(int y) const
+    {
+        return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::byte*>(pixels) + y * stride);
+    }
 };
 
 // A decoded icon: non-premultiplied 0xAARRGGBB, top row first, stride = width.
