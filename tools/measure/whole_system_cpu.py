@@ -124,9 +124,10 @@ def one_factor(work, factor, native_binary, seconds):
         desk.start_wm()
         desk.set_resources("Xft.dpi:\t%d\n" % (96 * factor))
         proc = desk.start(native_binary)
-        return measure_program("factor %d" % factor, proc, desk.env, desk.display,
-                               lambda: [proc.pid], desk.xvfb.pid,
-                               ["default size", "maximised"], seconds)
+        spans = measure_program("factor %d" % factor, proc, desk.env, desk.display,
+                                lambda: [proc.pid], desk.xvfb.pid,
+                                ["default size", "maximised"], seconds, late=False)
+        return {case: by_span["first"] for case, by_span in spans.items()}
     finally:
         desk.close()
 

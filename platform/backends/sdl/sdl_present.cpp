@@ -145,10 +145,6 @@ void SdlBackend::copy_pixels(const PixelsView& p, SDL_Surface* s, const SDL_Rect
         SDL_UnlockSurface(s);
 }
 
-}  // namespace vl::sdl
-
-namespace vl::sdl {
-
 void SdlBackend::copy_enlarged(const PixelsView& p, SDL_Surface* s, const SDL_Rect& r, int n)
 {
     if (SDL_MUSTLOCK(s))

@@ -7,8 +7,11 @@ import re
 import subprocess
 import time
 
+import numpy as np
+
 from tests.e2e.common import blocks, reference, watching, xwin
 from tests.e2e.common.cases import Failure, expect, unplaced_cases
+from tests.e2e.common.icon_file import icon_of_file
 from tests.e2e.common.native_session import NativeSession
 from tests.e2e.common.waiting import poll, wait_exit
 from tests.e2e.common.xwin import net_wm_state
@@ -21,6 +24,8 @@ SCREEN = "2560x1600x24"
 WINDOW_TIMEOUT = 30
 EXIT_TIMEOUT = 20
 DPI_192 = "Xft.dpi:\t192\n"
+# The icon theme's sizes (cmake/install.cmake), the icon file's own first.
+ICON_SIZES = [32, 16, 48, 64, 128]
 # (what the desktop says, X resources, environment, the factor it must give)
 FACTORS = [
     ("Xft.dpi 192", DPI_192, {}, 2),
@@ -35,9 +40,10 @@ def size_of(shot):
 
 
 class HighDensity:
-    def __init__(self, binary, box_binary, assets, artifacts):
+    def __init__(self, binary, box_binary, res_dir, artifacts):
         self.binary, self.box_binary = binary, box_binary
-        self.assets = assets
+        self.assets = reference.load_assets(res_dir)
+        self.icon_path = os.path.join(res_dir, "vintalume.ico")
         self.artifacts = artifacts
         self.session = None
         self.wayland = None
@@ -165,6 +171,38 @@ class HighDensity:
         finally:
             self.stop(proc)
 
+    def case_icon_in_the_theme_sizes(self):
+        """The desktop is given the icon in the icon theme's sizes, the icon file's own first,
+        each made of the file's pixels: sampled at each block's middle, or enlarged."""
+        proc = self.start(DPI_192)
+        try:
+            wid = self.main_window(proc)
+            r = subprocess.run(["xprop", "-id", str(wid), "-notype", "32c", "_NET_WM_ICON"],
+                               env=self.session.env, capture_output=True, text=True, timeout=20)
+            expect("=" in r.stdout, "the window has no _NET_WM_ICON")
+            values = [int(v) for v in r.stdout.split("=", 1)[1].replace(",", " ").split()]
+            given = {}
+            order = []
+            while values:
+                w, h = values[0], values[1]
+                given[w] = np.array(values[2:2 + w * h], np.uint32).reshape(h, w)
+                order.append((w, h))
+                values = values[2 + w * h:]
+            self.close(proc, wid)
+        finally:
+            self.stop(proc)
+        w, h, pixels = icon_of_file(self.icon_path)
+        icon = np.array(pixels, np.uint32).reshape(h, w)
+        expect(order == [(s, s) for s in ICON_SIZES],
+               "the icon's sizes are %s, not %s" % (order, [(s, s) for s in ICON_SIZES]))
+        half = icon[1::2, 1::2]  # the pixel under the middle of each 2 x 2 block
+        want = {16: half, 32: icon, 48: np.kron(half, np.ones((3, 3), np.uint32)),
+                64: np.kron(icon, np.ones((2, 2), np.uint32)),
+                128: np.kron(icon, np.ones((4, 4), np.uint32))}
+        for size in ICON_SIZES:
+            differ = int((given[size] != want[size]).sum())
+            expect(differ == 0, "%d of the %d x %d icon's pixels differ" % (differ, size, size))
+
     # ---- X11 under openbox --------------------------------------------------------------------
 
     def framed(self, wid, n):
@@ -197,6 +235,11 @@ class HighDensity:
             wid = self.main_window(proc)
             client = self.framed(wid, 2)
             self.watch_x11(wid, 2, client, "factor-2-framed")
+            # The window with the window manager's frame, as the desktop shows it.
+            x, y, w, h, _ = xwin.geometry(wid, env)
+            left, right, top, bottom = xwin.frame_extents(wid, env)
+            self.save(xwin.capture("root", env, (x - left, y - top, w + left + right,
+                                                 h + top + bottom)), "factor-2-desktop.png")
             for device, program in (((800, 1000), (400, 500)), ((701, 901), (350, 450))):
                 tag = "factor-2-resized-%dx%d" % device
                 expect(watching.resize(wid, env, device, tag), "%s: the X window is %dx%d"
@@ -265,6 +308,11 @@ class HighDensity:
         watching.watch(None, None, reference.States(self.assets, w, h), tag, self.save,
                        shoot=self.shoot_blocks(grab, n, tag))
         self.save(grab(), "%s.png" % tag)
+        # With the compositor's title bar and border about it.
+        shot = self.wayland.screenshot(output)
+        self.save(np.ascontiguousarray(shot[max(0, n * (y - 30)):n * (y + h + 4),
+                                            max(0, n * (x - 4)):n * (x + w + 4)]),
+                  "%s-desktop.png" % tag)
         return w, h
 
     def buffer_scale(self, name):
@@ -307,14 +355,15 @@ class HighDensity:
             self.wayland.stop(proc)
 
 
-X11_BARE_CASES = ["case_factor_from_the_desktop", "case_message_boxes_at_factor_2"]
+X11_BARE_CASES = ["case_factor_from_the_desktop", "case_message_boxes_at_factor_2",
+                  "case_icon_in_the_theme_sizes"]
 X11_WM_CASES = ["case_framed_and_resized_at_factor_2", "case_scale_change_followed"]
 WAYLAND_CASES = ["case_wayland_at_factor_2"]
 
 
-def run(tally, binary, box_binary, assets, artifacts):
+def run(tally, binary, box_binary, res_dir, artifacts):
     """Runs every case in its own display: an Xvfb with room for the window at 2 x, then sway."""
-    cases = HighDensity(binary, box_binary, assets, artifacts)
+    cases = HighDensity(binary, box_binary, res_dir, artifacts)
     for problem in unplaced_cases(HighDensity, X11_BARE_CASES, X11_WM_CASES, WAYLAND_CASES):
         tally.failed += 1
         print("FAIL high density: %s" % problem)

@@ -584,7 +584,7 @@ def main():
             cases.wayland.close()
     high_density.run(tally, cases.binary, os.path.join(build_dir, "tests", "e2e", "native",
                                                        "vintalume_no101_103"),
-                     cases.assets, artifacts)
+                     res_dir, artifacts)
     return tally.close()
 
 
