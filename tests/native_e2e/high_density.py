@@ -24,8 +24,9 @@ SCREEN = "2560x1600x24"
 WINDOW_TIMEOUT = 30
 EXIT_TIMEOUT = 20
 DPI_192 = "Xft.dpi:\t192\n"
-# The icon theme's sizes (cmake/install.cmake), the icon file's own first.
-ICON_SIZES = [32, 16, 48, 64, 128]
+# The icon theme's sizes (res/assets.cmake) that whole factors reach from the icon file's 32 x
+# 32, its own first: 24 is none of them.
+ICON_SIZES = [32, 16, 48, 64, 128, 256]
 # (what the desktop says, X resources, environment, the factor it must give)
 FACTORS = [
     ("Xft.dpi 192", DPI_192, {}, 2),
@@ -198,7 +199,8 @@ class HighDensity:
         half = icon[1::2, 1::2]  # the pixel under the middle of each 2 x 2 block
         want = {16: half, 32: icon, 48: np.kron(half, np.ones((3, 3), np.uint32)),
                 64: np.kron(icon, np.ones((2, 2), np.uint32)),
-                128: np.kron(icon, np.ones((4, 4), np.uint32))}
+                128: np.kron(icon, np.ones((4, 4), np.uint32)),
+                256: np.kron(icon, np.ones((8, 8), np.uint32))}
         for size in ICON_SIZES:
             differ = int((given[size] != want[size]).sum())
             expect(differ == 0, "%d of the %d x %d icon's pixels differ" % (differ, size, size))
