@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "bmp_file.h"
+#include "test_png.h"
 
 namespace {
 
@@ -137,6 +138,25 @@ TEST(AssetFrames, MaskIsBlackExactlyUnderThePaintedFigure)
             }
         EXPECT_GT(figure, 3000) << "frame " << k;
     }
+}
+
+// At ten frames a second a dark patch that is there in one frame and not in
+// the next flashes. The darkest colour draws lines (the outline, the eye);
+// where it fills an area (its pixel and all four neighbours dark), that area
+// stays small in every frame and changes little from one frame to the next.
+TEST(AssetFrames, NoSolidDarkPatchComesAndGoes)
+{
+    const test_support::BmpFile strip = bitmap("frame_strip.bmp");
+    std::array<int, kFrames> solid{};
+    for (int k = 0; k < kFrames; ++k) {
+        auto dark = [&](int x, int y) { return strip.index(x, k * kFrameHeight + y) == 0; };
+        for (int y = 1; y + 1 < kFrameHeight; ++y)
+            for (int x = 1; x + 1 < 320; ++x)
+                solid[k] += dark(x, y) && dark(x - 1, y) && dark(x + 1, y) && dark(x, y - 1) && dark(x, y + 1);
+        EXPECT_LE(solid[k], 40) << "frame " << k;
+    }
+    for (int k = 0; k < kFrames; ++k)
+        EXPECT_LE(std::abs(solid[(k + 1) % kFrames] - solid[k]), 15) << "frame " << k << " to the next";
 }
 
 TEST(AssetBackdrop, RepeatsEvery304ColumnsAndNoSooner)
@@ -477,6 +497,52 @@ TEST(AssetIcon, OneOpaque32By32ImageInTheStandardColours)
         used[ico[at] & 15] = true;
     }
     EXPECT_GE(std::count(used.begin(), used.end(), true), 4);
+    // A colour the palette lacks is not mixed in a checkerboard: sampled or
+    // enlarged it turns into one of its two colours, or into coarse squares.
+    auto pixel = [&](int x, int y) {
+        const std::uint8_t b = ico[h + 104 + static_cast<std::size_t>(31 - y) * 16 + x / 2];
+        return x % 2 ? b & 15 : b >> 4;
+    };
+    int checkers = 0;  // 3 x 3 blocks of two colours alternating like a checkerboard's
+    for (int y = 0; y + 2 < 32; ++y)
+        for (int x = 0; x + 2 < 32; ++x) {
+            bool alternate = pixel(x, y) != pixel(x + 1, y);
+            for (int i = 0; i < 9 && alternate; ++i)
+                alternate = pixel(x + i % 3, y + i / 3) == ((i % 3 + i / 3) % 2 ? pixel(x + 1, y) : pixel(x, y));
+            checkers += alternate;
+        }
+    EXPECT_EQ(checkers, 0) << "3 x 3 checkerboard blocks";
 }
+
+class AssetThemeIcon : public testing::TestWithParam<int> {};
+
+// What a launcher shows: the icon theme's picture of each size, in full colour,
+// the dog's head orange on its round badge and the corners around it clear.
+TEST_P(AssetThemeIcon, IsAnOrangeHeadOnATransparentSurround)
+{
+    const int n = GetParam();
+    const auto png = test_png::decode(load("icons/" + std::to_string(n) + "x" + std::to_string(n) + ".png"));
+    ASSERT_TRUE(png);
+    ASSERT_EQ(png->width, n);
+    ASSERT_EQ(png->height, n);
+    for (const auto& [x, y] : {std::pair{0, 0}, {n - 1, 0}, {0, n - 1}, {n - 1, n - 1}})
+        EXPECT_EQ(png->at(x, y)[3], 0) << "corner " << x << "," << y;
+    EXPECT_EQ(png->at(n / 2, n / 2)[3], 255);
+    int opaque = 0, orange = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const std::uint8_t* p = png->at(x, y);
+            if (p[3] != 255)
+                continue;
+            ++opaque;
+            // Saturated, red well above green and green well above blue: hue about 15-45 degrees.
+            const int r = p[0], g = p[1], b = p[2];
+            orange += r > 128 && b < r * 2 / 5 && g > b + (r - b) / 4 && g < b + (r - b) * 3 / 4;
+        }
+    EXPECT_GE(orange * 5, opaque) << orange << " of " << opaque << " opaque pixels are orange";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AssetThemeIcon, testing::Values(16, 24, 32, 48, 64, 128, 256),
+                         [](const testing::TestParamInfo<int>& i) { return "Size" + std::to_string(i.param); });
 
 }  // namespace

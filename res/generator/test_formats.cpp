@@ -2,7 +2,10 @@
 // assets cannot show a fault: rows that need padding, an even sample count.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "formats.h"
+#include "test_png.h"
 
 namespace {
 
@@ -94,6 +97,61 @@ TEST(EncodeIco16, PacksTwoPixelsPerByteLeftInTheHighNibble)
     EXPECT_EQ(b[pixels], 0xa5);
     EXPECT_EQ(b[pixels + 511], 0x0f);
     EXPECT_THROW(gen::encode_ico16(gen::Image(16, 16, 0)), std::invalid_argument);
+}
+
+struct PngCase {
+    const char* name;
+    int width, height;
+    gen::Rgba (*pixel)(int x, int y);
+};
+
+class EncodePng : public testing::TestWithParam<PngCase> {};
+
+// Our own deflate, read back by libpng: literals of both code lengths, matches
+// up to the longest, and repeats further back than the window may reach.
+TEST_P(EncodePng, ReadsBackPixelForPixel)
+{
+    const PngCase& c = GetParam();
+    gen::RgbaImage img(c.width, c.height);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+            img.at(x, y) = c.pixel(x, y);
+    const gen::Bytes png = gen::encode_png(img);
+    const auto read = test_png::decode(png);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->width, c.width);
+    ASSERT_EQ(read->height, c.height);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const gen::Rgba want = img.at(x, y);
+            const std::uint8_t* got = read->at(x, y);
+            ASSERT_EQ((gen::Rgba{got[0], got[1], got[2], got[3]}), want) << "at " << x << "," << y;
+        }
+    EXPECT_EQ(gen::encode_png(img), png) << "the same picture, other bytes";
+}
+
+gen::Rgba noise(int x, int y)
+{
+    const std::uint32_t h = gen::hash2(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 3);
+    return {static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h >> 16),
+            static_cast<std::uint8_t>(h >> 24)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, EncodePng,
+    testing::Values(PngCase{"OneTranslucentPixel", 1, 1, [](int, int) { return gen::Rgba{200, 100, 50, 128}; }},
+                    PngCase{"OneColourInLongRuns", 300, 3, [](int, int) { return gen::Rgba{238, 132, 36, 255}; }},
+                    PngCase{"Noise", 64, 64, noise},
+                    // Rows of noise that come back after 40,000 bytes, past the 32 KiB window.
+                    PngCase{"RepeatsPastTheWindow", 100, 200, [](int x, int y) { return noise(x, y % 100); }}),
+    [](const testing::TestParamInfo<PngCase>& i) { return std::string(i.param.name); });
+
+TEST(EncodePngSize, RejectsPixelsThatDoNotFillThePicture)
+{
+    gen::RgbaImage img(4, 4);
+    img.pixels.pop_back();
+    EXPECT_THROW(gen::encode_png(img), std::invalid_argument);
+    EXPECT_THROW(gen::encode_png(gen::RgbaImage{}), std::invalid_argument);
 }
 
 }  // namespace

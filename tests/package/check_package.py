@@ -27,7 +27,6 @@ from PIL import Image
 
 from tests.e2e import reference, watching, xgrab, xwin
 from tests.e2e.cases import Failure, Tally, expect
-from tests.e2e.icon_file import icon_of_file
 from tests.e2e.native_session import NativeSession
 from tests.e2e.waiting import poll, wait_exit
 
@@ -36,7 +35,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 
 APP_ID = "org.vintalume.Vintalume"
 CLIENT = (304, 711)
-ICON_SIZES = (16, 32, 48, 64, 128)
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 # Relative to the prefix: everything the package and `cmake --install` put in place.
 FILES = {
     "bin/vintalume": 0o755,
@@ -95,11 +94,16 @@ def exec_argv(value):
     return argv
 
 
-def icon_pixels(ico):
-    """The .ico's image as height x width x 4 RGBA."""
-    w, h, values = icon_of_file(ico)
-    v = np.array(values, np.uint32).reshape(h, w)
-    return np.stack([(v >> 16) & 255, (v >> 8) & 255, v & 255, v >> 24], axis=2).astype(np.uint8)
+def orange_share(rgba):
+    """The share of an icon's opaque pixels in a saturated orange (hue 15 to 45 degrees)."""
+    opaque = rgba[..., 3] == 255
+    rgb = rgba[..., :3].astype(np.float64) / 255
+    top, low = rgb.max(2), rgb.min(2)
+    span = np.maximum(top - low, 1e-9)
+    r, g, b = rgb[..., 0], rgb[..., 1], rgb[..., 2]
+    hue = np.where(top == r, (g - b) / span % 6, np.where(top == g, (b - r) / span + 2, (r - g) / span + 4)) * 60
+    orange = opaque & (top > 0.5) & (span / np.maximum(top, 1e-9) > 0.6) & (hue >= 15) & (hue <= 45)
+    return orange.sum() / max(opaque.sum(), 1)
 
 
 class Cases:
@@ -242,22 +246,34 @@ class Cases:
                "docs/screenshot.png is %dx%d, the metainfo says %sx%s"
                % (shot.size + (image.get("width"), image.get("height"))))
 
-    def case_icons_are_the_programs_icon_in_whole_multiples(self):
-        """32 is the .ico's image itself, 16 its pixel under the middle of each 2 x 2 block,
-        48 that 16 tripled, 64 and 128 the 32 doubled and quadrupled: no blended colour."""
-        icon32 = icon_pixels(os.path.join(self.res_dir, "vintalume.ico"))
-        expect(icon32.shape[:2] == (32, 32), "the icon file's image is not 32 x 32")
-        icon16 = icon32[1::2, 1::2]
-        want = {16: icon16, 32: icon32, 48: np.kron(icon16, np.ones((3, 3, 1), np.uint8)),
-                64: np.kron(icon32, np.ones((2, 2, 1), np.uint8)),
-                128: np.kron(icon32, np.ones((4, 4, 1), np.uint8))}
+    def case_icons_are_drawn_for_each_size_in_full_colour(self):
+        """Each size is the generator's drawing for it (res/icons), with a transparent
+        surround, its head in orange, and no size a whole-multiple resampling of another."""
+        got = {}
         for n in ICON_SIZES:
             path = os.path.join(self.root(), "usr", "share/icons/hicolor/%dx%d/apps/%s.png"
                                 % (n, n, APP_ID))
-            got = np.asarray(Image.open(path).convert("RGBA"))
-            expect(got.shape == want[n].shape, "the %d icon is %dx%d" % (n, got.shape[1], got.shape[0]))
-            diff = int(np.any(got != want[n], axis=2).sum())
-            expect(diff == 0, "%d pixels of the %d x %d icon differ" % (diff, n, n))
+            png = Image.open(path)
+            expect(png.mode == "RGBA", "the %d icon is %s, not RGBA" % (n, png.mode))
+            got[n] = np.asarray(png)
+            want = np.asarray(Image.open(os.path.join(self.res_dir, "icons", "%dx%d.png" % (n, n))).convert("RGBA"))
+            expect(got[n].shape == want.shape, "the %d icon is %dx%d" % (n, got[n].shape[1], got[n].shape[0]))
+            diff = int(np.any(got[n] != want, axis=2).sum())
+            expect(diff == 0, "%d pixels of the %d x %d icon differ from res/icons" % (diff, n, n))
+            corners = got[n][[0, 0, -1, -1], [0, -1, 0, -1], 3]
+            expect(not corners.any(), "the %d icon's corners are not transparent" % n)
+            expect(got[n][n // 2, n // 2, 3] == 255, "the %d icon's middle is not opaque" % n)
+            share = orange_share(got[n])
+            expect(share >= 0.2, "only %.0f %% of the %d icon is orange" % (100 * share, n))
+        for small in ICON_SIZES:
+            for large in ICON_SIZES:
+                if large <= small or large % small:
+                    continue
+                k = large // small
+                sampled = got[large][k // 2::k, k // 2::k]
+                enlarged = np.kron(got[small], np.ones((k, k, 1), np.uint8))
+                expect(not np.array_equal(sampled, got[small]), "the %d icon is the %d sampled" % (small, large))
+                expect(not np.array_equal(enlarged, got[large]), "the %d icon is the %d enlarged" % (large, small))
 
     # ---- cmake --install --------------------------------------------------------------------
 
@@ -416,7 +432,7 @@ class Cases:
 CASES = ["case_lintian_reports_no_errors", "case_control_fields",
          "case_depends_names_every_linked_library", "case_holds_exactly_the_installed_files",
          "case_desktop_entry_and_metainfo_validate", "case_versions_and_screenshot_agree",
-         "case_icons_are_the_programs_icon_in_whole_multiples",
+         "case_icons_are_drawn_for_each_size_in_full_colour",
          "case_cmake_install_honours_prefix_and_destdir",
          "case_apt_install_run_from_the_desktop_entry_and_remove",
          "case_zip_holds_the_exe_and_a_readme"]
