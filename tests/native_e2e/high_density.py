@@ -178,7 +178,9 @@ class HighDensity:
         proc = self.start(DPI_192)
         try:
             wid = self.main_window(proc)
-            r = subprocess.run(["xprop", "-id", str(wid), "-notype", "32c", "_NET_WM_ICON"],
+            # -len: all of it (xprop stops at a quarter of a megabyte unless told).
+            r = subprocess.run(["xprop", "-len", "4194304", "-id", str(wid), "-notype", "32c",
+                                "_NET_WM_ICON"],
                                env=self.session.env, capture_output=True, text=True, timeout=20)
             expect("=" in r.stdout, "the window has no _NET_WM_ICON")
             values = [int(v) for v in r.stdout.split("=", 1)[1].replace(",", " ").split()]
@@ -186,6 +188,7 @@ class HighDensity:
             order = []
             while values:
                 w, h = values[0], values[1]
+                expect(len(values) >= 2 + w * h, "_NET_WM_ICON ends inside its %dx%d image" % (w, h))
                 given[w] = np.array(values[2:2 + w * h], np.uint32).reshape(h, w)
                 order.append((w, h))
                 values = values[2 + w * h:]
