@@ -14,7 +14,6 @@
 #include <cstdint>
 
 #include "gdi/surface.h"
-#include "vl/backend.h"  // copy_streamed
 
 namespace vl::raster {
 

@@ -2,10 +2,10 @@
 """The Windows program's tests: its file and resource table, then the program itself running
 under Wine inside Xvfb, compared pixel for pixel with pictures composed from the asset files.
 
-Usage, from the repository's root: python3 -m tests.wine.run_tests BUILD_DIR RES_DIR
+Usage, from the repository's root: python3 -m tests.e2e.windows.run BUILD_DIR RES_DIR
                                        [--artifacts DIR] [--only NAME]
 
-BUILD_DIR is the windows preset's build folder: vintalume.exe, and under tests/wine the test
+BUILD_DIR is the windows preset's build folder: vintalume.exe, and under tests/e2e/windows the test
 builds that leave out bitmaps and the probe. Prints one line per case and closes with
 'N passed, N failed'; exits non-zero if any case failed.
 """
@@ -20,11 +20,11 @@ import time
 
 import numpy as np
 
-from tests.e2e import reference, watching, xwin
-from tests.e2e.cases import Failure, Tally, expect
-from tests.e2e.waiting import poll, stop, wait_exit
-from tests.e2e.wine_session import WineSession
-from tests.wine import pe_resources
+from tests.e2e.common import reference, watching, xwin
+from tests.e2e.common.cases import Failure, Tally, case_names, expect, unplaced_cases
+from tests.e2e.common.waiting import poll, stop, wait_exit
+from tests.e2e.common.wine_session import WineSession
+from tests.e2e.windows import pe_resources
 
 ERROR_RE = r"^Error$"
 CLIENT = (312, 723)  # the client area of a 320 x 750 window under Wine's frame metrics
@@ -88,10 +88,10 @@ class Cases:
     def exe(self, variant=None):
         if variant is None:
             return os.path.join(self.build_dir, "vintalume.exe")
-        return os.path.join(self.build_dir, "tests", "wine", "vintalume_%s.exe" % variant)
+        return os.path.join(self.build_dir, "tests", "e2e", "windows", "vintalume_%s.exe" % variant)
 
     def probe(self, *args):
-        return self.session.run([os.path.join(self.build_dir, "tests", "wine",
+        return self.session.run([os.path.join(self.build_dir, "tests", "e2e", "windows",
                                               "vl_wine_probe.exe")] + list(args))
 
     def window_facts(self):
@@ -437,7 +437,6 @@ class Cases:
         self.missing("no102", (102,))
 
 
-REFERENCE_CHECKS = ["case_states_distinct"]
 STATIC_CASES = ["case_executable_format", "case_resource_table",
                 "case_resource_check_finds_faults"]
 WINE_CASES = ["case_runs_and_closes_with_alt_f4", "case_close_request_with_arguments",
@@ -456,6 +455,10 @@ def main():
     ap.add_argument("--artifacts", help="where screenshots and logs go")
     ap.add_argument("--only", help="run only the cases whose name contains this")
     args = ap.parse_args()
+    unplaced = unplaced_cases(Cases, STATIC_CASES, WINE_CASES)
+    if unplaced:
+        print("FAIL setup: %s" % "; ".join(unplaced))
+        return 1
     build_dir, res_dir = args.build_dir, args.res_dir
     artifacts = args.artifacts or os.path.join(build_dir, "wine-artifacts")
     shutil.rmtree(artifacts, ignore_errors=True)
@@ -466,7 +469,7 @@ def main():
     tally = Tally()
 
     reference_checks = ReferenceChecks(cases.assets)
-    for name in REFERENCE_CHECKS:
+    for name in case_names(ReferenceChecks):
         if not args.only or args.only in name:
             tally.run(reference_checks, name, group="reference")
     for name in static_cases:

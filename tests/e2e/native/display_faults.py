@@ -2,16 +2,16 @@
 runs (with and without a sound device open), and the program's window destroyed by another
 client. Each run gets its own Xvfb, so that killing it touches nothing else.
 
-Used by run_native_e2e.py (a few runs in every test run) and by x_kill_loop.py (many runs)."""
+Used by run.py (a few runs in every test run) and by x_kill_loop.py (many runs)."""
 import os
 import signal
 import subprocess
 import time
 
-from tests.e2e import watching, xwin
-from tests.e2e.cases import Failure, expect
-from tests.e2e.native_session import NativeSession
-from tests.e2e.waiting import poll, wait_exit
+from tests.e2e.common import watching, xwin
+from tests.e2e.common.cases import Failure, expect
+from tests.e2e.common.native_session import NativeSession
+from tests.e2e.common.waiting import poll, wait_exit
 
 WINDOW_TIMEOUT = 30
 LOST_DISPLAY_EXIT = 1.0  # seconds from the kill to the program's exit

@@ -1,6 +1,6 @@
 """The program's icon file read by the tests themselves, apart from the platform's reader."""
 
-from tests.e2e.cases import expect
+from tests.e2e.common.cases import expect
 
 
 def icon_of_file(path):

@@ -4,7 +4,7 @@ with the pictures composed from the asset files, and through the same scenario a
 program under Wine.
 
 Usage, from the repository's root:
-  python3 -m tests.native_e2e.run_native_e2e NATIVE_BUILD_DIR RES_DIR [WINDOWS_BUILD_DIR]
+  python3 -m tests.e2e.native.run NATIVE_BUILD_DIR RES_DIR [WINDOWS_BUILD_DIR]
                                              [ARTIFACT_DIR] [ASAN_BUILD_DIR]
 
 Prints one line per case and closes with 'N passed, N failed'; exits non-zero if any failed.
@@ -19,15 +19,15 @@ import time
 
 import numpy as np
 
-from tests.e2e import reference, watching, xwin
-from tests.e2e.cases import Failure, Tally, expect
-from tests.e2e.icon_file import icon_of_file
-from tests.e2e.native_session import NativeSession
-from tests.e2e.waiting import poll, wait_exit
-from tests.e2e.wine_session import WineSession
-from tests.e2e.xwin import net_wm_state
-from tests.native_e2e import display_faults, high_density, scenario
-from tests.native_e2e.wayland_session import WaylandSession
+from tests.e2e.common import reference, watching, xwin
+from tests.e2e.common.cases import Failure, Tally, expect, unplaced_cases
+from tests.e2e.common.icon_file import icon_of_file
+from tests.e2e.common.native_session import NativeSession
+from tests.e2e.common.waiting import poll, wait_exit
+from tests.e2e.common.wine_session import WineSession
+from tests.e2e.common.xwin import net_wm_state
+from tests.e2e.native import display_faults, high_density, scenario
+from tests.e2e.native.wayland_session import WaylandSession
 
 CLIENT = (304, 711)        # 320 x 750 less the frame metrics the native platform uses, where
                            # the desktop says nothing of its frame (no window manager)
@@ -45,7 +45,7 @@ SCENARIO_MUST_SEE = {
     "a resize is followed": True,
 }
 EXIT_TIMEOUT = 20
-X_KILL_RUNS = 3            # of each kind here; tests/native_e2e/x_kill_loop.py runs many
+X_KILL_RUNS = 3            # of each kind here; tests/e2e/native/x_kill_loop.py runs many
 
 
 def window_icon(wid, env):
@@ -213,7 +213,7 @@ class Cases:
         """Without the frame strip and the backdrop: two 'Error' boxes owned by the window, one
         after the other, answered by Enter and by a click on OK; then it animates what it has."""
         env = self.session.env
-        binary = os.path.join(os.path.dirname(self.binary), "tests", "native_e2e",
+        binary = os.path.join(os.path.dirname(self.binary), "tests", "e2e", "native",
                               "vintalume_no101_103")
         expect(os.path.exists(binary), "no test build at %s" % binary)
         self.runs += 1
@@ -299,7 +299,7 @@ class Cases:
         destroyed by xdotool windowclose counts as answered and the window comes up; the window
         destroyed while the first box is up ends the program with exit 0 and one line saying
         what the box said."""
-        binary = os.path.join(os.path.dirname(self.binary), "tests", "native_e2e",
+        binary = os.path.join(os.path.dirname(self.binary), "tests", "e2e", "native",
                               "vintalume_no101_103")
         expect(os.path.exists(binary), "no test build at %s" % binary)
         for what in ("boxes", "owner"):
@@ -548,6 +548,10 @@ def main():
     if len(sys.argv) < 3:
         print(__doc__)
         return 2
+    unplaced = unplaced_cases(Cases, BARE_CASES, WM_CASES, WAYLAND_CASES)
+    if unplaced:
+        print("FAIL setup: %s" % "; ".join(unplaced))
+        return 1
     build_dir, res_dir = sys.argv[1], sys.argv[2]
     windows_build = sys.argv[3] if len(sys.argv) > 3 else None
     artifacts = sys.argv[4] if len(sys.argv) > 4 else os.path.join(build_dir, "native-e2e")
@@ -578,7 +582,7 @@ def main():
                 tally.run(cases, name)
         finally:
             cases.wayland.close()
-    high_density.run(tally, cases.binary, os.path.join(build_dir, "tests", "native_e2e",
+    high_density.run(tally, cases.binary, os.path.join(build_dir, "tests", "e2e", "native",
                                                        "vintalume_no101_103"),
                      res_dir, artifacts)
     return tally.close()

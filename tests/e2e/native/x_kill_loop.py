@@ -2,10 +2,10 @@
 """The display failing under the native program, many times: a killed X server must end it
 every time with exit code 1 within a second and one line naming the display; a window destroyed
 by another client under openbox must end it with exit code 0, saying nothing. A few runs of each
-are cases of run_native_e2e.py; the native stage runs the whole windowclose loop under openbox.
+are cases of run.py; the native stage runs the whole windowclose loop under openbox.
 
 Usage, from the repository's root:
-  python3 -m tests.native_e2e.x_kill_loop BINARY [RUNS] [WORK_DIR] [KIND ...]
+  python3 -m tests.e2e.native.x_kill_loop BINARY [RUNS] [WORK_DIR] [KIND ...]
 KIND is x-kill-silent, x-kill-sound (the X server killed without and with a sound device open)
 or windowclose-wm (xdotool windowclose under openbox); all three when none is named.
 
@@ -18,8 +18,8 @@ import shutil
 import sys
 import tempfile
 
-from tests.e2e.cases import Failure
-from tests.native_e2e import display_faults
+from tests.e2e.common.cases import Failure
+from tests.e2e.native import display_faults
 
 KINDS = ("x-kill-silent", "x-kill-sound", "windowclose-wm")
 

@@ -2,27 +2,25 @@
 """The web page end to end: the WebAssembly build in headless Chromium, driven by driver.mjs
 (puppeteer-core), compared pixel for pixel with the pictures composed from the asset files.
 
-Usage: run_web_e2e.py PAGE_DIR RES_DIR [ARTIFACT_DIR]
+Usage, from the repository's root: python3 -m tests.e2e.web.run PAGE_DIR RES_DIR [ARTIFACT_DIR]
 
 PAGE_DIR holds vintalume.html/.js/.wasm and the test build vintalume_no101_103.*; it is served on
 127.0.0.1 for the run. Prints one line per case and closes with 'N passed, N failed'; exits
 non-zero if any failed.
 """
 import base64
-import functools
-import http.server
 import json
 import os
 import subprocess
 import sys
 import tempfile
-import threading
 import wave
 
 import numpy as np
 
-from tests.e2e import reference
-from tests.e2e.cases import Failure, Tally, expect
+from tests.e2e.common import reference
+from tests.e2e.common.cases import Failure, Tally, case_names, expect
+from tests.e2e.common.page_server import serve
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -30,19 +28,6 @@ CLIENT = (304, 711)        # 320 x 750 less the frame metrics the platform uses
 FRAME = (16, 39)           # the frame's width and height around the client
 CAPTURE_EVERY = 15         # the driver reads the canvas back after every 15th put
 DRIVER_TIMEOUT = 120
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def serve(directory):
-    """Serves `directory` on 127.0.0.1 at a free port; returns the server and its address."""
-    handler = functools.partial(QuietHandler, directory=directory)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server, "http://127.0.0.1:%d" % server.server_address[1]
 
 
 def shot_of(capture):
@@ -289,7 +274,7 @@ def main():
     cases = Cases(page_dir, res_dir, artifacts)
     tally = Tally()
     try:
-        for name in sorted(n for n in dir(cases) if n.startswith("case_")):
+        for name in case_names(Cases):
             tally.run(cases, name)
     finally:
         cases.close()

@@ -2,7 +2,7 @@
 """Two builds of the same commit, made in different folders at different times, against each
 other: every artefact byte for byte, and the times they carry are the commit's.
 
-Usage: compare_builds.py FIRST_TREE SECOND_TREE SOURCE_DATE_EPOCH VERSION
+Usage, from the repository's root: python3 -m tests.e2e.reproducible.run FIRST_TREE SECOND_TREE SOURCE_DATE_EPOCH VERSION
 
 Prints each artefact's SHA-256 from both builds; for an artefact that differs, the first
 differing bytes of both and, where diffoscope is installed, its report. Closes with
@@ -19,7 +19,7 @@ import tarfile
 import time
 import zipfile
 
-from tests.e2e.cases import Failure, Tally, expect
+from tests.e2e.common.cases import Failure, Tally, case_names, expect
 
 DIFFOSCOPE_LINES = 60
 CONTEXT = 16
@@ -159,9 +159,7 @@ def main():
         name = "case_" + rel
         setattr(cases, name, lambda rel=rel: cases.compare(rel))
         tally.run(cases, name, group="the same bytes")
-    for name in ("case_the_exe_header_carries_the_commit_time",
-                 "case_the_deb_members_carry_the_commit_time_and_root",
-                 "case_the_zip_entries_carry_the_commit_time_in_order"):
+    for name in case_names(Cases):
         tally.run(cases, name)
     return tally.close()
 

@@ -9,13 +9,13 @@ import time
 
 import numpy as np
 
-from tests.e2e import blocks, reference, watching, xwin
-from tests.e2e.cases import Failure, expect
-from tests.e2e.icon_file import icon_of_file
-from tests.e2e.native_session import NativeSession
-from tests.e2e.waiting import poll, wait_exit
-from tests.e2e.xwin import net_wm_state
-from tests.native_e2e.wayland_session import WaylandSession
+from tests.e2e.common import blocks, reference, watching, xwin
+from tests.e2e.common.cases import Failure, expect, unplaced_cases
+from tests.e2e.common.icon_file import icon_of_file
+from tests.e2e.common.native_session import NativeSession
+from tests.e2e.common.waiting import poll, wait_exit
+from tests.e2e.common.xwin import net_wm_state
+from tests.e2e.native.wayland_session import WaylandSession
 
 CLIENT = (304, 711)   # without a window manager, in the program's pixels
 OUTER = (320, 750)    # the outer size the program asks for, in its pixels
@@ -369,11 +369,9 @@ WAYLAND_CASES = ["case_wayland_at_factor_2"]
 def run(tally, binary, box_binary, res_dir, artifacts):
     """Runs every case in its own display: an Xvfb with room for the window at 2 x, then sway."""
     cases = HighDensity(binary, box_binary, res_dir, artifacts)
-    listed = set(X11_BARE_CASES + X11_WM_CASES + WAYLAND_CASES)
-    unlisted = [n for n in dir(cases) if n.startswith("case_") and n not in listed]
-    for name in unlisted:
+    for problem in unplaced_cases(HighDensity, X11_BARE_CASES, X11_WM_CASES, WAYLAND_CASES):
         tally.failed += 1
-        print("FAIL high density: %s is in no list of cases" % name)
+        print("FAIL high density: %s" % problem)
     cases.session = NativeSession(os.path.join(artifacts, "high-density-x"), screen=SCREEN)
     try:
         for name in X11_BARE_CASES:

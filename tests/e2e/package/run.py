@@ -4,7 +4,8 @@ program installed from it with apt started from its desktop entry's Exec line to
 first picture, its removal leaving nothing behind, `cmake --install` into a prefix under
 DESTDIR, and the Windows zip's contents.
 
-Usage: check_package.py DEB ZIP PACKAGE_BUILD_DIR WINDOWS_EXE RES_DIR ARTIFACT_DIR
+Usage, from the repository's root: python3 -m tests.e2e.package.run DEB ZIP
+       PACKAGE_BUILD_DIR WINDOWS_EXE RES_DIR ARTIFACT_DIR
 
 Installing onto the machine needs root (or sudo without a password); the case fails
 without it, and refuses to run if vintalume is installed already. Prints one line per case
@@ -25,13 +26,13 @@ import zipfile
 import numpy as np
 from PIL import Image
 
-from tests.e2e import reference, watching, xgrab, xwin
-from tests.e2e.cases import Failure, Tally, expect
-from tests.e2e.native_session import NativeSession
-from tests.e2e.waiting import poll, wait_exit
+from tests.e2e.common import reference, watching, xgrab, xwin
+from tests.e2e.common.cases import Failure, Tally, case_names, expect
+from tests.e2e.common.native_session import NativeSession
+from tests.e2e.common.waiting import poll, wait_exit
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
 
 APP_ID = "org.vintalume.Vintalume"
 CLIENT = (304, 711)
@@ -429,15 +430,6 @@ class Cases:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
-CASES = ["case_lintian_reports_no_errors", "case_control_fields",
-         "case_depends_names_every_linked_library", "case_holds_exactly_the_installed_files",
-         "case_desktop_entry_and_metainfo_validate", "case_versions_and_screenshot_agree",
-         "case_icons_are_drawn_for_each_size_in_full_colour",
-         "case_cmake_install_honours_prefix_and_destdir",
-         "case_apt_install_run_from_the_desktop_entry_and_remove",
-         "case_zip_holds_the_exe_and_a_readme"]
-
-
 def main():
     if len(sys.argv) != 7:
         print(__doc__)
@@ -453,7 +445,7 @@ def main():
         tally.failed += 1
         return tally.close()
     try:
-        for name in CASES:
+        for name in case_names(Cases):
             tally.run(cases, name)
     finally:
         cases.close()

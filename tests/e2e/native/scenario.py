@@ -2,8 +2,8 @@
 the two can be compared by what was seen of them."""
 import numpy as np
 
-from tests.e2e import reference, watching, xwin
-from tests.e2e.waiting import poll, wait_exit
+from tests.e2e.common import reference, watching, xwin
+from tests.e2e.common.waiting import poll, wait_exit
 
 
 def run_scenario(proc, env, client, assets, tag, save, timeout=60):

@@ -1,13 +1,11 @@
-// The sound service behind PlaySoundA: one clip at a time, played once or
-// looped, pulled by the back end's audio device on its own thread.
+// The mixer the audio device pulls from: one clip at a time, played once or
+// looped.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <span>
-
-#include "vl/backend.h"
 
 namespace vl {
 
@@ -39,14 +37,5 @@ private:
     bool loop_ = false;
     bool playing_ = false;
 };
-
-// The sound played in place of one that cannot be found: a short bell-like
-// ding, 8-bit unsigned mono, as a complete RIFF WAVE file.
-std::span<const std::byte> default_sound_file();
-
-// Stops playback and closes the audio device, so the next PlaySoundA opens
-// it again on whatever back end is installed then. set_backend calls it while
-// the old back end, whose device it is, still stands.
-void shut_down_sound();
 
 }  // namespace vl

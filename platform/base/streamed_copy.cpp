@@ -1,16 +1,14 @@
-// Copies into memory the display server reads next (a window's lent screen
-// buffer): the blit loops use them for such a destination, and the SDL back
+// The blit loops use these for a window's lent screen buffer, the SDL back
 // end for its own copy into the window surface.
-#include <cstdint>
+#include "base/streamed_copy.h"
+
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "vl/backend.h"
-
-namespace vl::raster {
+namespace vl {
 
 // The display server reads these lines next; a cached store would first
 // fetch each one back from it.
@@ -37,4 +35,4 @@ void end_streamed_copies()
 #endif
 }
 
-}  // namespace vl::raster
+}  // namespace vl

@@ -1,4 +1,5 @@
-"""What the end-to-end runners share: a failed check, and running cases one by one with a tally."""
+"""What the end-to-end runners share: a failed check, finding the cases of a class, and running
+cases one by one with a tally."""
 
 import time
 import traceback
@@ -11,6 +12,30 @@ class Failure(Exception):
 def expect(cond, message):
     if not cond:
         raise Failure(message)
+
+
+def case_names(cls):
+    """The names of a class's cases (its methods named "case_..."), in the order they are written."""
+    names = []
+    for klass in reversed(cls.__mro__):
+        for name, value in vars(klass).items():
+            if name.startswith("case_") and callable(value) and name not in names:
+                names.append(name)
+    return names
+
+
+def unplaced_cases(cls, *groups):
+    """What is wrong with sharing a class's cases out between groups (lists of names a runner
+    runs in different settings): a case in no group or in two, a listed name that is no case.
+    Empty when every case runs exactly once."""
+    cases = case_names(cls)
+    listed = [name for group in groups for name in group]
+    problems = ["%s is in no group" % name for name in cases if name not in listed]
+    problems += ["%s is in %d groups" % (name, listed.count(name))
+                 for name in dict.fromkeys(listed) if listed.count(name) > 1]
+    problems += ["%s is listed but is no case" % name for name in dict.fromkeys(listed)
+                 if name not in cases]
+    return problems
 
 
 class Tally:
