@@ -80,6 +80,7 @@ struct Window {
     std::optional<std::vector<RECT>> painting;
 
     bool destroying = false;  // DestroyWindow has begun: no more timers or input
+    bool creating = false;    // inside its WM_CREATE
     int modal_boxes = 0;      // open boxes owned by this window: input is refused
 };
 
@@ -90,6 +91,9 @@ void reset_classes();
 
 // ---------------------------------------------------------------- windows.cpp
 Window* find_window(HWND hwnd);
+// Destroys a window the display has already destroyed (another client did):
+// the program's teardown runs, the native window is not asked to hide.
+void destroy_gone_window(HWND hwnd);
 // Every live window, in creation order; changes when a window is created or
 // destroyed, so a loop that may call a window procedure takes a copy.
 const std::vector<HWND>& all_windows();

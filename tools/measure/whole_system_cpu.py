@@ -6,6 +6,12 @@ screen, and maximised on a 3840 x 2160 one.
 
 Usage, from the repository's root:
   python3 -m tools.measure.whole_system_cpu NATIVE_BUILD_DIR WINDOWS_BUILD_DIR [RUNS] [SECONDS]
+  python3 -m tools.measure.whole_system_cpu --factors NATIVE_BUILD_DIR [RUNS] [SECONDS]
+
+With --factors, the native program alone at a factor of 2 (Xft.dpi 192 on a 2560 x 2048
+screen) beside a factor of 1 (Xft.dpi 96 on 1280 x 1024), so that its client in its own
+pixels is the same: at the default size and maximised, whole system factor 2 / factor 1 against
+the goal of at most 2.5. The factors alternate which goes first, run by run.
 
 CPU is utime + stime from /proc/PID/stat over each span (SECONDS, 30 unless told): of the
 program's process, of wineserver for Wine, and of the Xvfb process, which draws what both
@@ -22,11 +28,11 @@ import sys
 import tempfile
 import time
 
-from tests.e2e import watching, xwin
-from tests.e2e.native_session import NativeSession
-from tests.e2e.waiting import poll, wait_exit
-from tests.e2e.wine_session import WineSession
-from tests.e2e.xwin import net_wm_state
+from tests.e2e.common import watching, xwin
+from tests.e2e.common.native_session import NativeSession
+from tests.e2e.common.waiting import poll, wait_exit
+from tests.e2e.common.wine_session import WineSession
+from tests.e2e.common.xwin import net_wm_state
 from tools.measure import steps as measure
 
 SCREENS = [("1280x1024x24", ["default size", "maximised"]), ("3840x2160x24", ["maximised"])]
@@ -107,7 +113,57 @@ def one_screen(work, screen, cases, native_binary, exe, seconds, native_first):
         wine.close()
 
 
+FACTOR_GOAL = 2.5
+
+
+def one_factor(work, factor, native_binary, seconds):
+    """The native program at a whole factor: {case: (program cpu, X server cpu, X client)}."""
+    desk = NativeSession(os.path.join(work, "factor-%d" % factor),
+                         screen="%dx%dx24" % (1280 * factor, 1024 * factor))
+    try:
+        desk.start_wm()
+        desk.set_resources("Xft.dpi:\t%d\n" % (96 * factor))
+        proc = desk.start(native_binary)
+        spans = measure_program("factor %d" % factor, proc, desk.env, desk.display,
+                                lambda: [proc.pid], desk.xvfb.pid,
+                                ["default size", "maximised"], seconds, late=False)
+        return {case: by_span["first"] for case, by_span in spans.items()}
+    finally:
+        desk.close()
+
+
+def factors_main(argv):
+    native_binary = os.path.join(argv[0], "vintalume")
+    runs = int(argv[1]) if len(argv) > 1 else 3
+    seconds = float(argv[2]) if len(argv) > 2 else 30.0
+    work = tempfile.mkdtemp(prefix="vl-factors-")
+    print("%d runs, %g s a span, %d cores; load before: %s"
+          % (runs, seconds, os.cpu_count(), open("/proc/loadavg").read().strip()), flush=True)
+    all_met = True
+    for run in range(1, runs + 1):
+        order = (1, 2) if run % 2 else (2, 1)
+        got = {f: one_factor(os.path.join(work, str(run)), f, native_binary, seconds)
+               for f in order}
+        for case in ("default size", "maximised"):
+            whole = {f: got[f][case][0] + got[f][case][1] for f in (1, 2)}
+            ratio = whole[2] / whole[1] if whole[1] > 0 else float("nan")
+            met = ratio <= FACTOR_GOAL
+            all_met = all_met and met
+            c1, c2 = got[1][case][2], got[2][case][2]
+            print("  run %d, %s (factor 1 client %dx%d, factor 2 X window %dx%d): factor 2 / "
+                  "factor 1 whole system %.3f (goal at most %.1f: %s); program only %.3f"
+                  % (run, case, c1[0], c1[1], c2[0], c2[1], ratio, FACTOR_GOAL,
+                     "met" if met else "NOT met",
+                     got[2][case][0] / got[1][case][0] if got[1][case][0] > 0 else float("nan")),
+                  flush=True)
+    print("load after: %s" % open("/proc/loadavg").read().strip())
+    print("goals %s" % ("met" if all_met else "NOT met"))
+    return 0 if all_met else 1
+
+
 def main():
+    if len(sys.argv) > 2 and sys.argv[1] == "--factors":
+        return factors_main(sys.argv[2:])
     if len(sys.argv) < 3:
         print(__doc__)
         return 2
