@@ -35,7 +35,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 /usr/bin/python3 -m tests.desktop.run_in_desktop "$user" "$work/desktop" \
-  -- /usr/bin/python3 -m tests.wine.run_tests build/windows res --only loop_sound \
+  -- /usr/bin/python3 -m tests.e2e.windows.run build/windows res --only loop_sound \
        --artifacts "$work/desktop/wine" \
-  -- /usr/bin/python3 -m tests.native_e2e.run_native_e2e build/native res build/windows \
+  -- /usr/bin/python3 -m tests.e2e.native.run build/native res build/windows \
        "$work/desktop/native" --only disk_audio,sound_

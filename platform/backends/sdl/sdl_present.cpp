@@ -3,6 +3,7 @@
 // and updates on the display only the rectangles that changed.
 #include <algorithm>
 
+#include "base/streamed_copy.h"
 #include "sdl_backend.h"
 #include "whole_scale.h"
 
@@ -114,7 +115,7 @@ std::optional<ClientBuffer> SdlBackend::client_buffer(HWND hwnd, int width, int 
         return std::nullopt;
     auto* pixels = static_cast<std::uint32_t*>(s->pixels);
     w->lent = pixels;
-    return ClientBuffer{pixels, width, height, s->pitch / 4};
+    return ClientBuffer{pixels, width, height, s->pitch};
 }
 
 // The client pixels are 0x??RRGGBB; as XRGB8888 the top byte is not read.
@@ -127,26 +128,22 @@ void SdlBackend::copy_pixels(const PixelsView& p, SDL_Surface* s, const SDL_Rect
 {
     if (SDL_MUSTLOCK(s))
         SDL_LockSurface(s);
-    const std::uint32_t* from = p.pixels + static_cast<std::ptrdiff_t>(r.y) * p.stride + r.x;
+    const std::uint32_t* from = p.row(r.y) + r.x;
     auto* to = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(r.y) * s->pitch +
                static_cast<std::ptrdiff_t>(r.x) * s->format->BytesPerPixel;
     if (holds_client_format(s->format->format)) {
         // The surface is shared memory that the display server reads next.
         for (int y = 0; y < r.h; ++y)
-            raster::copy_streamed(reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * s->pitch),
-                                  from + y * p.stride, r.w);
-        raster::end_streamed_copies();
+            copy_streamed(reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * s->pitch),
+                          p.row(r.y + y) + r.x, r.w);
+        end_streamed_copies();
     } else {
-        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, static_cast<int>(p.stride * 4), s->format->format,
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, static_cast<int>(p.stride), s->format->format,
                           to, s->pitch);
     }
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);
 }
-
-}  // namespace vl::sdl
-
-namespace vl::sdl {
 
 void SdlBackend::copy_enlarged(const PixelsView& p, SDL_Surface* s, const SDL_Rect& r, int n)
 {
@@ -159,16 +156,16 @@ void SdlBackend::copy_enlarged(const PixelsView& p, SDL_Surface* s, const SDL_Re
                static_cast<std::ptrdiff_t>(r.x) * n * s->format->BytesPerPixel;
     for (int y = 0; y < r.h; ++y) {
         // Enlarged once in cache, then written to each of its n rows.
-        enlarge_row(p.pixels + static_cast<std::ptrdiff_t>(r.y + y) * p.stride + r.x, r.w, n, row_.data());
+        enlarge_row(p.row(r.y + y) + r.x, r.w, n, row_.data());
         for (int k = 0; k < n; ++k, to += s->pitch) {
             if (same_format)
-                raster::copy_streamed(reinterpret_cast<std::uint32_t*>(to), row_.data(), w);
+                copy_streamed(reinterpret_cast<std::uint32_t*>(to), row_.data(), w);
             else
                 SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_RGB888, row_.data(), w * 4, s->format->format, to, s->pitch);
         }
     }
     if (same_format)
-        raster::end_streamed_copies();
+        end_streamed_copies();
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);
 }

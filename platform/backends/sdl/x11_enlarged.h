@@ -30,7 +30,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     int factor() const { return factor_; }
-    std::ptrdiff_t stride() const { return width_; }  // in pixels
+    std::ptrdiff_t stride() const { return static_cast<std::ptrdiff_t>(width_) * 4; }  // in bytes
 
     // Enlarges `changed` (in client pixels, inside the client) into the
     // window and waits until the server has done so: the pixels may be

@@ -82,7 +82,7 @@ void to_rgba(const PixelsView& p, std::vector<std::uint32_t>& out)
     out.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height));
     std::uint32_t* d = out.data();
     for (int y = 0; y < p.height; ++y) {
-        const std::uint32_t* s = p.pixels + y * p.stride;
+        const std::uint32_t* s = p.row(y);
         for (int x = 0; x < p.width; ++x) {
             const std::uint32_t v = s[x];
             *d++ = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
