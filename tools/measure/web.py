@@ -13,7 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-from tests.web.run_web_e2e import serve
+from tools.page_server import serve
 
 DRIVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web", "driver.mjs")
 
