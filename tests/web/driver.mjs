@@ -274,7 +274,6 @@ async function visit(browser, viewport, { emulate = null, hookFirst = true } = {
   if (emulate) await page.emulate(emulate);
   else await page.setViewport(viewport);
   if (hookFirst) await page.evaluateOnNewDocument(hook);
-  if (process.env.VL_DEBUG) await page.evaluateOnNewDocument(() => { for (const t of ['pointerup','touchend','click','pointerdown']) window.addEventListener(t, (e) => console.log(t, e.target.id || e.target.className), true); });
   page.said = said;
   page.look = await looker(page);
   return page;
@@ -630,8 +629,9 @@ scenarios.cpu = async (browser) => {
       try {
         const text = readFileSync('/proc/' + name + '/stat', 'utf8');
         const f = text.slice(text.lastIndexOf(')') + 2).split(' ');
+        const type = /--type=([a-z-]+)/.exec(readFileSync('/proc/' + name + '/cmdline', 'utf8'));
         stat[name] = { ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]),
-          name: text.slice(text.indexOf('(') + 1, text.lastIndexOf(')')) };
+          kind: type ? type[1] : text.slice(text.indexOf('(') + 1, text.lastIndexOf(')')) };
       } catch (e) { /* gone */ }
     }
     const inside = new Set([String(root)]);
@@ -650,7 +650,7 @@ scenarios.cpu = async (browser) => {
   const after = tree();
   const wall = (Date.now() - t0) / 1000;
   const hz = 100;  // USER_HZ on Linux
-  const processes = Object.entries(after).map(([pid, s]) => ({ pid, name: s.name,
+  const processes = Object.entries(after).map(([pid, s]) => ({ pid, kind: s.kind,
     seconds: (s.ticks - (before[pid] ? before[pid].ticks : 0)) / hz }));
   return { ratio, wall, processes, total: processes.reduce((a, p) => a + p.seconds, 0) };
 };

@@ -370,7 +370,8 @@ var VlPage = (function () {
       w.image = new ImageData(new Uint8ClampedArray(heap.buffer, offset, width * height * 4), width, height);
       w.imageAt = offset;
     }
-    w.ctx = w.ctx || c.getContext('2d');
+    // Opaque: the compositor need not blend it with what is under it.
+    w.ctx = w.ctx || c.getContext('2d', { alpha: false });
     w.ctx.putImageData(w.image, 0, 0, x, y, cx, cy);
     if (w.loading) {
       w.loading.remove();
