@@ -1,6 +1,10 @@
-# CPack: the native build makes vintalume_VERSION_amd64.deb, the Windows build
-# vintalume-VERSION-win32.zip, into the build folder
-# (scripts/package.sh makes both, into build/packages/).
+# CPack: the native build makes vintalume_VERSION_amd64.deb into the build folder.
+# scripts/package.sh makes it and the Windows program's zip (which it zips itself, as
+# CPack's zip records the builder's owner and local time), into build/packages/.
+if(WIN32)
+  return()
+endif()
+
 set(CPACK_PACKAGE_NAME vintalume)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Vintalume developers")
@@ -8,14 +12,14 @@ set(CPACK_PACKAGE_CONTACT "The Vintalume developers <developers@vintalume.org>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://vintalume.org/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "dog running on the spot before a sliding fence")
 
-set(CPACK_PACKAGE_CHECKSUM SHA256)
-
-if(WIN32)
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME vintalume-${PROJECT_VERSION}-win32)
-  include(CPack)
-  return()
+# CPack dates every member of the package SOURCE_DATE_EPOCH, owned by root, in sorted order;
+# this gives it the build's time when the environment does not.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackSourceDate.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT [[
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} @VL_SOURCE_DATE_EPOCH@)
 endif()
+]] @ONLY)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)

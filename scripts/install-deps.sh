@@ -7,15 +7,16 @@ need_i386=0
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libpng-dev libsdl2-dev
+  libpng-dev libsdl2-dev libxext-dev libxrender-dev
   clang libclang-rt-14-dev
-  imagemagick xvfb xdotool x11-utils openbox
+  imagemagick xvfb xdotool x11-utils x11-xserver-utils openbox
   sway grim
   python3-numpy python3-pil
   mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686 icoutils
   wine wine32:i386
   emscripten chromium nodejs brotli webp
   dpkg-dev lintian desktop-file-utils appstream file
+  faketime diffoscope-minimal
 )
 # Some builds of nodejs bring their own npm; Debian's package is needed only where it did not.
 command -v npm >/dev/null 2>&1 || packages+=(npm)

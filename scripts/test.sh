@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up what the build needs and runs every test: the native build and its sanitised twin,
 # the benchmark smoke run, the resource readers' fuzzers, the Windows program under Wine,
-# the native program end to end, the web page in headless Chromium, and the packages. Every stage runs, and a
-# stage that cannot run (a script missing or not executable, a build that fails) counts as failed.
+# the native program end to end, the web page in headless Chromium, the packages, and every
+# artefact built twice to the same bytes. Every stage runs, and a stage that cannot run (a
+# script missing or not executable, a build that fails) counts as failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,6 +31,7 @@ STAGES=(
   "native program end to end|scripts/test-native-e2e.sh"
   "web page in headless Chromium|scripts/test-web.sh"
   "the packages, installed and removed|scripts/test-package.sh"
+  "the same bytes from two builds|scripts/test-reproducible.sh"
 )
 
 passed=0

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "gdi/deferred_drawing.h"
+#include "gdi/drawing_target.h"
 #include "gdi/objects.h"
 #include "gdi/raster.h"
 
@@ -29,42 +29,13 @@ struct Span2 {
     }
 };
 
-// A colour as the destination surface stores it: for Mono1, all ones where
-// it is the DC's background colour, else zero.
-std::uint32_t pixel_for(const Surface& dst, const DeviceContext& dc, COLORREF color)
+// A colour as the destination stores it: for Mono1, all ones where it is
+// the DC's background colour, else zero.
+std::uint32_t pixel_for(PixelFormat format, const DeviceContext& dc, COLORREF color)
 {
-    if (dst.format == PixelFormat::Mono1)
+    if (format == PixelFormat::Mono1)
         return (color & 0x00FFFFFFu) == (dc.bk_color & 0x00FFFFFFu) ? 0xFFFFFFFFu : 0u;
     return pixel_from_colorref(color);
-}
-
-// What a DC draws on, resolved once: the bitmap of a memory DC (its stored
-// pixels, not yet settled), the client surface of a window DC.
-struct Target {
-    Bitmap* bitmap = nullptr;
-    Surface surface;
-};
-
-Target target_of(const DeviceContext& dc)
-{
-    if (dc.kind == DcKind::Window)
-        return Target{nullptr, window_client_surface(dc.window).value_or(Surface{})};
-    Bitmap* bm = resolve_bitmap(dc.bitmap);
-    if (bm == nullptr)
-        return Target{};
-    return Target{bm, bm->stored()};
-}
-
-void settle_target_for_writing(const Target& t)
-{
-    if (t.bitmap != nullptr)
-        settle_for_writing(*t.bitmap);
-}
-
-void tell_window(const DeviceContext& dc, const raster::PixelRect& r)
-{
-    if (dc.kind == DcKind::Window)
-        window_client_drawn(dc.window, RECT{r.x, r.y, r.x + r.width, r.y + r.height});
 }
 
 }  // namespace
@@ -95,58 +66,37 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
         brush_color = brush->color;
     }
 
-    vl::Target dst = vl::target_of(*dst_dc);
-    if (dst.surface.empty() || cx <= 0 || cy <= 0)
+    vl::DrawingTarget dst = vl::DrawingTarget::of(*dst_dc);
+    if (dst.empty() || cx <= 0 || cy <= 0)
         return TRUE;
     vl::Span2 area{x, y, std::int64_t{x} + cx, std::int64_t{y} + cy};
-    area.intersect(0, 0, dst.surface.width, dst.surface.height);
-
-    vl::Target src;
-    if (with_source) {
-        src = vl::target_of(*src_dc);
-        if (src.surface.empty())
-            return TRUE;
-        // Where the source rectangle leaves the source, the destination stays.
-        const std::int64_t dx = std::int64_t{x} - x1;
-        const std::int64_t dy = std::int64_t{y} - y1;
-        area.intersect(dx, dy, dx + src.surface.width, dy + src.surface.height);
+    area.intersect(0, 0, dst.width(), dst.height());
+    const std::uint32_t pattern = vl::pixel_for(dst.format(), *dst_dc, brush_color);
+    if (!with_source) {
+        if (!area.empty())
+            dst.paint(area.pixels(), index, pattern);
+        return TRUE;
     }
+
+    vl::DrawingTarget src = vl::DrawingTarget::of(*src_dc);
+    if (src.empty())
+        return TRUE;
+    // Where the source rectangle leaves the source, the destination stays.
+    const std::int64_t dx = std::int64_t{x} - x1;
+    const std::int64_t dy = std::int64_t{y} - y1;
+    area.intersect(dx, dy, dx + src.width(), dy + src.height());
     if (area.empty())
         return TRUE;
-
-    const vl::raster::PixelRect r = area.pixels();
-    const std::uint32_t pattern = vl::pixel_for(dst.surface, *dst_dc, brush_color);
-    if (!with_source) {
-        if (dst.bitmap != nullptr && !vl::raster::uses_dest(index) &&
-            vl::defer_fill(dst_dc->bitmap, *dst.bitmap, r, vl::raster::decompose(index, pattern).x0))
-            return TRUE;
-        vl::settle_target_for_writing(dst);
-        vl::raster::blit_no_source(dst.surface, r, index, pattern);
-        vl::tell_window(*dst_dc, r);
-        return TRUE;
-    }
-    vl::raster::BlitColors colors;
-    colors.pattern = pattern;
-    colors.mono_zero = vl::pixel_from_colorref(dst_dc->text_color);
-    colors.mono_one = vl::pixel_from_colorref(dst_dc->bk_color);
-    colors.source_bk = vl::pixel_from_colorref(src_dc->bk_color);
-    const int src_dx = static_cast<int>(std::int64_t{x1} - x);
-    const int src_dy = static_cast<int>(std::int64_t{y1} - y);
-    // Between two bitmaps the blit waits until something needs its pixels.
-    if (dst.bitmap != nullptr && src.bitmap != nullptr &&
-        vl::defer_blit(dst_dc->bitmap, *dst.bitmap, r, *src.bitmap, src_dx, src_dy, index, colors))
-        return TRUE;
-    vl::settle_target_for_writing(dst);
-    if (src.bitmap != nullptr && src.bitmap != dst.bitmap && src.bitmap->format == vl::PixelFormat::Xrgb32) {
-        // Into a window, or a bitmap that takes no more recorded blits: the
-        // source's pixels are worked out on the way.
-        vl::blit_from(dst.surface, r, *src.bitmap, src_dx, src_dy, index, colors);
-    } else {
-        if (src.bitmap != nullptr)
-            vl::settle(*src.bitmap);
-        vl::raster::blit(dst.surface, r, src.surface, src_dx, src_dy, index, colors);
-    }
-    vl::tell_window(*dst_dc, r);
+    vl::raster::BlitOp op;
+    op.to = area.pixels();
+    op.src_dx = static_cast<int>(std::int64_t{x1} - x);
+    op.src_dy = static_cast<int>(std::int64_t{y1} - y);
+    op.rop = index;
+    op.colors.pattern = pattern;
+    op.colors.mono_zero = vl::pixel_from_colorref(dst_dc->text_color);
+    op.colors.mono_one = vl::pixel_from_colorref(dst_dc->bk_color);
+    op.colors.source_bk = vl::pixel_from_colorref(src_dc->bk_color);
+    dst.blit(src, op);
     return TRUE;
 }
 
@@ -158,24 +108,15 @@ int WINAPI FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr)
         return 0;
     if (brush->hollow)
         return 1;
-    vl::Target dst = vl::target_of(*dc);
-    if (dst.surface.empty())
-        return 1;
+    vl::DrawingTarget dst = vl::DrawingTarget::of(*dc);
     vl::Span2 area{lprc->left, lprc->top, lprc->right, lprc->bottom};
-    area.intersect(0, 0, dst.surface.width, dst.surface.height);
+    area.intersect(0, 0, dst.width(), dst.height());
     if (area.empty())
         return 1;
-    const vl::raster::PixelRect r = area.pixels();
-    std::uint32_t pixel = vl::pixel_for(dst.surface, *dc, brush->color);
-    if (dst.surface.format == vl::PixelFormat::Mono1)
+    std::uint32_t pixel = vl::pixel_for(dst.format(), *dc, brush->color);
+    if (dst.format() == vl::PixelFormat::Mono1)
         pixel &= 1u;
-    // A clear of a whole bitmap is only noted: the next drawing or reading
-    // of it sees the colour.
-    if (dst.bitmap != nullptr && vl::defer_fill(dc->bitmap, *dst.bitmap, r, pixel))
-        return 1;
-    vl::settle_target_for_writing(dst);
-    vl::raster::solid_fill(dst.surface, r, pixel);
-    vl::tell_window(*dc, r);
+    dst.fill(area.pixels(), pixel);
     return 1;
 }
 

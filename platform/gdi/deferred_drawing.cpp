@@ -4,11 +4,23 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "gdi/gdi_state.h"
 
 namespace vl {
+
+// The one way to a bitmap's stored pixels and the drawing that waits over them.
+struct DeferredAccess {
+    static Surface stored(const Bitmap& bm)
+    {
+        return Surface{bm.storage_.get(), bm.width_, bm.height_, bm.stride_, bm.format_};
+    }
+    static DeferredState& state(Bitmap& bm) { return bm.deferred_; }
+    static const DeferredState& state(const Bitmap& bm) { return bm.deferred_; }
+};
+
 namespace {
 
 // A band of worked-out rows (32 KB) stays in the first-level cache while
@@ -16,19 +28,14 @@ namespace {
 // aside and then copied.
 constexpr std::size_t kBandPixels = 8 * 1024;
 
-raster::BlitColors colors_of(const PendingBlit& p)
+Surface stored(const Bitmap& bm)
 {
-    raster::BlitColors c;
-    c.pattern = p.pattern;
-    c.mono_zero = p.mono_zero;
-    c.mono_one = p.mono_one;
-    c.source_bk = p.source_bk;
-    return c;
+    return DeferredAccess::stored(bm);
 }
 
-bool reads(const Bitmap& bm, const std::byte* pixels)
+bool reads(const DeferredState& d, const std::byte* pixels)
 {
-    return std::any_of(bm.pending.begin(), bm.pending.end(),
+    return std::any_of(d.pending.begin(), d.pending.end(),
                        [pixels](const PendingBlit& p) { return p.source.pixels == pixels; });
 }
 
@@ -43,7 +50,7 @@ void prune_deferred()
 {
     std::erase_if(gdi().deferred, [](HBITMAP h) {
         const Bitmap* bm = resolve_bitmap(h);
-        return bm == nullptr || !is_deferred(*bm);
+        return bm == nullptr || !DeferredAccess::state(*bm).waits();
     });
 }
 
@@ -51,14 +58,9 @@ void prune_deferred()
 // that `out` holds from its top left corner.
 void replay(const PendingBlit& p, const Surface& out, int x0, int y0)
 {
-    const int left = std::max(p.x, x0);
-    const int top = std::max(p.y, y0);
-    const int right = std::min(p.x + p.width, x0 + out.width);
-    const int bottom = std::min(p.y + p.height, y0 + out.height);
-    if (left >= right || top >= bottom)
-        return;
-    raster::blit(out, raster::PixelRect{left - x0, top - y0, right - left, bottom - top}, p.source, p.source_dx + x0,
-                 p.source_dy + y0, p.rop, colors_of(p));
+    const raster::BlitOp op = p.op.part(raster::PixelRect{x0, y0, out.width, out.height}, x0, y0);
+    if (op.to.width > 0)
+        raster::blit(out, p.source, op);
 }
 
 // The rop with the destination fixed at all ones (`dest_set`) or all zeros.
@@ -71,14 +73,14 @@ std::uint8_t with_dest(std::uint8_t rop, bool dest_set)
     return out;
 }
 
-bool covers(const PendingBlit& p, int x0, int y0, int w, int h)
+bool covers(const raster::PixelRect& r, int x0, int y0, int w, int h)
 {
-    return p.x <= x0 && p.y <= y0 && p.x + p.width >= x0 + w && p.y + p.height >= y0 + h;
+    return r.x <= x0 && r.y <= y0 && r.x + r.width >= x0 + w && r.y + r.height >= y0 + h;
 }
 
-bool touches(const PendingBlit& p, int x0, int y0, int w, int h)
+bool touches(const raster::PixelRect& r, int x0, int y0, int w, int h)
 {
-    return p.x < x0 + w && p.y < y0 + h && p.x + p.width > x0 && p.y + p.height > y0;
+    return r.x < x0 + w && r.y < y0 + h && r.x + r.width > x0 && r.y + r.height > y0;
 }
 
 // Writes the pixels of `src` from (x0, y0) on into `out`, which holds
@@ -88,119 +90,108 @@ bool touches(const PendingBlit& p, int x0, int y0, int w, int h)
 // from its source alone, so it is written without a fill before it.
 void work_out(const Bitmap& src, const Surface& out, int x0, int y0)
 {
+    const DeferredState& d = DeferredAccess::state(src);
     const raster::PixelRect whole{0, 0, out.width, out.height};
-    std::optional<std::uint32_t> color = src.uniform;
-    const PendingBlit* p = src.pending.begin();
-    const PendingBlit* const end = src.pending.end();
+    std::optional<std::uint32_t> color = d.uniform;
+    const PendingBlit* p = d.pending.begin();
+    const PendingBlit* const end = d.pending.end();
     for (; color && p != end; ++p) {
-        if (!touches(*p, x0, y0, out.width, out.height))
+        if (!touches(p->op.to, x0, y0, out.width, out.height))
             continue;
-        if (!covers(*p, x0, y0, out.width, out.height) || (*color != 0 && *color != 0xFFFFFFFFu))
+        if (!covers(p->op.to, x0, y0, out.width, out.height) || (*color != 0 && *color != 0xFFFFFFFFu))
             break;
-        const std::uint8_t rop = with_dest(p->rop, *color != 0);
-        if (!raster::uses_source(rop)) {
-            color = raster::decompose(rop, p->pattern).x0;
+        raster::BlitOp op = p->op.part(raster::PixelRect{x0, y0, out.width, out.height}, x0, y0);
+        op.rop = with_dest(op.rop, *color != 0);
+        if (!raster::uses_source(op.rop)) {
+            color = raster::decompose(op.rop, op.colors.pattern).x0;
             continue;
         }
-        raster::blit(out, whole, p->source, p->source_dx + x0, p->source_dy + y0, rop, colors_of(*p));
+        raster::blit(out, p->source, op);
         color.reset();
         ++p;
         break;
     }
     if (color)
         raster::solid_fill(out, whole, *color);
-    else if (p == src.pending.begin())
-        raster::blit(out, whole, src.stored(), x0, y0, 0xCC /* S */, {});
+    else if (p == d.pending.begin())
+        raster::blit(out, stored(src), raster::BlitOp{whole, x0, y0});
     for (; p != end; ++p)
         replay(*p, out, x0, y0);
 }
 
-}  // namespace
-
-bool is_deferred(const Bitmap& bm)
-{
-    return bm.uniform.has_value() || !bm.pending.empty();
-}
-
-void settle(Bitmap& bm)
-{
-    if (!is_deferred(bm))
-        return;
-    const std::optional<std::uint32_t> uniform = std::exchange(bm.uniform, std::nullopt);
-    const PendingBlits pending = bm.pending;
-    bm.pending.clear();
-    settle_readers(bm);
-    const Surface s = bm.stored();
-    if (uniform)
-        raster::solid_fill(s, raster::PixelRect{0, 0, bm.width, bm.height},
-                           bm.format == PixelFormat::Mono1 ? (*uniform & 1u) : *uniform);
-    for (const PendingBlit& p : pending)
-        replay(p, s, 0, 0);
-}
-
+// Settles the bitmaps whose pending blits read this one's stored pixels.
 void settle_readers(const Bitmap& bm)
 {
+    const std::byte* pixels = stored(bm).pixels;
     std::vector<HBITMAP> readers;
     for (HBITMAP h : gdi().deferred) {
         const Bitmap* other = resolve_bitmap(h);
-        if (other != nullptr && other != &bm && reads(*other, bm.storage.get()))
+        if (other != nullptr && other != &bm && reads(DeferredAccess::state(*other), pixels))
             readers.push_back(h);
     }
     for (HBITMAP h : readers)
         if (Bitmap* other = resolve_bitmap(h))
-            settle(*other);
+            other->pixels();
     prune_deferred();
 }
 
-void settle_for_writing(Bitmap& bm)
+}  // namespace
+
+Surface Bitmap::pixels()
 {
-    settle(bm);
-    settle_readers(bm);
+    if (!deferred_.waits())
+        return stored(*this);
+    const std::optional<std::uint32_t> uniform = std::exchange(deferred_.uniform, std::nullopt);
+    const PendingBlits pending = deferred_.pending;
+    deferred_.pending.clear();
+    // The stored pixels are about to change: what reads them goes first.
+    settle_readers(*this);
+    const Surface s = stored(*this);
+    if (uniform)
+        raster::solid_fill(s, raster::PixelRect{0, 0, width_, height_},
+                           format_ == PixelFormat::Mono1 ? (*uniform & 1u) : *uniform);
+    for (const PendingBlit& p : pending)
+        replay(p, s, 0, 0);
+    return s;
+}
+
+Surface Bitmap::pixels_for_writing()
+{
+    const Surface s = pixels();
+    settle_readers(*this);
+    return s;
 }
 
 bool defer_fill(HBITMAP h, Bitmap& bm, const raster::PixelRect& r, std::uint32_t pixel)
 {
-    if (r.x != 0 || r.y != 0 || r.width != bm.width || r.height != bm.height)
+    if (!covers(r, 0, 0, bm.width(), bm.height()))
         return false;
     // The stored pixels stay as they are, so blits recorded from them
     // elsewhere still read what they read when they were recorded.
-    bm.pending.clear();
-    bm.uniform = pixel;
+    DeferredState& d = DeferredAccess::state(bm);
+    d.pending.clear();
+    d.uniform = pixel;
     note_deferred(h);
     return true;
 }
 
-bool defer_blit(HBITMAP h, Bitmap& dst, const raster::PixelRect& r, Bitmap& src, int src_dx, int src_dy,
-                std::uint8_t rop, const raster::BlitColors& colors)
+bool defer_blit(HBITMAP h, Bitmap& dst, Bitmap& src, const raster::BlitOp& op)
 {
-    if (dst.format != PixelFormat::Xrgb32 || &dst == &src || dst.pending.full())
+    DeferredState& d = DeferredAccess::state(dst);
+    if (dst.format() != PixelFormat::Xrgb32 || &dst == &src || d.pending.full())
         return false;
-    settle(src);
-    if (!raster::uses_dest(rop) && r.x == 0 && r.y == 0 && r.width == dst.width && r.height == dst.height)
-        dst.pending.clear();  // nothing before it shows through
-    PendingBlit p;
-    p.x = r.x;
-    p.y = r.y;
-    p.width = r.width;
-    p.height = r.height;
-    p.source = src.stored();
-    p.source_dx = src_dx;
-    p.source_dy = src_dy;
-    p.rop = rop;
-    p.pattern = colors.pattern;
-    p.mono_zero = colors.mono_zero;
-    p.mono_one = colors.mono_one;
-    p.source_bk = colors.source_bk;
-    dst.pending.push_back(p);
+    const Surface source = src.pixels();
+    if (!raster::uses_dest(op.rop) && covers(op.to, 0, 0, dst.width(), dst.height()))
+        d.pending.clear();  // nothing before it shows through
+    d.pending.push_back(PendingBlit{op, source});
     note_deferred(h);
     return true;
 }
 
-void blit_from(const Surface& dst, const raster::PixelRect& r, const Bitmap& src, int src_dx, int src_dy,
-               std::uint8_t rop, const raster::BlitColors& colors)
+void blit_from(const Surface& dst, const Bitmap& src, const raster::BlitOp& op)
 {
-    if (!is_deferred(src)) {
-        raster::blit(dst, r, src.stored(), src_dx, src_dy, rop, colors);
+    if (!DeferredAccess::state(src).waits()) {
+        raster::blit(dst, stored(src), op);
         return;
     }
     // Bands of whole rows, or of parts of rows for a very wide blit. A copy
@@ -210,7 +201,8 @@ void blit_from(const Surface& dst, const raster::PixelRect& r, const Bitmap& src
     // third less of the program's time at the default size, the same
     // maximised).
     static std::array<std::uint32_t, kBandPixels> band;
-    const bool in_place = rop == 0xCC /* S */ && dst.format == PixelFormat::Xrgb32;
+    const raster::PixelRect& r = op.to;
+    const bool in_place = op.rop == 0xCC /* S */ && dst.format == PixelFormat::Xrgb32;
     const int band_width = std::min(r.width, static_cast<int>(kBandPixels));
     const int band_rows = std::clamp(static_cast<int>(kBandPixels) / band_width, 1, r.height);
     for (int y0 = 0; y0 < r.height; y0 += band_rows) {
@@ -224,18 +216,23 @@ void blit_from(const Surface& dst, const raster::PixelRect& r, const Bitmap& src
                 b = Surface{dst.pixels + static_cast<std::ptrdiff_t>(r.y + y0) * dst.stride +
                                 static_cast<std::ptrdiff_t>(r.x + x0) * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)),
                             cols, rows, dst.stride, PixelFormat::Xrgb32};
-            const int sx = r.x + x0 + src_dx;
-            const int sy = r.y + y0 + src_dy;
+            const int sx = r.x + x0 + op.src_dx;
+            const int sy = r.y + y0 + op.src_dy;
             work_out(src, b, sx, sy);
-            if (!in_place)
-                raster::blit(dst, raster::PixelRect{r.x + x0, r.y + y0, cols, rows}, b, -(r.x + x0), -(r.y + y0),
-                             rop, colors);
+            if (!in_place) {
+                raster::BlitOp from_band = op;
+                from_band.to = raster::PixelRect{r.x + x0, r.y + y0, cols, rows};
+                from_band.src_dx = -(r.x + x0);
+                from_band.src_dy = -(r.y + y0);
+                raster::blit(dst, b, from_band);
+            }
         }
     }
 }
 
-void forget_deferred(HBITMAP h)
+void forget_deferred(HBITMAP h, const Bitmap& bm)
 {
+    settle_readers(bm);
     std::erase(gdi().deferred, h);
 }
 

@@ -1,10 +1,12 @@
 // Drawing into a colour memory bitmap is recorded rather than done: a fill
 // of the whole bitmap becomes its one colour, a blit from another bitmap
-// joins its list of pending blits. The pixels are worked out only when
-// something needs them. A blit *from* such a bitmap works them out a band of
-// rows at a time on the way to its destination, so a frame composed in a back
-// buffer and copied to a window is written once, into the window, and the
-// clear that follows the copy writes nothing.
+// joins its list of pending blits (deferred_state.h). The pixels are worked
+// out only when something needs them: Bitmap::pixels() and
+// pixels_for_writing() work them out first, and they are the only way to
+// the stored pixels. A blit *from* such a bitmap works them out a band of
+// rows at a time on the way to its destination, so a frame composed in a
+// back buffer and copied to a window is written once, into the window, and
+// the clear that follows the copy writes nothing.
 //
 // The rule that keeps this exact: a pending blit reads the stored pixels of
 // its source, settled when the blit was recorded, so before a bitmap's
@@ -19,34 +21,21 @@
 
 namespace vl {
 
-// Whether the bitmap's stored pixels are not (yet) its pixels.
-bool is_deferred(const Bitmap& bm);
-
-// Makes the stored pixels the bitmap's pixels, ready to be read.
-void settle(Bitmap& bm);
-
-// Settles the bitmaps whose pending blits read this one's stored pixels.
-void settle_readers(const Bitmap& bm);
-
-// Readies the stored pixels to be read and written in place.
-void settle_for_writing(Bitmap& bm);
-
-// Records a fill of `r` with `pixel`; false (nothing done) unless `r` is
-// the whole bitmap.
+// Records a fill of `r` with `pixel` into the bitmap `h`; false (nothing
+// done) unless `r` is the whole bitmap.
 bool defer_fill(HBITMAP h, Bitmap& bm, const raster::PixelRect& r, std::uint32_t pixel);
 
-// Records the blit raster::blit(dst, r, src, dx, dy, rop, colors) into `dst`
-// from the distinct bitmap `src`; false (nothing done) when it is not
-// recorded. `dst` must be a colour bitmap.
-bool defer_blit(HBITMAP h, Bitmap& dst, const raster::PixelRect& r, Bitmap& src, int src_dx, int src_dy,
-                std::uint8_t rop, const raster::BlitColors& colors);
+// Records `op` into the colour bitmap `h` from the distinct bitmap `src`;
+// false (nothing done) when it is not recorded.
+bool defer_blit(HBITMAP h, Bitmap& dst, Bitmap& src, const raster::BlitOp& op);
 
-// raster::blit from the colour bitmap `src`'s pixels, deferred or not, into
-// `dst`, which is neither `src` nor read by its pending blits.
-void blit_from(const Surface& dst, const raster::PixelRect& r, const Bitmap& src, int src_dx, int src_dy,
-               std::uint8_t rop, const raster::BlitColors& colors);
+// Does `op` into `dst` from the colour bitmap `src`'s pixels, worked out on
+// the way when its drawing waits. `dst` is neither `src`'s pixels nor read by
+// its pending blits (it was readied for writing first).
+void blit_from(const Surface& dst, const Bitmap& src, const raster::BlitOp& op);
 
-// The bitmap is being deleted: it leaves the list of deferred bitmaps.
-void forget_deferred(HBITMAP h);
+// The bitmap `h` is about to be deleted: blits recorded from its pixels are
+// done, and it leaves the list of bitmaps whose drawing waits.
+void forget_deferred(HBITMAP h, const Bitmap& bm);
 
 }  // namespace vl

@@ -1,7 +1,6 @@
 // The test-only view of the drawing objects.
 #include "vl/diagnostics.h"
 
-#include "gdi/deferred_drawing.h"
 #include "gdi/gdi_state.h"
 
 namespace vl::diagnostics {
@@ -10,7 +9,7 @@ ObjectCounts live_objects()
 {
     GdiState& g = gdi();
     ObjectCounts n;
-    g.bitmaps.for_each([&n](std::uintptr_t, const Bitmap& bm) { n.bitmaps += bm.stock ? 0 : 1; });
+    g.bitmaps.for_each([&n](std::uintptr_t, const Bitmap& bm) { n.bitmaps += bm.stock() ? 0 : 1; });
     g.dcs.for_each([&n](std::uintptr_t, const DeviceContext& dc) {
         (dc.kind == DcKind::Memory ? n.memory_dcs : n.window_dcs) += 1;
     });
@@ -28,7 +27,7 @@ bool is_stock_object(HGDIOBJ h)
     const auto kind = kind_of(h);
     if (kind == HandleKind::Bitmap) {
         const Bitmap* bm = resolve_bitmap(static_cast<HBITMAP>(h));
-        return bm != nullptr && bm->stock;
+        return bm != nullptr && bm->stock();
     }
     if (kind == HandleKind::Brush) {
         const Brush* br = resolve_brush(static_cast<HBRUSH>(h));
@@ -66,16 +65,15 @@ std::optional<BitmapInfo> bitmap_info(HBITMAP hbm)
     const Bitmap* bm = resolve_bitmap(hbm);
     if (bm == nullptr)
         return std::nullopt;
-    return BitmapInfo{bm->width, bm->height, bm->format == PixelFormat::Mono1 ? 1 : 32};
+    return BitmapInfo{bm->width(), bm->height(), bm->format() == PixelFormat::Mono1 ? 1 : 32};
 }
 
 std::optional<std::uint32_t> bitmap_pixel(HBITMAP hbm, int x, int y)
 {
     Bitmap* bm = resolve_bitmap(hbm);
-    if (bm == nullptr || x < 0 || y < 0 || x >= bm->width || y >= bm->height)
+    if (bm == nullptr || x < 0 || y < 0 || x >= bm->width() || y >= bm->height())
         return std::nullopt;
-    settle(*bm);
-    const Surface s = bm->stored();
+    const Surface s = bm->pixels();
     if (s.format == PixelFormat::Xrgb32)
         return s.row32(y)[static_cast<std::size_t>(x)];
     const unsigned byte = std::to_integer<unsigned>(s.row(y)[static_cast<std::size_t>(x >> 3)]);

@@ -18,7 +18,6 @@ struct GdiState {
     HandleTable<Brush> brushes;
     std::array<HBRUSH, NULL_BRUSH + 1> stock_brushes{};  // by stock index
     HBITMAP default_bitmap = nullptr;
-    std::vector<std::pair<HWND, HDC>> window_dcs;
     std::vector<HBITMAP> deferred;  // bitmaps with a uniform colour or pending blits
 };
 

@@ -11,6 +11,7 @@
 
 #include "gdi/deferred_drawing.h"
 #include "gdi/gdi_state.h"
+#include "gdi/window_surface.h"
 
 namespace vl {
 namespace {
@@ -53,30 +54,29 @@ std::uintptr_t insert_bitmap(GdiState& g, int width, int height, PixelFormat for
     const std::size_t stride = row_stride(width, format);
     if (stride == 0 || static_cast<std::size_t>(height) > kMaxBitmapBytes / stride)
         return 0;
-    Bitmap bm;
-    bm.width = width;
-    bm.height = height;
-    bm.format = format;
-    bm.stride = static_cast<std::ptrdiff_t>(stride);
-    bm.stock = stock;
+    const std::size_t bytes = stride * static_cast<std::size_t>(height);
+    std::unique_ptr<std::byte[]> storage;
     try {
         // Colour bitmaps start as a note that they are black: the memory is
         // written only when something reads or draws into it. Mono rows keep
         // their padding bits zero, so they start zeroed.
-        const std::size_t bytes = stride * static_cast<std::size_t>(height);
-        if (format == PixelFormat::Xrgb32) {
-            bm.storage = allocate_unwritten(bytes);
-            bm.uniform = kBlackPixel;
-        } else {
-            bm.storage = std::make_unique<std::byte[]>(bytes);
-        }
+        storage = format == PixelFormat::Xrgb32 ? allocate_unwritten(bytes) : std::make_unique<std::byte[]>(bytes);
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    Bitmap bm(width, height, format, static_cast<std::ptrdiff_t>(stride), std::move(storage), stock);
     return g.bitmaps.insert(std::move(bm));
 }
 
 }  // namespace
+
+Bitmap::Bitmap(int width, int height, PixelFormat format, std::ptrdiff_t stride, std::unique_ptr<std::byte[]> storage,
+               bool stock)
+    : width_(width), height_(height), format_(format), stride_(stride), storage_(std::move(storage)), stock_(stock)
+{
+    if (format == PixelFormat::Xrgb32)
+        deferred_.uniform = kBlackPixel;
+}
 
 GdiState::GdiState()
     : bitmaps(HandleKind::Bitmap), dcs(HandleKind::DeviceContext), brushes(HandleKind::Brush)
@@ -112,8 +112,7 @@ std::optional<Surface> bitmap_surface(HBITMAP bitmap)
     Bitmap* bm = resolve_bitmap(bitmap);
     if (bm == nullptr)
         return std::nullopt;
-    settle_for_writing(*bm);
-    return bm->stored();
+    return bm->pixels_for_writing();
 }
 
 HBITMAP default_bitmap()
@@ -136,47 +135,22 @@ Brush* resolve_brush(HBRUSH h)
     return gdi().brushes.resolve(h);
 }
 
-std::optional<Surface> dc_surface(const DeviceContext& dc)
+HDC create_window_dc(WindowSurface& surface, HWND owner)
 {
-    if (dc.kind == DcKind::Window)
-        return window_client_surface(dc.window);
-    Bitmap* bm = resolve_bitmap(dc.bitmap);
-    if (bm == nullptr)
-        return std::nullopt;
-    settle_for_writing(*bm);
-    return bm->stored();
-}
-
-HDC window_dc(HWND hwnd)
-{
-    RECT rc;
-    if (!window_client_rect(hwnd, rc))
-        return nullptr;
     GdiState& g = gdi();
-    for (const auto& [window, dc] : g.window_dcs) {
-        if (window == hwnd && g.dcs.resolve(dc) != nullptr)
-            return dc;
-    }
     DeviceContext dc;
     dc.kind = DcKind::Window;
-    dc.window = hwnd;
+    dc.surface = &surface;
+    dc.window = owner;
     dc.brush = g.stock_brushes[WHITE_BRUSH];
-    const HDC hdc = to_handle<HDC>(g.dcs.insert(dc));
-    if (hdc != nullptr) {
-        std::erase_if(g.window_dcs, [hwnd](const auto& e) { return e.first == hwnd; });
-        g.window_dcs.emplace_back(hwnd, hdc);
-    }
-    return hdc;
+    return to_handle<HDC>(g.dcs.insert(dc));
 }
 
-void forget_window_dc(HWND hwnd)
+void delete_window_dc(HDC hdc)
 {
     GdiState& g = gdi();
-    for (const auto& [window, dc] : g.window_dcs) {
-        if (window == hwnd)
-            g.dcs.erase(dc);
-    }
-    std::erase_if(g.window_dcs, [hwnd](const auto& e) { return e.first == hwnd; });
+    if (const DeviceContext* dc = g.dcs.resolve(hdc); dc != nullptr && dc->kind == DcKind::Window)
+        g.dcs.erase(hdc);
 }
 
 }  // namespace vl
@@ -223,7 +197,7 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy)
     vl::PixelFormat format = vl::PixelFormat::Xrgb32;
     if (dc->kind == vl::DcKind::Memory) {
         if (const vl::Bitmap* held = g.bitmaps.resolve(dc->bitmap))
-            format = held->format;
+            format = held->format();
     }
     return vl::create_bitmap(cx, cy, format);
 }
@@ -249,11 +223,11 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h)
         return nullptr;
     if (dc->bitmap == hbm)
         return hbm;
-    if (!bm->stock && bm->selected_into != nullptr)
+    if (!bm->stock() && bm->selected_into != nullptr)
         return nullptr;  // held by another DC
-    if (vl::Bitmap* prev = g.bitmaps.resolve(dc->bitmap); prev != nullptr && !prev->stock)
+    if (vl::Bitmap* prev = g.bitmaps.resolve(dc->bitmap); prev != nullptr && !prev->stock())
         prev->selected_into = nullptr;
-    if (!bm->stock)
+    if (!bm->stock())
         bm->selected_into = hdc;
     return std::exchange(dc->bitmap, hbm);
 }
@@ -264,11 +238,9 @@ BOOL WINAPI DeleteObject(HGDIOBJ h)
     const auto kind = vl::kind_of(h);
     if (kind == vl::HandleKind::Bitmap) {
         const vl::Bitmap* bm = g.bitmaps.resolve(static_cast<HBITMAP>(h));
-        if (bm == nullptr || bm->stock || bm->selected_into != nullptr)
+        if (bm == nullptr || bm->stock() || bm->selected_into != nullptr)
             return FALSE;
-        // Blits still to be done from its pixels are done before they go.
-        vl::settle_readers(*bm);
-        vl::forget_deferred(static_cast<HBITMAP>(h));
+        vl::forget_deferred(static_cast<HBITMAP>(h), *bm);
         return g.bitmaps.erase(h) ? TRUE : FALSE;
     }
     if (kind == vl::HandleKind::Brush) {

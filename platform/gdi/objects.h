@@ -1,134 +1,63 @@
 // Drawing objects of the native platform: bitmaps, device contexts and
 // brushes, each owned by a checked handle table (base/handles.h).
 //
-// Pixel formats
-//   Xrgb32: the display format, one 32-bit word per pixel, 0x00RRGGBB, except
-//           that white is 0xFFFFFFFF: white has every bit set and black none,
-//           which the bitwise raster operations rely on. pixel_from_colorref()
-//           converts; use it for every pixel made
-//           from a colour (a DIB's palette entry, a DC's text colour).
-//   Mono1:  one bit per pixel, rows MSB-first (the leftmost pixel is bit 7 of
-//           the row's first byte); 1 is white, 0 black. Bits past the width in
-//           a row's last byte are kept zero.
-// Rows are top-down and start at 4-byte boundaries in both formats.
-//
-// Window DCs draw into a surface the window manager owns; the three window_*
-// functions at the end are its side of that bargain.
+// Window DCs draw on a surface the window manager hands them (window_surface.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <array>
-#include <span>
 
+#include "gdi/deferred_state.h"
+#include "gdi/surface.h"
 #include "vl/win32.h"
 
 namespace vl {
 
-enum class PixelFormat { Mono1, Xrgb32 };
+// A bitmap. Drawing into a colour bitmap may wait (deferred_state.h), so
+// its pixels are reachable only through the two calls below, which work
+// them out first; nothing else sees the stored pixels.
+class Bitmap {
+public:
+    // A bitmap over `storage` (height * stride bytes, unwritten): colour
+    // bitmaps start as the note that they are black, mono ones are zeroed.
+    Bitmap(int width, int height, PixelFormat format, std::ptrdiff_t stride, std::unique_ptr<std::byte[]> storage,
+           bool stock);
 
-inline constexpr std::uint32_t kWhitePixel = 0xFFFFFFFFu;
-inline constexpr std::uint32_t kBlackPixel = 0x00000000u;
+    int width() const { return width_; }
+    int height() const { return height_; }
+    PixelFormat format() const { return format_; }
+    bool stock() const { return stock_; }
 
-inline constexpr std::uint32_t pixel_from_rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    const std::uint32_t rgb = (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
-    return rgb == 0x00FFFFFFu ? kWhitePixel : rgb;
-}
+    // The pixels, to read.
+    Surface pixels();
+    // The pixels, to write in place: blits recorded elsewhere from them are
+    // done first, so they still read what they read when recorded.
+    Surface pixels_for_writing();
 
-inline constexpr std::uint32_t pixel_from_colorref(COLORREF c)
-{
-    return pixel_from_rgb(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
-                          static_cast<std::uint8_t>(c >> 16));
-}
+    HDC selected_into = nullptr;  // the one DC holding it, if any
 
-// Bytes in one row of a bitmap of this width (rows padded to 4 bytes); 0 for
-// a width the platform refuses.
-std::size_t row_stride(int width, PixelFormat format);
+private:
+    friend struct DeferredAccess;  // deferred_drawing.cpp, the one reader of what waits
 
-// A view of pixels the raster primitives draw on. Does not own the memory.
-struct Surface {
-    std::byte* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    std::ptrdiff_t stride = 0;  // bytes from one row to the next
-    PixelFormat format = PixelFormat::Xrgb32;
-    // Memory the display server reads next (a window's lent screen buffer):
-    // copies into it go past this core's cache instead of through it.
-    bool shown_from = false;
-
-    std::span<std::byte> row(int y) const
-    {
-        return {pixels + static_cast<std::ptrdiff_t>(y) * stride, static_cast<std::size_t>(stride)};
-    }
-
-    // The pixels of row y of an Xrgb32 surface.
-    std::span<std::uint32_t> row32(int y) const
-    {
-        return {reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride),
-                static_cast<std::size_t>(width)};
-    }
-
-    bool empty() const { return width <= 0 || height <= 0; }
-};
-
-// A blit into a bitmap that is recorded and not yet done (deferred_drawing.h):
-// the same operands raster::blit takes, with the colours as they were.
-struct PendingBlit {
-    int x = 0;  // the destination rectangle, inside the bitmap
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    Surface source;  // the stored pixels of another bitmap
-    int source_dx = 0;
-    int source_dy = 0;
-    std::uint8_t rop = 0;
-    std::uint32_t pattern = 0;
-    std::uint32_t mono_zero = 0;
-    std::uint32_t mono_one = 0;
-    std::uint32_t source_bk = 0;
-};
-
-// The blits recorded into one bitmap, in order; a fixed number, so recording
-// one never allocates.
-struct PendingBlits {
-    static constexpr std::size_t kCapacity = 16;
-    std::array<PendingBlit, kCapacity> items{};
-    std::size_t count = 0;
-
-    bool empty() const { return count == 0; }
-    bool full() const { return count == kCapacity; }
-    void clear() { count = 0; }
-    void push_back(const PendingBlit& p) { items[count++] = p; }
-    const PendingBlit* begin() const { return items.data(); }
-    const PendingBlit* end() const { return items.data() + count; }
-};
-
-// A bitmap's pixels are its stored pixels, or `uniform` everywhere when that
-// is set, with `pending` done over them in order. Code that reads or writes
-// the stored pixels settles the bitmap first (deferred_drawing.h).
-struct Bitmap {
-    int width = 0;
-    int height = 0;
-    PixelFormat format = PixelFormat::Xrgb32;
-    std::ptrdiff_t stride = 0;
-    std::unique_ptr<std::byte[]> storage;  // height * stride bytes
-    HDC selected_into = nullptr;           // the one DC holding it, if any
-    bool stock = false;                    // the shared default bitmap: never deleted
-    std::optional<std::uint32_t> uniform;  // every pixel this (black at creation)
-    PendingBlits pending;
-
-    // The stored pixels, which are the bitmap's own only once it is settled.
-    Surface stored() const { return Surface{storage.get(), width, height, stride, format}; }
+    int width_ = 0;
+    int height_ = 0;
+    PixelFormat format_ = PixelFormat::Xrgb32;
+    std::ptrdiff_t stride_ = 0;
+    std::unique_ptr<std::byte[]> storage_;
+    bool stock_ = false;  // the shared default bitmap: never deleted
+    DeferredState deferred_;
 };
 
 enum class DcKind { Memory, Window };
 
+class WindowSurface;
+
 struct DeviceContext {
     DcKind kind = DcKind::Memory;
-    HWND window = nullptr;      // Window DCs: the window whose client area it draws on
+    WindowSurface* surface = nullptr;  // Window DCs: what it draws on, owned by the window manager
+    HWND window = nullptr;      // Window DCs: whose surface that is, as a name only
     HBITMAP bitmap = nullptr;   // Memory DCs: the selected bitmap (the default bitmap at first)
     HBRUSH brush = nullptr;     // the selected brush (the white stock brush at first)
     COLORREF text_color = RGB(0, 0, 0);
@@ -145,8 +74,8 @@ struct Brush {
 // or height below 1 or a size the platform refuses to allocate.
 HBITMAP create_bitmap(int width, int height, PixelFormat format);
 
-// Writable view of a live bitmap's pixels (e.g. for filling it from a DIB),
-// settled for writing; empty for a null, stale or non-bitmap handle.
+// A live bitmap's pixels to write in place (e.g. to fill it from a DIB);
+// empty for a null, stale or non-bitmap handle.
 std::optional<Surface> bitmap_surface(HBITMAP bitmap);
 
 // The shared 1x1 Mono1 bitmap every new memory DC starts with.
@@ -157,30 +86,5 @@ HBITMAP default_bitmap();
 Bitmap* resolve_bitmap(HBITMAP h);
 DeviceContext* resolve_dc(HDC h);
 Brush* resolve_brush(HBRUSH h);
-
-// What a DC draws on: the selected bitmap of a memory DC (settled for
-// writing), the client surface of a window DC. Empty when there is nothing
-// to draw on.
-std::optional<Surface> dc_surface(const DeviceContext& dc);
-
-// The DC that GetDC(hwnd) returns: one per window, made on first use, and the
-// same every time after. NULL when `hwnd` is not a window. ReleaseDC leaves
-// it alive; forget_window_dc() (when the window is destroyed) ends it.
-HDC window_dc(HWND hwnd);
-void forget_window_dc(HWND hwnd);
-
-// ---------------------------------------------------------------- window manager's side
-// Implemented by the window manager, used by window DCs.
-
-// The window's client area as a client-sized Xrgb32 surface; empty when the
-// window is gone or its client area is 0 x 0 (minimised).
-std::optional<Surface> window_client_surface(HWND hwnd);
-
-// The client rectangle (0, 0, width, height); false when `hwnd` is not a window.
-bool window_client_rect(HWND hwnd, RECT& rc);
-
-// Told after a blit or fill changed `rc` (client coordinates, non-empty) of the
-// window's surface, so the window manager can show it.
-void window_client_drawn(HWND hwnd, const RECT& rc);
 
 }  // namespace vl

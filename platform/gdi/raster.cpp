@@ -4,10 +4,13 @@
 // the processor has them, otherwise the 128-bit SSE2 ones every x86-64 has.
 #include "gdi/raster.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "base/streamed_copy.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define VL_RASTER_AVX2 1
@@ -383,15 +386,27 @@ void set_vector_width(VectorWidth width)
 #endif
 }
 
-void blit(const Surface& dst, const PixelRect& r, const Surface& src, int src_dx, int src_dy, std::uint8_t rop,
-          const BlitColors& colors)
+BlitOp BlitOp::part(const PixelRect& clip, int x0, int y0) const
 {
-    assert_inside(dst, r);
+    const int left = std::max(to.x, clip.x);
+    const int top = std::max(to.y, clip.y);
+    const int right = std::min(to.x + to.width, clip.x + clip.width);
+    const int bottom = std::min(to.y + to.height, clip.y + clip.height);
+    BlitOp out = *this;
+    out.to = right > left && bottom > top ? PixelRect{left - x0, top - y0, right - left, bottom - top} : PixelRect{};
+    out.src_dx = src_dx + x0;
+    out.src_dy = src_dy + y0;
+    return out;
+}
+
+void blit(const Surface& dst, const Surface& src, const BlitOp& op)
+{
+    assert_inside(dst, op.to);
 #if VL_RASTER_AVX2
     if (has_avx2())
-        return blit_avx2(dst, r, src, src_dx, src_dy, rop, colors);
+        return blit_avx2(dst, op.to, src, op.src_dx, op.src_dy, op.rop, op.colors);
 #endif
-    blit_with<V4>(dst, r, src, src_dx, src_dy, rop, colors);
+    blit_with<V4>(dst, op.to, src, op.src_dx, op.src_dy, op.rop, op.colors);
 }
 
 void blit_no_source(const Surface& dst, const PixelRect& r, std::uint8_t rop, std::uint32_t pattern)

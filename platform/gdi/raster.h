@@ -13,8 +13,7 @@
 
 #include <cstdint>
 
-#include "gdi/objects.h"
-#include "vl/backend.h"  // copy_streamed
+#include "gdi/surface.h"
 
 namespace vl::raster {
 
@@ -50,12 +49,26 @@ struct BlitColors {
     std::uint32_t source_bk = kWhitePixel;   // colour source into mono: this colour becomes 1
 };
 
-// D = rop(P, S, D) over `dst_rect`, with the source pixel of destination
-// (x, y) at (x + src_dx, y + src_dy) of `src`. `src` may be the destination
+// One blit: where it lands, where it reads, what it does. Every way a blit
+// is done (at once, recorded and done later, worked out on the way from a
+// bitmap whose drawing waits) takes this one value, so none can lose a part.
+struct BlitOp {
+    PixelRect to;    // in the destination
+    int src_dx = 0;  // destination pixel (x, y) reads source pixel (x + src_dx, y + src_dy)
+    int src_dy = 0;
+    std::uint8_t rop = 0xCC; /* 0xCC: S */
+    BlitColors colors;
+
+    // The same blit over the part of `to` inside `clip`, for a destination
+    // that holds the pixels from (x0, y0) on at its top left corner; an empty
+    // `to` when nothing of it is inside.
+    BlitOp part(const PixelRect& clip, int x0, int y0) const;
+};
+
+// D = rop(P, S, D) over op.to, reading `src`, which may be the destination
 // itself, overlapping or not. The destination may be Mono1 or Xrgb32, and
 // so may the source.
-void blit(const Surface& dst, const PixelRect& dst_rect, const Surface& src, int src_dx, int src_dy,
-          std::uint8_t rop, const BlitColors& colors);
+void blit(const Surface& dst, const Surface& src, const BlitOp& op);
 
 // D = rop(P, D) over `dst_rect`, for an operation that reads no source.
 void blit_no_source(const Surface& dst, const PixelRect& dst_rect, std::uint8_t rop, std::uint32_t pattern);

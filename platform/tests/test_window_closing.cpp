@@ -55,6 +55,49 @@ TEST_F(WindowManagerTest, ANativeWindowDestroyedByTheDesktopIsDestroyed)
     EXPECT_FALSE(native_window(hwnd));
 }
 
+// Destroyed by the desktop from inside a box its WM_CREATE opened: the
+// teardown runs as for a window destroyed later, and the creator goes on to
+// the quit that teardown posted with a dead handle instead of a failure, so
+// the program ends as after any destroyed window. The program's own
+// DestroyWindow during creation still makes the creation fail.
+TEST_F(WindowManagerTest, ADestroyByTheDesktopDuringCreationEndsAsADestroyedWindow)
+{
+    using namespace vl::headless;
+    struct Case {
+        const char* name;
+        bool by_desktop;
+    };
+    for (const Case c : {Case{"by the desktop", true}, Case{"by the program", false}}) {
+        HWND created = nullptr;
+        procedure() = [&](HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (msg == WM_CREATE) {
+                created = hwnd;
+                if (c.by_desktop)
+                    MessageBoxA(hwnd, "text", "Error", MB_OK);
+                else
+                    DestroyWindow(hwnd);
+            }
+            if (msg == WM_DESTROY)
+                PostQuitMessage(0);
+            return DefWindowProcA(hwnd, msg, wp, lp);
+        };
+        on_box_shown([&](const BoxRecord& b) { at(now() + 5ms, UserAction{.kind = UserAction::Kind::Destroy, .window = b.owner}); });
+        HWND hwnd = make_window();
+        on_box_shown(nullptr);
+        ASSERT_NE(created, nullptr) << c.name;
+        EXPECT_EQ(hwnd, c.by_desktop ? created : nullptr) << c.name;
+        RECT rc;
+        EXPECT_FALSE(GetClientRect(created, &rc)) << c.name << ": the handle is dead";
+        EXPECT_EQ(messages_to(created).back(), static_cast<UINT>(WM_NCDESTROY)) << c.name;
+        MSG msg;
+        EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), 0) << c.name << ": the teardown's quit";
+        if (c.by_desktop) {
+            ASSERT_EQ(boxes().size(), 1u);
+            EXPECT_FALSE(boxes()[0].open) << "the box goes with its owner";
+        }
+    }
+}
+
 TEST_F(WindowManagerTest, AKeyWithoutAltDoesNotClose)
 {
     using namespace vl::headless;

@@ -13,7 +13,7 @@ void handle_backend_event(const Event& ev)
         return;
     case EventKind::Expose:
         if (w != nullptr)
-            note_all_changed(*w);
+            w->surface.note_all_changed();
         return;
     case EventKind::Framed:
         if (w != nullptr && !w->destroying)
@@ -22,7 +22,7 @@ void handle_backend_event(const Event& ev)
     case EventKind::Destroyed:
         // Nothing of it is left on screen; the program's teardown still runs.
         if (w != nullptr && !w->destroying)
-            DestroyWindow(ev.window);
+            destroy_gone_window(ev.window);
         return;
     case EventKind::Resized:
         if (w != nullptr && !w->destroying)

@@ -1,6 +1,6 @@
 // What needs painting: the invalid region of each window, InvalidateRect and
 // UpdateWindow.
-#include "user/rect_pieces.h"
+#include "gdi/region.h"
 #include "user/window_manager.h"
 
 namespace vl {

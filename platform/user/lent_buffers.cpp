@@ -9,10 +9,16 @@
 namespace vl {
 namespace {
 
-void copy_rows(const PixelsView& from, std::uint32_t* to, std::ptrdiff_t to_stride, int width, int height)
+void copy_rows(const PixelsView& from, const ClientBuffer& to, int width, int height)
 {
     for (int y = 0; y < height; ++y)
-        std::copy_n(from.pixels + y * from.stride, width, to + y * to_stride);
+        std::copy_n(from.row(y), width, to.row(y));
+}
+
+// The core's own memory for a client of cw x ch, as a buffer to copy into.
+ClientBuffer own_buffer(std::vector<std::uint32_t>& memory, int cw, int ch)
+{
+    return ClientBuffer{memory.data(), cw, ch, static_cast<std::ptrdiff_t>(cw) * 4};
 }
 
 // Brings the client pixels out of a lent buffer into the core's own memory.
@@ -21,9 +27,10 @@ void take_back_pixels(Window& w)
     if (!w.lent)
         return;
     std::vector<std::uint32_t> own(static_cast<std::size_t>(w.client_width) * static_cast<std::size_t>(w.client_height));
-    copy_rows(client_pixels(w), own.data(), w.client_width, w.client_width, w.client_height);
+    copy_rows(client_pixels(w), own_buffer(own, w.client_width, w.client_height), w.client_width, w.client_height);
     w.pixels = std::move(own);
     w.lent.reset();
+    attach_client_pixels(w);
 }
 
 // Moves the client pixels into memory the back end lends, when it lends
@@ -35,12 +42,13 @@ void borrow_client_buffer(Window& w)
         return;
     const std::optional<ClientBuffer> b = backend().client_buffer(w.hwnd, w.client_width, w.client_height);
     if (!b || b->pixels == nullptr || b->width != w.client_width || b->height != w.client_height ||
-        b->stride < b->width)
+        b->stride < static_cast<std::ptrdiff_t>(b->width) * 4 || b->stride % 4 != 0)
         return;
-    copy_rows(client_pixels(w), b->pixels, b->stride, w.client_width, w.client_height);
+    copy_rows(client_pixels(w), *b, w.client_width, w.client_height);
     w.lent = b;
     w.pixels = {};
-    note_all_changed(w);
+    attach_client_pixels(w);
+    w.surface.note_all_changed();
 }
 
 }  // namespace
@@ -51,7 +59,13 @@ PixelsView client_pixels(const Window& w)
 {
     if (w.lent)
         return PixelsView{w.lent->pixels, w.client_width, w.client_height, w.lent->stride};
-    return PixelsView{w.pixels.data(), w.client_width, w.client_height, w.client_width};
+    return PixelsView{w.pixels.data(), w.client_width, w.client_height, static_cast<std::ptrdiff_t>(w.client_width) * 4};
+}
+
+void attach_client_pixels(Window& w)
+{
+    const PixelsView p = client_pixels(w);
+    w.surface.attach(const_cast<std::uint32_t*>(p.pixels), p.width, p.height, p.stride, w.lent.has_value());
 }
 
 // Resizes the client surface, keeping what overlaps; new pixels are black
@@ -60,24 +74,25 @@ PixelsView client_pixels(const Window& w)
 void resize_surface(Window& w, int cw, int ch)
 {
     std::vector<std::uint32_t> next(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch), kBlackPixel);
-    copy_rows(client_pixels(w), next.data(), cw, std::min(cw, w.client_width), std::min(ch, w.client_height));
+    copy_rows(client_pixels(w), own_buffer(next, cw, ch), std::min(cw, w.client_width), std::min(ch, w.client_height));
     w.pixels = std::move(next);
     w.lent.reset();
+    w.surface.attach(w.pixels.data(), cw, ch, static_cast<std::ptrdiff_t>(cw) * 4, false);
 }
 
 void present_drawn_windows()
 {
     for (HWND hwnd : all_windows()) {
         Window* w = find_window(hwnd);
-        if (w == nullptr || w->changed.empty() || !w->visible)
+        if (w == nullptr || w->surface.changed().empty() || !w->visible)
             continue;
         if (w->client_width <= 0 || w->client_height <= 0) {
-            w->changed.clear();
+            w->surface.forget_changed();
             continue;
         }
         borrow_client_buffer(*w);
-        const bool shown = backend().present(hwnd, client_pixels(*w), w->changed);
-        w->changed.clear();  // keeps its memory for the next frame
+        const bool shown = backend().present(hwnd, client_pixels(*w), w->surface.changed());
+        w->surface.forget_changed();
         if (!shown) {
             // The lent buffer is no longer what the screen shows: keep the
             // pixels and show all of them by copy; the next present borrows anew.

@@ -144,7 +144,7 @@ void change_placement(HWND hwnd, Placement placement, std::optional<ClientSize> 
         }
     }
     w->placement = placement;
-    note_all_changed(*w);
+    w->surface.note_all_changed();
 
     if (tell_backend) {
         backend().show_window(hwnd, show_state_of(*w));

@@ -1,44 +1,35 @@
-// The window manager's side of window DCs: the client surface they draw on,
-// its rectangle, and the note that something was drawn; GetDC, ReleaseDC.
+// Window DCs: the one DC each window has, drawing on the window's surface;
+// GetDC, ReleaseDC, GetClientRect, and the client pixels tests read.
+#include <utility>
+
 #include "gdi/objects.h"
 #include "user/window_manager.h"
 
 namespace vl {
 
-// ---------------------------------------------------------------- window DCs' side
-std::optional<Surface> window_client_surface(HWND hwnd)
+HDC window_dc(HWND hwnd)
 {
     Window* w = find_window(hwnd);
-    if (w == nullptr || w->client_width <= 0 || w->client_height <= 0)
-        return std::nullopt;
-    std::uint32_t* pixels = w->lent ? w->lent->pixels : w->pixels.data();
-    const std::ptrdiff_t stride = w->lent ? w->lent->stride : w->client_width;
-    return Surface{reinterpret_cast<std::byte*>(pixels), w->client_width, w->client_height,
-                   stride * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)), PixelFormat::Xrgb32,
-                   w->lent.has_value()};
-}
-
-bool window_client_rect(HWND hwnd, RECT& rc)
-{
-    const Window* w = find_window(hwnd);
     if (w == nullptr)
-        return false;
-    rc = RECT{0, 0, w->client_width, w->client_height};
-    return true;
+        return nullptr;
+    if (w->dc == nullptr || resolve_dc(w->dc) == nullptr)
+        w->dc = create_window_dc(w->surface, hwnd);
+    return w->dc;
 }
 
-void window_client_drawn(HWND hwnd, const RECT& rc)
+void forget_window_dc(HWND hwnd)
 {
     if (Window* w = find_window(hwnd))
-        note_changed(*w, rc);
+        delete_window_dc(std::exchange(w->dc, nullptr));
 }
 
 std::optional<ClientPixels> client_pixels_of(HWND hwnd)
 {
-    const std::optional<Surface> s = window_client_surface(hwnd);
-    if (!s)
+    const Window* w = find_window(hwnd);
+    if (w == nullptr || w->surface.pixels().empty())
         return std::nullopt;
-    return ClientPixels{s->pixels, s->width, s->height, s->stride};
+    const Surface& s = w->surface.pixels();
+    return ClientPixels{s.pixels, s.width, s.height, s.stride};
 }
 
 }  // namespace vl
@@ -47,10 +38,10 @@ extern "C" {
 
 BOOL WINAPI GetClientRect(HWND hwnd, LPRECT lpRect)
 {
-    RECT rc;
-    if (lpRect == nullptr || !vl::window_client_rect(hwnd, rc))
+    const vl::Window* w = vl::find_window(hwnd);
+    if (lpRect == nullptr || w == nullptr)
         return FALSE;
-    *lpRect = rc;
+    *lpRect = RECT{0, 0, w->client_width, w->client_height};
     return TRUE;
 }
 

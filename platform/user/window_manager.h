@@ -15,6 +15,7 @@
 #include "vl/backend.h"
 #include "vl/test_hooks.h"
 #include "formats/icon_resource.h"
+#include "gdi/window_surface.h"
 #include "vl/win32.h"
 
 namespace vl {
@@ -65,6 +66,11 @@ struct Window {
     // here, client_width a row.
     std::vector<std::uint32_t> pixels;
     std::optional<ClientBuffer> lent;
+    // Those pixels as window DCs draw on them, with what drawing changed since
+    // the last present (empty when the screen shows the pixels as they are).
+    // Attached again whenever the pixels move.
+    WindowSurface surface;
+    HDC dc = nullptr;  // GetDC's DC, made on first use
 
     // What needs painting, as a few rectangles (they may overlap), and
     // whether the background is to be erased first.
@@ -73,10 +79,8 @@ struct Window {
     // What is being painted, while WM_PAINT's default processing runs.
     std::optional<std::vector<RECT>> painting;
 
-    // What changed since the last present, as a few rectangles (they may
-    // overlap); empty when the screen shows the pixels as they are.
-    std::vector<RECT> changed;
     bool destroying = false;  // DestroyWindow has begun: no more timers or input
+    bool creating = false;    // inside its WM_CREATE
     int modal_boxes = 0;      // open boxes owned by this window: input is refused
 };
 
@@ -87,6 +91,9 @@ void reset_classes();
 
 // ---------------------------------------------------------------- windows.cpp
 Window* find_window(HWND hwnd);
+// Destroys a window the display has already destroyed (another client did):
+// the program's teardown runs, the native window is not asked to hide.
+void destroy_gone_window(HWND hwnd);
 // Every live window, in creation order; changes when a window is created or
 // destroyed, so a loop that may call a window procedure takes a copy.
 const std::vector<HWND>& all_windows();
@@ -123,16 +130,20 @@ void change_frame(HWND hwnd, const RECT& frame);
 void invalidate(Window& w, const RECT* rc, bool erase);
 bool needs_paint(const Window& w);
 
-// ---------------------------------------------------------------- changed_rects.cpp
-// Notes that `rc` (client coordinates) of the window's pixels changed.
-void note_changed(Window& w, const RECT& rc);
-// The screen must be given every pixel of the client again.
-void note_all_changed(Window& w);
+// ---------------------------------------------------------------- window_dc_surface.cpp
+// The DC that GetDC(hwnd) returns: one per window, made on first use, the
+// same every time after, drawing on the window's surface. NULL when `hwnd`
+// is not a window. ReleaseDC leaves it alive; forget_window_dc() (when the
+// window is destroyed) ends it.
+HDC window_dc(HWND hwnd);
+void forget_window_dc(HWND hwnd);
 
 // ---------------------------------------------------------------- lent_buffers.cpp
 // The client pixels wherever they live: the back end's lent buffer or the
 // core's own memory.
 PixelsView client_pixels(const Window& w);
+// Hands the client pixels, wherever they now live, to the window's surface.
+void attach_client_pixels(Window& w);
 // Resizes the client surface, keeping what overlaps; see lent_buffers.cpp.
 void resize_surface(Window& w, int cw, int ch);
 // Puts every window drawn into since its last present on screen.

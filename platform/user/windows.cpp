@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "base/handles.h"
 #include "gdi/objects.h"
@@ -15,6 +16,7 @@ namespace {
 struct WindowTable {
     HandleTable<std::unique_ptr<Window>> windows{HandleKind::Window};
     std::vector<HWND> order;          // live windows in creation order
+    HWND gone_while_created = nullptr;  // destroyed by the display during its creation
     int cascade = 0;                  // where the next default position goes
     ProcObserver observer;
 };
@@ -48,6 +50,17 @@ Window* find_window(HWND hwnd)
 {
     auto* slot = registry().windows.resolve(hwnd);
     return slot ? slot->get() : nullptr;
+}
+
+void destroy_gone_window(HWND hwnd)
+{
+    Window* w = find_window(hwnd);
+    if (w == nullptr)
+        return;
+    w->visible = false;  // nothing of it is left on screen to hide
+    if (w->creating)
+        registry().gone_while_created = hwnd;
+    DestroyWindow(hwnd);
 }
 
 const std::vector<HWND>& all_windows()
@@ -84,6 +97,7 @@ void reset_window_manager()
     reset_classes();
     r.observer = nullptr;
     r.cascade = 0;
+    r.gone_while_created = nullptr;
     reset_timers();
     reset_message_queue();
 }
@@ -138,6 +152,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     w->client_height = client.height;
     w->pixels.assign(static_cast<std::size_t>(w->client_width) * static_cast<std::size_t>(w->client_height),
                      vl::kBlackPixel);
+    vl::attach_client_pixels(*w);
     vl::invalidate(*w, nullptr, true);
     vl::Window* raw = w.get();
     const auto value = r.windows.insert(std::move(w));
@@ -176,12 +191,23 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         vl::erase_window(hwnd);
         return nullptr;
     }
-    if (vl::call_window_proc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    raw->creating = true;
+    const LRESULT created = vl::call_window_proc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs));
+    if (vl::Window* still = find_window(hwnd))
+        still->creating = false;
+    if (created == -1) {
         DestroyWindow(hwnd);
         return nullptr;
     }
-    if (find_window(hwnd) == nullptr)
-        return nullptr;  // destroyed during its own creation
+    if (find_window(hwnd) == nullptr) {
+        // Destroyed during its own creation. When the display did it (from
+        // inside a message box WM_CREATE opened), the program's teardown has
+        // run as for any window destroyed later, and its caller goes on to
+        // the quit that teardown posted: the handle it gets is simply dead.
+        if (std::exchange(r.gone_while_created, nullptr) == hwnd)
+            return hwnd;
+        return nullptr;
+    }
     if (dwStyle & WS_VISIBLE)
         ShowWindow(hwnd, SW_SHOW);
     return find_window(hwnd) ? hwnd : nullptr;

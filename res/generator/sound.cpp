@@ -2,11 +2,16 @@
 // then silence. The clip starts and ends on the silent level 128, so the loop
 // wraps without a click.
 //
-// A bark is made as a voice is: a train of glottal pulses whose pitch wanders
-// (jitter, and every other pulse weaker and later, which gives the rough
-// subharmonic of a bark), breath noise that rides on the pulses, and a noisy
-// burst as the mouth snaps open; all of it through four resonances of the
-// throat and mouth that glide from a closed "wo" to an open "OF".
+// A bark is made as a voice is: glottal pulses, each with its own period and
+// strength (jitter and shimmer, and now and then every other pulse weaker and
+// later, which gives a bark its rough subharmonic), breath noise that rides on
+// the pulses, and a noisy release of air as the mouth snaps open; the voice and
+// the breath go through four resonances of the throat and mouth, the lower two
+// gliding with the jaw from a closed "wo" to an open "OF" and back.
+//
+// 8-bit samples have about 48 dB between full scale and their noise: the loudest
+// peak is set a little under full scale, so that nothing clips, and the body of
+// a bark sits about 15 dB under it.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -34,16 +39,19 @@ struct Bark {
     Glide pitch;           // Hz
     Glide f1, f2;          // the two lowest resonances, Hz: the vowel
     double f3, f4;
-    double roughness;      // 0..1: how much weaker and later every other pulse is
-    double jitter;         // relative pitch wander
+    double jitter;         // spread of each period against the pitch
+    double shimmer;        // spread of each pulse's strength
+    double roughness;      // 0..1: how often and how far every other pulse falls back
     double breath;         // breath noise beside the voice
+    double onset;          // the release of air at the start, against the voice
+    double air;            // the upper resonances against the lower
     double decay_from;     // 0..1: where the fall begins
-    double burst;          // the opening burst's peak against the voice's
-    double brightness;     // 0..1: how much the upper harmonics are lifted
+    double level;          // the bark's peak, against full scale
     std::uint64_t seed;
 };
 
-// A two-pole resonance with unit gain at 0 Hz, its frequency free to move.
+// A two-pole resonance with unit gain at 0 Hz, its frequency free to move:
+// in a chain they give a voice's natural fall of the upper harmonics.
 class Resonator {
 public:
     double step(double x, double freq, double bandwidth)
@@ -64,7 +72,7 @@ private:
 // closure, which is where the voice's upper harmonics come from.
 double glottal_flow(double phase)
 {
-    constexpr double kOpen = 0.5, kClose = 0.07;
+    constexpr double kOpen = 0.55, kClose = 0.12;
     if (phase < kOpen)
         return 0.5 * (1.0 - std::cos(kPi * phase / kOpen));
     if (phase < kOpen + kClose)
@@ -72,103 +80,75 @@ double glottal_flow(double phase)
     return 0.0;
 }
 
+// Roughly normal, mean 0 and spread 1: the sum of three uniform draws.
+double spread(Rng& rng) { return (rng.signed_unit() + rng.signed_unit() + rng.signed_unit()) * 1.0; }
+
 std::vector<double> synthesize_bark(const Bark& bark)
 {
     Rng rng(bark.seed);
     const int count = static_cast<int>(bark.length * kSampleRate);
-    std::vector<double> voiced(count), burst_part(count);
-    Resonator r1, r2, r3, r4, burst_lo, burst_hi;
-    double phase = 0.0, flow_before = 0.0, wander = 0.0, wander_target = 0.0;
-    double period_scale = 1.0, pulse_gain = 1.0;
-    int period = 0;
+    std::vector<double> out(count);
+    Resonator r1, r2, r3, r4, mouth;
+    double phase = 1.0, period = 1.0, gain = 1.0, flow_before = 0.0;
+    double rough_now = 0.0, rough_goal = 0.0;
+    double noise_lp = 0.0, release_hp = 0.0, source_before = 0.0, lp1 = 0.0, lp2 = 0.0;
+    int pulse = 0;
+    const double smooth = 1.0 - std::exp(-2.0 * kPi * 5500.0 * kStep);
     for (int i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / count;  // 0..1 through the bark
         const double ms = i * 1000.0 * kStep;
 
-        // Pitch with a slow wander and a new small step at every period.
-        if (i % 64 == 0)
-            wander_target = rng.signed_unit();
-        wander += 0.02 * (wander_target - wander);
-        const double pitch = bark.pitch(t) * (1.0 + bark.jitter * wander);
-        phase += pitch * kStep / period_scale;
+        // A new glottal pulse: its own period and strength. The roughness comes
+        // and goes in spells; while it is on, every other pulse is weaker and later.
         if (phase >= 1.0) {
             phase -= 1.0;
-            ++period;
-            // Every other pulse weaker and a little later: a subharmonic growl.
-            const double rough = bark.roughness * std::min(1.0, t * 4.0);
-            const bool odd = period % 2 == 1;
-            pulse_gain = (odd ? 1.0 - 0.5 * rough : 1.0) * (1.0 + 0.12 * rng.signed_unit());
-            period_scale = (odd ? 1.0 + 0.08 * rough : 1.0) * (1.0 + 0.5 * bark.jitter * rng.signed_unit());
+            ++pulse;
+            if (pulse % 3 == 0)
+                rough_goal = std::clamp(bark.roughness * (0.55 + 0.6 * rng.signed_unit()), 0.0, 1.0);
+            rough_now += 0.5 * (rough_goal - rough_now);
+            const bool second = pulse % 2 == 0;
+            period = (1.0 + bark.jitter * spread(rng)) * (second ? 1.0 + 0.22 * rough_now : 1.0);
+            gain = std::max(0.2, (1.0 + bark.shimmer * spread(rng)) * (second ? 1.0 - 0.55 * rough_now : 1.0));
         }
-        const double flow = glottal_flow(phase) * pulse_gain;
-        const double voice = (flow - flow_before) * 12.0;  // what leaves the lips: the flow's rate of change, against the breath
+        phase += bark.pitch(t) * kStep / period;
+        const double flow = glottal_flow(std::min(phase, 1.0)) * gain;
+        const double voice = (flow - flow_before) * 9.0;  // what leaves the lips: the flow's rate of change
         flow_before = flow;
 
-        // Breath noise, stronger while the folds are open.
+        // Breath noise, stronger while the folds are open and as the bark tires.
         const double noise = rng.signed_unit();
-        const double breath = noise * bark.breath * (0.35 + flow);
+        noise_lp += 0.6 * (noise - noise_lp);
+        const double breath = noise_lp * bark.breath * (0.3 + flow) * (0.8 + 0.6 * t);
 
-        // The mouth snapping open: a loud noisy burst in the first 12 ms.
-        const double burst_env = ms < 12.0 ? std::min(1.0, ms / 1.0) * (1.0 - ms / 14.0) : 0.0;
-        const double burst = burst_hi.step(noise, 2400.0, 1400.0) + 0.6 * burst_lo.step(noise, 1100.0, 700.0);
+        // The jaw's two resonances in a chain; the upper two beside them, fed the
+        // source's edges, so that the sound keeps some air up to 4 kHz.
+        const double source = voice + breath;
+        double v = r1.step(source, bark.f1(t), 160.0 + 120.0 * t);
+        v = r2.step(v, bark.f2(t), 200.0);
+        const double edge = source - source_before;
+        source_before = source;
+        v += bark.air * (r3.step(edge, bark.f3, 350.0) + 0.7 * r4.step(edge, bark.f4, 450.0));
 
-        double v = voice + breath;
-        v = r1.step(v, bark.f1(t), 240.0);
-        v = r2.step(v, bark.f2(t), 170.0);
-        v = r3.step(v, bark.f3, 220.0);
-        v = r4.step(v, bark.f4, 280.0);
-
-        // A hard attack, a short full body, then a fast fall to nothing.
-        const double attack = std::min(1.0, ms / 3.0);
-        const double fall = t < bark.decay_from ? 1.0 : std::exp(-5.0 * (t - bark.decay_from) / (1.0 - bark.decay_from));
-        const double tail = std::min(1.0, (count - 1 - i) / (0.006 * kSampleRate));
-        voiced[i] = attack * fall * v * tail;
-        burst_part[i] = burst_env * burst * tail;
-    }
-    // A small mouth radiates the upper harmonics strongly: lift them, twice.
-    double before = 0.0, once_before = 0.0;
-    for (double& v : voiced) {
-        const double once = v - bark.brightness * before;
-        before = v;
-        v = once - 0.7 * once_before;
-        once_before = once;
-    }
-    // The burst against the voice's peak; above 5 kHz a dog's bark has little.
-    auto peak = [](const std::vector<double>& v) {
-        double p = 1e-12;
-        for (double x : v)
-            p = std::max(p, std::abs(x));
-        return p;
-    };
-    const double voice_gain = 1.0 / peak(voiced), burst_gain = bark.burst / peak(burst_part);
-    std::vector<double> out(count);
-    double lp1 = 0.0, lp2 = 0.0;
-    const double a = 1.0 - std::exp(-2.0 * kPi * 5000.0 * kStep);
-    for (int i = 0; i < count; ++i) {
-        lp1 += a * (voiced[i] * voice_gain + burst_part[i] * burst_gain - lp1);
-        lp2 += a * (lp1 - lp2);
+        // The release: noise with its weight between 1.5 and 4 kHz, loud for the
+        // first few milliseconds and gone by 15 ms, under a voice that swells in.
+        const double air = mouth.step(noise - release_hp, 2700.0, 1600.0);
+        release_hp += 0.35 * (noise - release_hp);
+        const double release = ms < 15.0 ? std::min(1.0, ms / 0.8) * std::pow(1.0 - ms / 15.0, 2.0) : 0.0;
+        const double attack = std::min(1.0, ms / 9.0);
+        const double fall = t < bark.decay_from ? 1.0 : std::exp(-4.5 * (t - bark.decay_from) / (1.0 - bark.decay_from));
+        const double tail = std::min(1.0, (count - 1 - i) / (0.008 * kSampleRate));
+        const double x = (attack * attack * v + bark.onset * release * air) * fall * tail;
+        // Above 5 kHz a dog's bark has little.
+        lp1 += smooth * (x - lp1);
+        lp2 += smooth * (lp1 - lp2);
         out[i] = lp2;
     }
+    double peak = 1e-12;
+    for (double x : out)
+        peak = std::max(peak, std::abs(x));
+    for (double& x : out)
+        x *= bark.level / peak;
     return out;
-}
-
-// Brings one bark to full scale: its smaller peak a little past it, the excess
-// rounded off so that only the tips of the loudest waves reach the limits.
-void drive_to_full_scale(std::vector<double>& bark)
-{
-    double high = 0.0, low = 0.0;
-    for (double v : bark) {
-        high = std::max(high, v);
-        low = std::min(low, v);
-    }
-    const double gain = 1.3 / std::min(high, -low);
-    constexpr double kKnee = 0.85, kTop = 1.03;
-    for (double& v : bark) {
-        const double y = v * gain;
-        const double a = std::abs(y);
-        const double shaped = a <= kKnee ? a : kKnee + (kTop - kKnee) * std::tanh((a - kKnee) / (kTop - kKnee));
-        v = y < 0 ? -shaped : shaped;
-    }
 }
 
 }  // namespace
@@ -186,19 +166,18 @@ std::vector<std::uint8_t> synthesize_loop()
     for (int i = 0; i < kSoundEnd; ++i) {
         floor_lp += 0.2 * (rng.signed_unit() - floor_lp);
         const double fade = std::min({1.0, i / 400.0, (kSoundEnd - 1 - i) / 240.0});
-        wave[i] = 0.025 * fade * floor_lp;
+        wave[i] = 0.02 * fade * floor_lp;
     }
-    // "Wo-OF": a longer bark rising and then falling; "ruff": a shorter, higher,
-    // rougher one that falls from its start.
+    // "Wo-OF": a longer bark whose jaw opens and closes again as its pitch rises
+    // and falls; "ruff": a shorter, higher, rougher one that falls from its start.
     const Bark barks[] = {
-        {0.034, 0.150, {470, 700, 390, 0.22}, {480, 980, 640, 0.35}, {900, 1650, 1150, 0.4}, 2700, 3700,
-         0.45, 0.08, 0.9, 0.42, 0.8, 0.9, 0x0b0a'0001ull},
-        {0.365, 0.112, {760, 700, 390, 0.08}, {560, 900, 560, 0.25}, {1100, 1900, 1200, 0.3}, 2950, 3900,
-         0.65, 0.09, 0.8, 0.3, 0.7, 0.92, 0x0b0a'0002ull},
+        {0.034, 0.150, {360, 470, 330, 0.3}, {460, 700, 480, 0.35}, {1000, 1300, 1050, 0.4}, 2500, 3500,
+         0.12, 0.15, 0.6, 1.1, 4.5, 0.3, 0.45, 0.66, 0x0b0a'0001ull},
+        {0.365, 0.112, {500, 470, 380, 0.15}, {560, 660, 460, 0.25}, {1150, 1400, 1050, 0.3}, 2750, 3700,
+         0.13, 0.18, 0.85, 1.2, 4.5, 0.3, 0.3, 0.72, 0x0b0a'0002ull},
     };
     for (const Bark& b : barks) {
-        std::vector<double> bark = synthesize_bark(b);
-        drive_to_full_scale(bark);
+        const std::vector<double> bark = synthesize_bark(b);
         const int first = static_cast<int>(b.start * kSampleRate);
         for (std::size_t i = 0; i < bark.size(); ++i)
             wave[first + i] += bark[i];

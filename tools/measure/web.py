@@ -15,7 +15,7 @@ import tempfile
 
 from tools.page_server import serve
 
-DRIVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web", "driver.mjs")
+DRIVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e", "web", "driver.mjs")
 FILES = ("vintalume.html", "vintalume.js", "vintalume.wasm")
 
 

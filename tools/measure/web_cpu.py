@@ -22,7 +22,7 @@ import threading
 from tools.page_server import serve
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-DRIVER = os.path.join(ROOT, "tests", "web", "driver.mjs")
+DRIVER = os.path.join(ROOT, "tests", "e2e", "web", "driver.mjs")
 CLIENT = (304, 711)
 
 # The picture where the page has its window, on the same desk, drawn in whole device pixels.

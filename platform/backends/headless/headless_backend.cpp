@@ -103,7 +103,7 @@ bool HeadlessBackend::present(HWND hwnd, const PixelsView& pixels, std::span<con
         }
         for (const RECT& rc : changed)
             for (LONG y = rc.top; y < rc.bottom; ++y)
-                std::copy_n(pixels.pixels + y * pixels.stride + rc.left, rc.right - rc.left,
+                std::copy_n(pixels.row(y) + rc.left, rc.right - rc.left,
                             w->presented.begin() + static_cast<std::ptrdiff_t>(y) * pixels.width + rc.left);
     }
     return true;
@@ -120,11 +120,12 @@ std::optional<ClientBuffer> HeadlessBackend::client_buffer(HWND hwnd, int width,
     constexpr int kRowPadding = 3;
     constexpr std::uint32_t kUnfilled = 0x00C0FFEE;
     Lent& l = lent_[hwnd];
-    l.stride = width + kRowPadding;
-    l.memory.assign(static_cast<std::size_t>(l.stride) * static_cast<std::size_t>(height), kUnfilled);
+    const std::size_t row = static_cast<std::size_t>(width) + kRowPadding;
+    l.memory.assign(row * static_cast<std::size_t>(height), kUnfilled);
     l.lost = false;
     ++w->buffers_lent;
-    return ClientBuffer{l.memory.data(), width, height, l.stride};
+    return ClientBuffer{l.memory.data(), width, height,
+                        static_cast<std::ptrdiff_t>(row * sizeof(std::uint32_t))};
 }
 
 void HeadlessBackend::lose_client_buffer(HWND hwnd)

@@ -69,7 +69,6 @@ private:
     // A window's lent buffer: valid until the core asks for one again.
     struct Lent {
         std::vector<std::uint32_t> memory;
-        std::ptrdiff_t stride = 0;
         bool lost = false;  // off the screen: presents of it are refused
     };
 

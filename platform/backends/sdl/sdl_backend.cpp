@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "sdl_backend.h"
+#include "vl/sdl.h"
 #include "x11_faults.h"
 
 namespace vl::sdl {
@@ -67,6 +68,9 @@ std::unique_ptr<Backend> SdlBackend::open(std::string& error)
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // A click that activates the message box also presses its button.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Where SDL enlarges a window surface into a high-density buffer (on
+    // Wayland), each pixel becomes a block: pixel art is never smoothed.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         const char* why = SDL_GetError();
         error = why != nullptr && *why != '\0' ? why : "no video driver could start";
@@ -137,7 +141,8 @@ RECT SdlBackend::work_area()
     SDL_Rect r{0, 0, 1024, 768};
     if (SDL_GetDisplayUsableBounds(0, &r) != 0)
         SDL_GetDisplayBounds(0, &r);
-    return RECT{r.x, r.y, r.x + r.w, r.y + r.h};
+    const int n = units_;
+    return RECT{r.x / n, r.y / n, (r.x + r.w) / n, (r.y + r.h) / n};
 }
 
 }  // namespace vl::sdl

@@ -1,8 +1,10 @@
 // The desktop back end: each window is a real SDL window of the client size
 // (the desktop's window manager draws the frame), the client pixels reach it
 // through the window surface, user actions come back as typed events, and
-// sound goes to SDL's audio device. One class; its members are defined by
-// concern:
+// sound goes to SDL's audio device. On a desktop scaled by a whole factor N
+// (2 and up) each client pixel is an N x N block of the screen's; the core
+// never learns of it: sizes and positions reach it divided by N. One class;
+// its members are defined by concern:
 //   sdl_backend.cpp       start-up, shutdown, clock, work area
 //   sdl_windows.cpp       native windows: create, destroy, show, size, icon
 //   sdl_present.cpp       putting client pixels on screen, lending the surface
@@ -11,6 +13,7 @@
 //                         into the core's
 //   sdl_geometry.cpp      one placement report per window and batch of events,
 //                         the desktop's frame, the size limits
+//   sdl_scale.cpp         the desktop's scale, and following a change of it
 //   sdl_audio.cpp         the audio device
 #pragma once
 
@@ -26,6 +29,7 @@
 
 #include "box_view.h"
 #include "vl/backend.h"
+#include "x11_enlarged.h"
 
 namespace vl::sdl {
 
@@ -39,6 +43,14 @@ using WindowPtr = std::unique_ptr<SDL_Window, SdlWindowDeleter>;
 struct Window {
     HWND hwnd = nullptr;
     WindowPtr sdl;
+    // SDL's window units, and window-surface pixels, to a client pixel: the
+    // desktop's factor on X11, where SDL knows nothing of scaling; 1 on
+    // Wayland, where SDL asks the compositor for a buffer of the output's
+    // scale and enlarges the surface into it.
+    int units = 1;
+    // At a factor on X11, the lent client pixels the server enlarges itself;
+    // made when the core asks for a buffer. Goes before the native window.
+    std::unique_ptr<X11Enlarged> enlarged;
     ShowState core_state = ShowState::Hidden;
     int core_width = 0;
     int core_height = 0;
@@ -63,8 +75,13 @@ struct Box {
     int id = 0;
     HWND owner = nullptr;
     WindowPtr sdl;
+    int units = 1;  // as a Window's
     BoxLayout layout;
-    bool pressed = false;  // the mouse went down on OK and is still down
+    std::string caption;
+    std::string text;
+    std::uint64_t x11_id = 0;  // the X11 window behind it; 0 off X11
+    bool pressed = false;      // the mouse went down on OK and is still down
+    bool gone = false;         // another client destroyed the native window
 };
 
 // sdl_audio.cpp: audio devices and uses of the audio subsystem are let go
@@ -76,6 +93,7 @@ class SdlBackend final : public Backend {
 public:
     // Starts SDL's video; null, with the reason in `error`, when no display answers.
     static std::unique_ptr<Backend> open(std::string& error);
+    SdlBackend();  // on SDL started by open()
     ~SdlBackend() override;
 
     TimePoint now() override;
@@ -100,11 +118,19 @@ public:
 private:
     // sdl_windows.cpp
     Window* find(HWND hwnd);
+    // The window, unless another client has destroyed it: SDL is asked
+    // nothing more about a window that is gone.
+    Window* find_live(HWND hwnd);
     Window* find_sdl(Uint32 id);
 
     // sdl_present.cpp
     static bool holds_client_format(Uint32 format);
     static void copy_pixels(const PixelsView& p, SDL_Surface* s, const SDL_Rect& r);
+    // Copies r of p into s with each pixel an n x n block at n times r's place.
+    void copy_enlarged(const PixelsView& p, SDL_Surface* s, const SDL_Rect& r, int n);
+    // Copies each of rects_ (in client pixels) into s at `units` surface pixels
+    // a client pixel, and leaves in rects_ what that changed of s.
+    void copy_rects(const PixelsView& p, SDL_Surface* s, int units);
     // The changed rectangles as SDL's, clipped to w x h, in rects_.
     void clip_rects(std::span<const RECT> changed, int w, int h);
 
@@ -124,6 +150,7 @@ private:
     void translate(const SDL_Event& e);
     void window_event(const SDL_WindowEvent& we);
     void system_event(const SDL_Event& e);
+    void say_box_lost(HWND owner);
     void key_event(const SDL_KeyboardEvent& ke);
     void button_event(const SDL_MouseButtonEvent& be);
 
@@ -131,6 +158,13 @@ private:
     void report_geometry(Window& w);
     void report_frame(Window& w);
     static bool beyond_limits(const Window& w);
+
+    // sdl_scale.cpp
+    // SDL's window units to a client pixel on this desktop as it now stands.
+    int desktop_units();
+    // Takes the desktop's scale anew after it changed: each window gets the
+    // new factor and keeps its client.
+    void follow_scale();
 
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::map<HWND, std::unique_ptr<Window>> windows_;
@@ -140,6 +174,8 @@ private:
     std::deque<Event> pending_;
     std::vector<std::uint32_t> box_pixels_;
     std::vector<SDL_Rect> rects_;
+    std::vector<std::uint32_t> row_;  // one row enlarged, for copy_enlarged
+    int units_ = 1;                   // desktop_units() when last asked
     int x11_fd_ = -1;
     void* x11_display_ = nullptr;  // the X11 connection, once a window is on it
     // A call into the display since the last drain: it may have read events

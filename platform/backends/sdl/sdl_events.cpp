@@ -1,10 +1,15 @@
 // The SDL back end's wait for the display, and SDL's events turned into the
 // core's.
+#include <errno.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "sdl_backend.h"
 #include "virtual_keys.h"
 #include "x11_faults.h"
+#include "x11_resources.h"
 #include "x11_wait.h"
 
 namespace vl::sdl {
@@ -120,7 +125,7 @@ void SdlBackend::window_event(const SDL_WindowEvent& we)
         return;
     }
     Window* w = find_sdl(we.windowID);
-    if (w == nullptr)
+    if (w == nullptr || w->gone)
         return;
     switch (we.event) {
     case SDL_WINDOWEVENT_CLOSE:
@@ -151,25 +156,51 @@ void SdlBackend::window_event(const SDL_WindowEvent& we)
 
 // Another client of the display destroyed a native window (a misbehaving
 // window manager, xdotool windowclose): the core's window goes as if
-// destroyed, a box as if answered. SDL's calls on the dead window that
-// follow are refused by the server, which the error handler ignores.
+// destroyed, a box as if answered. SDL is told at once that the window is
+// no longer mapped, and nothing asks SDL about it again but its
+// destruction; the server's refusals of what was already sent are ignored
+// by the error handler.
 void SdlBackend::system_event(const SDL_Event& e)
 {
+    if (x11_resources_changed(e)) {
+        follow_scale();
+        return;
+    }
     const std::uint64_t xid = x11_destroyed_window(e);
     if (xid == 0)
         return;
     for (auto& [hwnd, w] : windows_) {
         if (w->x11_id == xid && !w->gone) {
             w->gone = true;
+            x11_forget_mapped(w->sdl.get());
+            say_box_lost(hwnd);
             pending_.push_back(Event{.kind = EventKind::Destroyed, .window = hwnd});
             return;
         }
     }
     for (auto& [id, b] : boxes_) {
-        if (x11_window_id(b->sdl.get()) == xid) {
+        if (b->x11_id == xid && !b->gone) {
+            b->gone = true;
+            x11_forget_mapped(b->sdl.get());
             answer(*b);
             return;
         }
+    }
+}
+
+// A box whose owner goes with it closes unanswered, and the reader never
+// sees what it said: it goes to stderr instead, on one line.
+void SdlBackend::say_box_lost(HWND owner)
+{
+    for (const auto& [id, b] : boxes_) {
+        if (b->owner != owner || b->gone)
+            continue;
+        std::string text = b->text;
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        std::fprintf(stderr, "%s: the window was destroyed with its message box \"%s\" open: %s\n",
+                     program_invocation_short_name, b->caption.c_str(), text.c_str());
+        std::fflush(stderr);
+        return;
     }
 }
 
@@ -202,8 +233,10 @@ void SdlBackend::button_event(const SDL_MouseButtonEvent& be)
     Window* w = find_sdl(be.windowID);
     if (w == nullptr)
         return;
-    pending_.push_back(
-        Event{.kind = down ? EventKind::MouseDown : EventKind::MouseUp, .window = w->hwnd, .x = be.x, .y = be.y});
+    pending_.push_back(Event{.kind = down ? EventKind::MouseDown : EventKind::MouseUp,
+                             .window = w->hwnd,
+                             .x = be.x / w->units,
+                             .y = be.y / w->units});
 }
 
 }  // namespace vl::sdl

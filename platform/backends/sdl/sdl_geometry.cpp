@@ -15,6 +15,9 @@ void SdlBackend::report_geometry(Window& w)
     w.geometry_changed = false;
     int cw = 0, ch = 0;
     SDL_GetWindowSize(w.sdl.get(), &cw, &ch);
+    // A size between two whole factors leaves the client the smaller one.
+    cw /= w.units;
+    ch /= w.units;
     const bool resized = cw != w.core_width || ch != w.core_height;
     Event e{.window = w.hwnd, .width = cw, .height = ch};
     switch (w.seen_state) {
@@ -65,6 +68,13 @@ void SdlBackend::report_frame(Window& w)
         return;
     if (top == 0 && left == 0 && bottom == 0 && right == 0)
         return;  // nobody has said
+    // In client pixels, rounded up: the window and its frame then fit in
+    // the outer size the program asked for, enlarged.
+    const auto in_client_pixels = [&w](int n) { return (n + w.units - 1) / w.units; };
+    top = in_client_pixels(top);
+    left = in_client_pixels(left);
+    bottom = in_client_pixels(bottom);
+    right = in_client_pixels(right);
     w.frame_told = true;
     pending_.push_back(Event{.kind = EventKind::Framed, .window = w.hwnd, .frame = RECT{left, top, right, bottom}});
 }
@@ -79,7 +89,7 @@ bool SdlBackend::beyond_limits(const Window& w)
         return false;
     int cw = 0, ch = 0;
     SDL_GetWindowSize(w.sdl.get(), &cw, &ch);
-    return cw > w.max_width || ch > w.max_height;
+    return cw > w.units * w.max_width || ch > w.units * w.max_height;
 }
 
 }  // namespace vl::sdl

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "sdl_backend.h"
+#include "x11_faults.h"
 #include "x11_wait.h"
 
 namespace vl::sdl {
@@ -14,18 +15,23 @@ void SdlBackend::show_message_box(int box, HWND owner, std::string_view caption,
     auto b = std::make_unique<Box>();
     b->id = box;
     b->owner = owner;
+    b->units = units_;
     b->layout = sdl::lay_out_box(text, std::max(240, (work_area().right - work_area().left) * 2 / 3));
-    const std::string title(caption);
+    b->caption = caption;
+    b->text = text;
+    // Laid out in client pixels; on screen in SDL's units.
+    const int bw = b->units * b->layout.width, bh = b->units * b->layout.height;
+    const std::string& title = b->caption;
     int x = static_cast<int>(SDL_WINDOWPOS_CENTERED), y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
-    Window* o = find(owner);
+    Window* o = find_live(owner);
     if (o != nullptr && (SDL_GetWindowFlags(o->sdl.get()) & SDL_WINDOW_SHOWN) != 0) {
         int ox = 0, oy = 0, ow = 0, oh = 0;
         SDL_GetWindowPosition(o->sdl.get(), &ox, &oy);
         SDL_GetWindowSize(o->sdl.get(), &ow, &oh);
-        x = ox + (ow - b->layout.width) / 2;
-        y = oy + (oh - b->layout.height) / 2;
+        x = ox + (ow - bw) / 2;
+        y = oy + (oh - bh) / 2;
     }
-    b->sdl.reset(SDL_CreateWindow(title.c_str(), x, y, b->layout.width, b->layout.height, SDL_WINDOW_HIDDEN));
+    b->sdl.reset(SDL_CreateWindow(title.c_str(), x, y, bw, bh, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!b->sdl) {
         // A box that cannot be shown cannot be answered: count it as
         // answered, or the caller would wait for ever.
@@ -38,6 +44,7 @@ void SdlBackend::show_message_box(int box, HWND owner, std::string_view caption,
     SDL_RaiseWindow(b->sdl.get());
     if (x11_fd_ < 0)
         x11_fd_ = sdl::x11_connection_fd(b->sdl.get());
+    b->x11_id = x11_window_id(b->sdl.get());
     box_by_id_[SDL_GetWindowID(b->sdl.get())] = box;
     Box& ref = *b;
     boxes_[box] = std::move(b);
@@ -65,13 +72,18 @@ Box* SdlBackend::find_box(Uint32 id)
 
 void SdlBackend::paint(Box& b)
 {
+    if (b.gone)
+        return;
     display_touched_ = true;
     SDL_Surface* surface = SDL_GetWindowSurface(b.sdl.get());
     if (surface == nullptr)
         return;
     sdl::paint_box(b.layout, b.pressed, box_pixels_);
-    const PixelsView view{box_pixels_.data(), b.layout.width, b.layout.height, b.layout.width};
-    copy_pixels(view, surface, SDL_Rect{0, 0, std::min(surface->w, b.layout.width), std::min(surface->h, b.layout.height)});
+    const PixelsView view{box_pixels_.data(), b.layout.width, b.layout.height,
+                          static_cast<std::ptrdiff_t>(b.layout.width) * 4};
+    rects_.assign(1, SDL_Rect{0, 0, std::min(surface->w / b.units, b.layout.width),
+                              std::min(surface->h / b.units, b.layout.height)});
+    copy_rects(view, surface, b.units);
     SDL_UpdateWindowSurface(b.sdl.get());
 }
 
@@ -100,7 +112,7 @@ void SdlBackend::box_button(Box& b, const SDL_MouseButtonEvent& be)
     // As with any button: it is pressed where the mouse went down and
     // counts only if the mouse also comes up on it.
     const bool down = be.type == SDL_MOUSEBUTTONDOWN;
-    const bool on_button = b.layout.button.contains(be.x, be.y);
+    const bool on_button = b.layout.button.contains(be.x / b.units, be.y / b.units);
     if (down && on_button) {
         b.pressed = true;
         paint(b);

@@ -3,7 +3,9 @@
 // and updates on the display only the rectangles that changed.
 #include <algorithm>
 
+#include "base/streamed_copy.h"
 #include "sdl_backend.h"
+#include "whole_scale.h"
 
 namespace vl::sdl {
 
@@ -20,7 +22,7 @@ void SdlBackend::clip_rects(std::span<const RECT> changed, int w, int h)
 
 bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> changed)
 {
-    Window* w = find(hwnd);
+    Window* w = find_live(hwnd);
     if (w == nullptr || w->gone || p.pixels == nullptr || p.width <= 0 || p.height <= 0 || changed.empty() ||
         beyond_limits(*w))
         return true;
@@ -28,6 +30,19 @@ bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> c
     const Uint32 flags = SDL_GetWindowFlags(w->sdl.get());
     if ((flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0)
         return true;
+    if (w->enlarged && p.pixels == w->lent) {
+        // Drawn in place, enlarged by the server. After a change of the
+        // desktop's scale the buffer is of the old factor: the core takes
+        // its pixels back and borrows anew.
+        if (w->enlarged->factor() != w->units)
+            return false;
+        int sw = 0, sh = 0;
+        SDL_GetWindowSize(w->sdl.get(), &sw, &sh);
+        clip_rects(changed, std::min(p.width, sw / w->units), std::min(p.height, sh / w->units));
+        if (!rects_.empty())
+            w->enlarged->show(rects_);
+        return true;
+    }
     if (w->lent != nullptr && p.pixels == w->lent) {
         // Drawn in place. SDL refuses the update once the window's size
         // has changed: the surface is then no longer the window's.
@@ -44,8 +59,9 @@ bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> c
     // The window may already have another size than the picture (the
     // user is sizing it): copy what both cover. A surface not copied into
     // before holds nothing of the picture yet: it takes all of it.
-    const int cw = std::min(p.width, surface->w);
-    const int ch = std::min(p.height, surface->h);
+    const int n = w->units;
+    const int cw = std::min(p.width, surface->w / n);
+    const int ch = std::min(p.height, surface->h / n);
     if (surface != w->copied_into || surface->w != w->copied_width || surface->h != w->copied_height) {
         const RECT all{0, 0, cw, ch};
         clip_rects(std::span(&all, 1), cw, ch);
@@ -55,29 +71,51 @@ bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> c
     } else {
         clip_rects(changed, cw, ch);
     }
-    for (const SDL_Rect& r : rects_)
-        copy_pixels(p, surface, r);
+    copy_rects(p, surface, n);
     if (!rects_.empty())
         SDL_UpdateWindowSurfaceRects(w->sdl.get(), rects_.data(), static_cast<int>(rects_.size()));
     return true;
 }
 
+void SdlBackend::copy_rects(const PixelsView& p, SDL_Surface* s, int units)
+{
+    for (SDL_Rect& r : rects_) {
+        if (units == 1) {
+            copy_pixels(p, s, r);
+            continue;
+        }
+        copy_enlarged(p, s, r, units);
+        r = SDL_Rect{r.x * units, r.y * units, r.w * units, r.h * units};
+    }
+}
+
 // Lends the window surface itself when it holds the core's pixel format
 // and has the core's size, so that a present is only the display's update.
+// At a factor of 2 and up (X11) it lends memory the X server enlarges from
+// itself; where the server cannot, the core keeps its pixels and a present
+// enlarges what changed into the surface.
 std::optional<ClientBuffer> SdlBackend::client_buffer(HWND hwnd, int width, int height)
 {
     display_touched_ = true;
-    Window* w = find(hwnd);
+    Window* w = find_live(hwnd);
     if (w == nullptr || w->gone || beyond_limits(*w))
         return std::nullopt;
     w->lent = nullptr;  // asking again gives back what was lent before
+    w->enlarged.reset();
+    if (w->units > 1) {
+        w->enlarged = X11Enlarged::make(x11_display_, w->x11_id, width, height, w->units);
+        if (!w->enlarged)
+            return std::nullopt;
+        w->lent = w->enlarged->pixels();
+        return ClientBuffer{w->enlarged->pixels(), width, height, w->enlarged->stride()};
+    }
     SDL_Surface* s = SDL_GetWindowSurface(w->sdl.get());
     if (s == nullptr || s->w != width || s->h != height || SDL_MUSTLOCK(s) || s->pitch % 4 != 0 ||
         !holds_client_format(s->format->format))
         return std::nullopt;
     auto* pixels = static_cast<std::uint32_t*>(s->pixels);
     w->lent = pixels;
-    return ClientBuffer{pixels, width, height, s->pitch / 4};
+    return ClientBuffer{pixels, width, height, s->pitch};
 }
 
 // The client pixels are 0x??RRGGBB; as XRGB8888 the top byte is not read.
@@ -90,19 +128,44 @@ void SdlBackend::copy_pixels(const PixelsView& p, SDL_Surface* s, const SDL_Rect
 {
     if (SDL_MUSTLOCK(s))
         SDL_LockSurface(s);
-    const std::uint32_t* from = p.pixels + static_cast<std::ptrdiff_t>(r.y) * p.stride + r.x;
+    const std::uint32_t* from = p.row(r.y) + r.x;
     auto* to = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(r.y) * s->pitch +
                static_cast<std::ptrdiff_t>(r.x) * s->format->BytesPerPixel;
     if (holds_client_format(s->format->format)) {
         // The surface is shared memory that the display server reads next.
         for (int y = 0; y < r.h; ++y)
-            raster::copy_streamed(reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * s->pitch),
-                                  from + y * p.stride, r.w);
-        raster::end_streamed_copies();
+            copy_streamed(reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * s->pitch),
+                          p.row(r.y + y) + r.x, r.w);
+        end_streamed_copies();
     } else {
-        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, static_cast<int>(p.stride * 4), s->format->format,
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, static_cast<int>(p.stride), s->format->format,
                           to, s->pitch);
     }
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
+}
+
+void SdlBackend::copy_enlarged(const PixelsView& p, SDL_Surface* s, const SDL_Rect& r, int n)
+{
+    if (SDL_MUSTLOCK(s))
+        SDL_LockSurface(s);
+    const int w = r.w * n;
+    row_.resize(static_cast<std::size_t>(w));
+    const bool same_format = holds_client_format(s->format->format);
+    auto* to = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(r.y) * n * s->pitch +
+               static_cast<std::ptrdiff_t>(r.x) * n * s->format->BytesPerPixel;
+    for (int y = 0; y < r.h; ++y) {
+        // Enlarged once in cache, then written to each of its n rows.
+        enlarge_row(p.row(r.y + y) + r.x, r.w, n, row_.data());
+        for (int k = 0; k < n; ++k, to += s->pitch) {
+            if (same_format)
+                copy_streamed(reinterpret_cast<std::uint32_t*>(to), row_.data(), w);
+            else
+                SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_RGB888, row_.data(), w * 4, s->format->format, to, s->pitch);
+        }
+    }
+    if (same_format)
+        end_streamed_copies();
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);
 }

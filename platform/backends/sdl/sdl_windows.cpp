@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "sdl_backend.h"
+#include "whole_scale.h"
 #include "x11_faults.h"
+#include "x11_resources.h"
 #include "x11_wait.h"
 
 namespace vl::sdl {
@@ -19,11 +21,15 @@ void SdlBackend::create_window(const WindowDesc& desc)
 {
     display_touched_ = true;
     const std::string caption(desc.caption);
-    Uint32 flags = SDL_WINDOW_HIDDEN;
+    // High density: on Wayland a buffer of the output's scale (SDL does
+    // nothing with it on X11, where the window is made larger instead).
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (desc.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
+    const int units = units_;
     WindowPtr w(SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                 std::max(1, desc.client_width), std::max(1, desc.client_height), flags));
+                                 units * std::max(1, desc.client_width), units * std::max(1, desc.client_height),
+                                 flags));
     if (!w)
         return;
     if (x11_fd_ < 0) {
@@ -32,6 +38,7 @@ void SdlBackend::create_window(const WindowDesc& desc)
     }
     auto win = std::make_unique<Window>();
     win->hwnd = desc.hwnd;
+    win->units = units;
     win->core_width = desc.client_width;
     win->core_height = desc.client_height;
     win->x11_id = x11_window_id(w.get());
@@ -39,7 +46,7 @@ void SdlBackend::create_window(const WindowDesc& desc)
     win->max_height = desc.max_client_height;
     // The window manager holds the user's sizing to it where there is one.
     if (desc.max_client_width > 0 && desc.max_client_height > 0)
-        SDL_SetWindowMaximumSize(w.get(), desc.max_client_width, desc.max_client_height);
+        SDL_SetWindowMaximumSize(w.get(), units * desc.max_client_width, units * desc.max_client_height);
     by_id_[SDL_GetWindowID(w.get())] = desc.hwnd;
     win->sdl = std::move(w);
     windows_[desc.hwnd] = std::move(win);
@@ -59,7 +66,7 @@ void SdlBackend::destroy_window(HWND hwnd)
 void SdlBackend::show_window(HWND hwnd, ShowState state)
 {
     display_touched_ = true;
-    Window* w = find(hwnd);
+    Window* w = find_live(hwnd);
     if (w == nullptr)
         return;
     SDL_Window* s = w->sdl.get();
@@ -90,21 +97,21 @@ void SdlBackend::show_window(HWND hwnd, ShowState state)
 void SdlBackend::resize_window(HWND hwnd, int client_width, int client_height)
 {
     display_touched_ = true;
-    Window* w = find(hwnd);
+    Window* w = find_live(hwnd);
     if (w == nullptr || client_width <= 0 || client_height <= 0)
         return;
     w->core_width = client_width;
     w->core_height = client_height;
     int cw = 0, ch = 0;
     SDL_GetWindowSize(w->sdl.get(), &cw, &ch);
-    if (cw != client_width || ch != client_height)
-        SDL_SetWindowSize(w->sdl.get(), client_width, client_height);
+    if (cw != w->units * client_width || ch != w->units * client_height)
+        SDL_SetWindowSize(w->sdl.get(), w->units * client_width, w->units * client_height);
 }
 
 void SdlBackend::set_window_icon(HWND hwnd, const IconImage& icon)
 {
     display_touched_ = true;
-    Window* w = find(hwnd);
+    Window* w = find_live(hwnd);
     if (w == nullptr || icon.width <= 0 || icon.height <= 0 ||
         icon.argb.size() < static_cast<std::size_t>(icon.width) * icon.height)
         return;
@@ -114,12 +121,27 @@ void SdlBackend::set_window_icon(HWND hwnd, const IconImage& icon)
         SDL_PIXELFORMAT_ARGB8888));
     if (s)
         SDL_SetWindowIcon(w->sdl.get(), s.get());
+    // On X11 the desktop is also given the icon theme's sizes, the icon's
+    // own first; SDL gives only the one.
+    if (icon.width != icon.height || w->x11_id == 0)
+        return;
+    std::vector<int> sizes{icon.width};
+    for (int size : kIconThemeSizes)
+        if (size != icon.width)
+            sizes.push_back(size);
+    set_x11_icons(x11_display_, w->x11_id, icon_sizes(icon.argb, icon.width, sizes));
 }
 
 Window* SdlBackend::find(HWND hwnd)
 {
     auto it = windows_.find(hwnd);
     return it == windows_.end() ? nullptr : it->second.get();
+}
+
+Window* SdlBackend::find_live(HWND hwnd)
+{
+    Window* w = find(hwnd);
+    return w != nullptr && !w->gone ? w : nullptr;
 }
 
 Window* SdlBackend::find_sdl(Uint32 id)

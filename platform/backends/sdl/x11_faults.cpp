@@ -25,8 +25,11 @@ int on_io_error(Display* display)
 // the session. The default handler would end the program; the usual cause
 // here is a window another client destroyed, which the back end learns of
 // from its DestroyNotify and reports as destroyed.
+unsigned long g_refusals = 0;
+
 int on_error(Display*, XErrorEvent*)
 {
+    ++g_refusals;
     return 0;
 }
 
@@ -51,6 +54,11 @@ void watch_x11_faults()
     // The DestroyNotify of a window arrives only as a system event.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     dlclose(lib);  // SDL still holds it
+}
+
+unsigned long x11_refusals()
+{
+    return g_refusals;
 }
 
 void* x11_display(SDL_Window* window)
@@ -91,9 +99,46 @@ std::uint64_t x11_destroyed_window(const SDL_Event& e)
     return x.type == DestroyNotify ? x.xdestroywindow.window : 0;
 }
 
+bool x11_forget_mapped(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    const auto shown = [window] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0; };
+    if (!shown())
+        return true;
+    void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    void* put_back = lib != nullptr ? dlsym(lib, "XPutBackEvent") : nullptr;
+    if (put_back == nullptr) {
+        if (lib != nullptr)
+            dlclose(lib);
+        return false;
+    }
+    // The unmap the server sends before it destroys a mapped window; SDL
+    // takes it as the window hidden by the desktop.
+    XEvent unmap{};
+    unmap.xunmap.type = UnmapNotify;
+    unmap.xunmap.display = info.info.x11.display;
+    unmap.xunmap.event = info.info.x11.window;
+    unmap.xunmap.window = info.info.x11.window;
+    const auto put = [&] { reinterpret_cast<int (*)(Display*, XEvent*)>(put_back)(info.info.x11.display, &unmap); };
+    put();
+    SDL_PumpEvents();
+    // Should SDL have let it pass, a hide still finds the unmap it waits
+    // for in the queue, and otherwise SDL takes it later.
+    const bool hidden = !shown();
+    if (!hidden)
+        put();
+    dlclose(lib);
+    return hidden;
+}
+
 #else
 
+bool x11_forget_mapped(SDL_Window*) { return true; }
 void watch_x11_faults() {}
+unsigned long x11_refusals() { return 0; }
 void* x11_display(SDL_Window*) { return nullptr; }
 void settle_x11(void*) {}
 std::uint64_t x11_window_id(SDL_Window*) { return 0; }

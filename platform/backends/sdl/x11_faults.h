@@ -19,6 +19,11 @@ namespace vl::sdl {
 // not run on X11.
 void watch_x11_faults();
 
+// How many requests the server has refused so far (see watch_x11_faults);
+// a caller that needs to know whether one went through compares the count
+// around a round trip.
+unsigned long x11_refusals();
+
 // The X11 connection an SDL window is on, as an opaque pointer; null off X11.
 void* x11_display(SDL_Window* window);
 
@@ -33,6 +38,13 @@ std::uint64_t x11_window_id(SDL_Window* window);
 
 // The X11 window a system event says was destroyed; 0 for any other event.
 std::uint64_t x11_destroyed_window(const SDL_Event& e);
+
+// Tells SDL that a window another client destroyed is no longer mapped, as
+// the server would have if SDL had seen its unmap: SDL then never hides it
+// (hiding asks the server whether it is mapped and waits for an unmap that
+// cannot come), neither when asked to nor when destroying it. Returns
+// whether SDL now holds it hidden. A no-op off X11.
+bool x11_forget_mapped(SDL_Window* window);
 
 // Ends the process for a display that went away: one line, "lost " and
 // `what` (the display named), exit code 1, no exit handlers.

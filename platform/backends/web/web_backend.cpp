@@ -80,7 +80,7 @@ HWND hwnd_of(int id)
 void to_rgba(const PixelsView& p, const RECT& r, std::vector<std::uint32_t>& out)
 {
     for (LONG y = r.top; y < r.bottom; ++y) {
-        const std::uint32_t* s = p.pixels + y * p.stride;
+        const std::uint32_t* s = p.row(y);
         std::uint32_t* d = out.data() + static_cast<std::ptrdiff_t>(y) * p.width;
         for (LONG x = r.left; x < r.right; ++x) {
             const std::uint32_t v = s[x];

@@ -32,7 +32,12 @@ struct PixelsView {
     const std::uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
-    std::ptrdiff_t stride = 0;  // in pixels, not bytes
+    std::ptrdiff_t stride = 0;  // bytes from one row to the next, as in every view of pixels
+
+    const std::uint32_t* row(int y) const
+    {
+        return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::byte*>(pixels) + y * stride);
+    }
 };
 
 // Memory a back end lends for a window's client pixels: the buffer the
@@ -42,7 +47,12 @@ struct ClientBuffer {
     std::uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
-    std::ptrdiff_t stride = 0;  // in pixels, not bytes
+    std::ptrdiff_t stride = 0;  // bytes from one row to the next
+
+    std::uint32_t* row(int y) const
+    {
+        return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::byte*>(pixels) + y * stride);
+    }
 };
 
 // A decoded icon: non-premultiplied 0xAARRGGBB, top row first, stride = width.
@@ -197,18 +207,5 @@ Backend& backend();
 // queued message and timer is forgotten (no window procedure is called).
 // This is the one place that orders start-up and shutdown.
 std::unique_ptr<Backend> set_backend(std::unique_ptr<Backend> b);
-
-// The SDL back end (backends/sdl). Null when no display can be
-// opened; `error` then says why, in one line.
-std::unique_ptr<Backend> make_sdl_backend(std::string& error);
-
-// ---------------------------------------------------------------- for back ends
-// Copies n pixels with stores that go past this core's cache, into memory
-// another process (the display server) reads next. A batch of them ends with
-// end_streamed_copies(), which makes them seen before the reader is told.
-namespace raster {
-void copy_streamed(std::uint32_t* dst, const std::uint32_t* src, int n);
-void end_streamed_copies();
-}  // namespace raster
 
 }  // namespace vl

@@ -1,0 +1,48 @@
+// Where a DC's drawing lands, resolved once a call: the bitmap a memory DC
+// holds, whose drawing may wait, or the surface a window DC was handed. Each
+// drawing call is one call here, and the target alone decides whether it
+// waits, works out what waits first, or works a source out on the way; a
+// window's surface learns what changed. So a new drawing call cannot leave
+// a step out.
+#pragma once
+
+#include <cstdint>
+
+#include "gdi/objects.h"
+#include "gdi/raster.h"
+
+namespace vl {
+
+class DrawingTarget {
+public:
+    // What `dc` draws on; empty when that is nothing (a stale bitmap, a
+    // window whose client is 0 x 0).
+    static DrawingTarget of(const DeviceContext& dc);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    PixelFormat format() const { return format_; }
+    bool empty() const { return width_ <= 0 || height_ <= 0; }
+
+    // D = rop(P, S, D) over op.to (inside this target, and shifted inside
+    // `source`), reading `source`, which may be this target.
+    void blit(DrawingTarget& source, const raster::BlitOp& op);
+    // D = rop(P, D) over `r`, for an operation that reads no source.
+    void paint(const raster::PixelRect& r, std::uint8_t rop, std::uint32_t pattern);
+    // Every pixel of `r` to `pixel` (for Mono1: 0 or 1 in bit 0).
+    void fill(const raster::PixelRect& r, std::uint32_t pixel);
+
+private:
+    Surface for_writing();
+    Surface for_reading();
+    void changed(const raster::PixelRect& r);
+
+    HBITMAP handle_ = nullptr;
+    Bitmap* bitmap_ = nullptr;
+    WindowSurface* window_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    PixelFormat format_ = PixelFormat::Xrgb32;
+};
+
+}  // namespace vl

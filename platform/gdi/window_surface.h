@@ -1,0 +1,60 @@
+// What a window DC draws on: pixels another layer owns and hands over (the
+// window manager attaches its client pixels, and attaches them again when
+// they move or change size), and the region drawing changed since that
+// owner last took it. Drawing writes into what it was handed and notes what
+// it wrote; it knows nothing of windows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "gdi/objects.h"
+#include "gdi/region.h"
+
+namespace vl {
+
+class WindowSurface {
+public:
+    // Drawing lands in these Xrgb32 pixels from now on, rows `stride` bytes
+    // apart. `shown_from`: the display reads them next (a lent screen buffer).
+    void attach(std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride, bool shown_from)
+    {
+        pixels_ = Surface{reinterpret_cast<std::byte*>(pixels), width, height, stride, PixelFormat::Xrgb32, shown_from};
+    }
+
+    // The pixels drawing lands in; empty while there are none (0 x 0).
+    const Surface& pixels() const { return pixels_; }
+
+    // Notes that `rc` (clipped to the pixels) changed.
+    void note_changed(const RECT& rc)
+    {
+        const RECT r = clip_to_client(rc, pixels_.width, pixels_.height);
+        if (!is_empty(r))
+            add_piece(changed_, r);
+    }
+
+    // Every pixel is to be shown again.
+    void note_all_changed()
+    {
+        changed_.clear();
+        if (!pixels_.empty())
+            changed_.push_back(RECT{0, 0, pixels_.width, pixels_.height});
+    }
+
+    // What changed since forget_changed(): rectangles inside the pixels,
+    // never empty, that may overlap.
+    const std::vector<RECT>& changed() const { return changed_; }
+    void forget_changed() { changed_.clear(); }  // keeps the memory for the next frame
+
+private:
+    Surface pixels_;
+    std::vector<RECT> changed_;
+};
+
+// A new DC that draws on `surface`, which must outlive it (delete it with
+// delete_window_dc). `owner` only names the window for diagnostics.
+HDC create_window_dc(WindowSurface& surface, HWND owner);
+void delete_window_dc(HDC hdc);
+
+}  // namespace vl
