@@ -13,6 +13,7 @@
 #include "vl/resources.h"
 #include "vl/win32.h"
 #include "formats/wave.h"
+#include "vl/session.h"
 
 namespace vl {
 namespace {

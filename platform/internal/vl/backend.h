@@ -201,11 +201,9 @@ public:
 // works without one.
 Backend& backend();
 
-// Installs `b` (null: the stand-in again) and returns the one it replaces.
-// The platform starts afresh on the new one: the sound is stopped and its
-// device closed while the old back end still stands, and every window, class,
-// queued message and timer is forgotten (no window procedure is called).
-// This is the one place that orders start-up and shutdown.
-std::unique_ptr<Backend> set_backend(std::unique_ptr<Backend> b);
+// Puts `b` (null: the stand-in again) in the slot and returns the one it
+// replaces, and nothing more. Changing back ends has an order, which
+// set_backend (vl/session.h) owns: it is the only caller.
+std::unique_ptr<Backend> install_backend(std::unique_ptr<Backend> b);
 
 }  // namespace vl
