@@ -127,10 +127,16 @@ struct AudioFormat {
 using AudioPull = std::function<void(std::span<std::byte> out)>;
 
 // An open, playing audio device. Destroying it stops playback and guarantees
-// the pull callback is not running and will not be called again.
+// the pull callback is not running and will not be called again; it never
+// waits for the device itself.
 class AudioStream {
 public:
     virtual ~AudioStream() = default;
+    // A stream that loses its device (the sound server restarted) and opens
+    // another calls `restarted` on its audio thread before pulling for the
+    // new one, so that the sound goes on from its start, not from wherever
+    // the lost device left it.
+    virtual void on_restart(std::function<void()> restarted) { (void)restarted; }
 };
 
 // Every method has a harmless default (no screen, no input, no device, a
@@ -192,7 +198,9 @@ public:
     virtual std::optional<Event> wait_event(std::optional<TimePoint> /*deadline*/) { return std::nullopt; }
 
     // Opens the default output device for `format` and starts pulling.
-    // Null when there is no device: the caller then stays silent.
+    // Null when there is no device: the caller then stays silent. A device
+    // slow to answer (a sound server that hangs) is not waited for beyond a
+    // moment: the stream is returned and pulls once the device answers.
     virtual std::unique_ptr<AudioStream> open_audio(const AudioFormat&, AudioPull) { return nullptr; }
 };
 
