@@ -36,7 +36,7 @@ def quiet_sound_env(private_dir, alsa_card=False):
         asound = os.path.join(private_dir, "asound.conf")
         with open(asound, "w") as f:
             f.write("pcm.!default { type hw card 31 }\n")
-        env["ALSA_CONFIG_PATH"] = "/usr/share/alsa/alsa.conf:" + asound
+        env["ALSA_CONFIG_PATH"] = asound  # the whole of it: nothing of the machine's
     return env
 
 

@@ -348,10 +348,12 @@ class Cases:
         asoundrc = os.path.join(home, ".asoundrc")
         with open(asoundrc, "w") as f:
             f.write('pcm.!default {\n  type file\n  slave.pcm "null"\n  file "%s"\n'
-                    '  format "raw"\n}\n' % out)
-        # Read last, over the session's own default device.
-        proc = self.session.start(self.exe(), extra_env={
-            "HOME": home, "ALSA_CONFIG_PATH": "/usr/share/alsa/alsa.conf:" + asoundrc})
+                    '  format "raw"\n}\npcm.null { type null }\n' % out)
+        # ALSA's whole configuration for this run: the machine's own may load plugins for a
+        # sound server (PulseAudio's, where it is installed) that 32-bit Wine cannot load,
+        # and then ALSA knows no default device at all.
+        proc = self.session.start(self.exe(),
+                                  extra_env={"HOME": home, "ALSA_CONFIG_PATH": asoundrc})
         try:
             wid = self.wait_main_window(proc)
             # The null device takes samples as fast as they come, so this is quick.
