@@ -345,6 +345,54 @@ template <class V>
     }
 }
 
+template <class V>
+[[gnu::always_inline]] inline bool same_pixels(const std::uint32_t* a, const std::uint32_t* b)
+{
+    const V x = load<V>(a) ^ load<V>(b);
+    std::uint32_t any = 0;
+    for (int k = 0; k < kLanes<V>; ++k)
+        any |= x[k];
+    return any == 0;
+}
+
+// One row: the pixels of `s` that differ from `d` are written into it, and
+// the runs they make noted as row y from column x0 on. A run ends where
+// kRunGap pixels in a row are the same.
+template <class V>
+[[gnu::always_inline]] inline void copy_changed_row(std::uint32_t* __restrict d, const std::uint32_t* __restrict s,
+                                                    int n, int y, int x0, ChangedRegion& changed)
+{
+    constexpr int N = kLanes<V>;
+    int i = 0;
+    for (;;) {
+        while (i + 2 * N <= n && same_pixels<V>(d + i, s + i) && same_pixels<V>(d + i + N, s + i + N))
+            i += 2 * N;
+        while (i < n && d[i] == s[i])
+            ++i;
+        if (i >= n)
+            return;
+        const int start = i;
+        int last = i;
+        for (; i < n && i - last <= kRunGap; ++i) {
+            if (d[i] != s[i]) {
+                d[i] = s[i];
+                last = i;
+            }
+        }
+        changed.add_run(y, x0 + start, x0 + last + 1);
+        i = last + 1;
+    }
+}
+
+template <class V>
+[[gnu::always_inline]] inline void copy_changed_with(const Surface& dst, const PixelRect& r, const Surface& src, int sx,
+                                                     int sy, ChangedRegion& changed)
+{
+    for (int row = 0; row < r.height; ++row)
+        copy_changed_row<V>(dst.row32(r.y + row).data() + r.x, src.row32(sy + row).data() + sx, r.width, r.y + row,
+                            r.x, changed);
+}
+
 #if VL_RASTER_AVX2
 // The same loops built for AVX2, taken when the processor has it.
 [[gnu::target("avx2")]] void blit_avx2(const Surface& dst, const PixelRect& r, const Surface& src, int src_dx,
@@ -362,6 +410,12 @@ template <class V>
 [[gnu::target("avx2")]] void solid_fill_avx2(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
 {
     solid_fill_with<V8>(dst, r, pixel);
+}
+
+[[gnu::target("avx2")]] void copy_changed_avx2(const Surface& dst, const PixelRect& r, const Surface& src, int sx,
+                                               int sy, ChangedRegion& changed)
+{
+    copy_changed_with<V8>(dst, r, src, sx, sy, changed);
 }
 
 bool g_narrow = false;
@@ -415,6 +469,17 @@ void blit_no_source(const Surface& dst, const PixelRect& r, std::uint8_t rop, st
         return blit_no_source_avx2(dst, r, rop, pattern);
 #endif
     blit_no_source_with<V4>(dst, r, rop, pattern);
+}
+
+void copy_changed(const Surface& dst, const PixelRect& r, const Surface& src, int sx, int sy, ChangedRegion& changed)
+{
+    assert_inside(dst, r);
+    assert_inside(src, PixelRect{sx, sy, r.width, r.height});
+#if VL_RASTER_AVX2
+    if (has_avx2())
+        return copy_changed_avx2(dst, r, src, sx, sy, changed);
+#endif
+    copy_changed_with<V4>(dst, r, src, sx, sy, changed);
 }
 
 void solid_fill(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
