@@ -80,7 +80,7 @@ void solid_fill(const Surface& dst, const PixelRect& dst_rect, std::uint32_t pix
 
 // Gaps of fewer unchanged pixels than this between changed ones in a row
 // are written over (with what they hold) rather than ending a run.
-inline constexpr int kRunGap = 32;
+inline constexpr int kRunGap = 64;
 
 // Writes the pixels of the Xrgb32 `src` from (sx, sy) on that differ from
 // what the Xrgb32 `dst` holds in `dst_rect`, and notes the runs written in
