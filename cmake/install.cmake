@@ -22,22 +22,10 @@ install(FILES ${VL_PACKAGING_DIR}/${VL_APP_ID}.desktop DESTINATION ${CMAKE_INSTA
 install(FILES ${VL_PACKAGING_DIR}/${VL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 install(FILES ${VL_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The icon theme's sizes, drawn from the very .ico the program carries.
-set(VL_ICON_SIZES 16 32 48 64 128)
-set(VL_ICON_THEME ${CMAKE_CURRENT_BINARY_DIR}/hicolor)
-set(VL_ICON_PNGS)
-foreach(size ${VL_ICON_SIZES})
-  list(APPEND VL_ICON_PNGS ${VL_ICON_THEME}/${size}x${size}/apps/${VL_APP_ID}.png)
-endforeach()
-add_custom_command(
-  OUTPUT ${VL_ICON_PNGS}
-  COMMAND vl_icon_sizes ${PROJECT_SOURCE_DIR}/res/vintalume.ico ${VL_ICON_THEME} ${VL_APP_ID} ${VL_ICON_SIZES}
-  DEPENDS vl_icon_sizes ${PROJECT_SOURCE_DIR}/res/vintalume.ico
-  COMMENT "Drawing the icon theme's sizes from res/vintalume.ico"
-  VERBATIM)
-foreach(size ${VL_ICON_SIZES})
-  install(FILES ${VL_ICON_THEME}/${size}x${size}/apps/${VL_APP_ID}.png
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
+# The icon theme's sizes, each drawn for its size by the asset generator.
+foreach(size ${VL_THEME_ICON_SIZES})
+  install(FILES ${PROJECT_SOURCE_DIR}/res/icons/${size}x${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps RENAME ${VL_APP_ID}.png)
 endforeach()
 
 # Debian keeps a changelog and man pages compressed, and without a time stamp in the gzip header.
@@ -55,4 +43,4 @@ endforeach()
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/vintalume.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-add_custom_target(vl_install_files ALL DEPENDS ${VL_ICON_PNGS} ${VL_GZIPPED})
+add_custom_target(vl_install_files ALL DEPENDS ${VL_GZIPPED})

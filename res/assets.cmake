@@ -8,6 +8,9 @@ set(VL_ASSETS
   wave 105 loop.wav
   icon 32512 vintalume.ico)
 set(VL_ASSET_DIR ${CMAKE_CURRENT_LIST_DIR})
+# The icon theme's sizes of the program's icon, each drawn for its size by the
+# generator: res/icons/16x16.png and so on, installed for the desktop.
+set(VL_THEME_ICON_SIZES 16 24 32 48 64 128 256)
 
 # vl_assets(<out> FILES|NAMES|EMBED [EXCEPT id...]): the assets but those left out, as full paths
 # (FILES), file names (NAMES) or the embedder's "kind id path" arguments (EMBED).

@@ -10,20 +10,22 @@ WINDOWCLOSE_RUNS=50
 
 build() {
   local preset=$1 target=$2
-  cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" --target "$target"
+  cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" --target "$target" >/dev/null
 }
 
-if ! { build native vintalume && build native vintalume_no101_103; } >/dev/null; then
-  echo "the native program does not build"
-  echo "0 passed, 1 failed"
-  exit 1
-fi
-# The comparison needs the Windows program, the display faults the sanitised build; without
-# one, its cases fail and say why.
-build windows vintalume >/dev/null || echo "the Windows program does not build"
-build asan vintalume >/dev/null || echo "the sanitised native program does not build"
+# The cases need all three builds: the comparison the Windows program, the display faults the
+# sanitised one. A build that fails fails the stage, rather than leaving an earlier build's file
+# to be tested.
+for what in "native vintalume" "native vintalume_no101_103" "windows vintalume" "asan vintalume"; do
+  # shellcheck disable=SC2086  # preset and target are two words on purpose
+  if ! build $what; then
+    echo "the build of $what failed"
+    echo "0 passed, 1 failed"
+    exit 1
+  fi
+done
 
-/usr/bin/python3 -m tests.native_e2e.run_native_e2e build/native res build/windows \
+/usr/bin/python3 -m tests.e2e.native.run build/native res build/windows \
   build/native/native-e2e build/asan
 cases=$?
 
@@ -32,7 +34,7 @@ cases=$?
 loop_dir=$(mktemp -d)
 echo
 echo "windowclose under openbox, $WINDOWCLOSE_RUNS runs:"
-/usr/bin/python3 -m tests.native_e2e.x_kill_loop build/native/vintalume "$WINDOWCLOSE_RUNS" \
+/usr/bin/python3 -m tests.e2e.native.x_kill_loop build/native/vintalume "$WINDOWCLOSE_RUNS" \
   "$loop_dir" windowclose-wm
 loop=$?
 rm -rf "$loop_dir"

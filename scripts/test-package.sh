@@ -18,6 +18,6 @@ fi
 tail -n 6 build/package.log
 rm -f build/package.log
 
-exec /usr/bin/python3 -m tests.package.check_package \
+exec /usr/bin/python3 -m tests.e2e.package.run \
   "build/packages/vintalume_${version}_amd64.deb" "build/packages/vintalume-${version}-win32.zip" \
   build/package build/windows/vintalume.exe res build/package/package-test

@@ -2,7 +2,7 @@
 # Reproducible artefacts: builds the packages, the Windows program, the native program and the
 # web page here (where the other stages have mostly built them already) with the time taken from
 # git, then again in a clone in another folder with SOURCE_DATE_EPOCH given and the clock three
-# days on (faketime; without it, a minute later), and compares them (tests/reproducible).
+# days on (faketime; without it, a minute later), and compares them (tests/e2e/reproducible).
 # Closes with 'N passed, N failed'; exits non-zero if anything failed or could not be built.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -60,4 +60,4 @@ echo "second build, in $second, SOURCE_DATE_EPOCH=$epoch given, the clock at $("
 (cd "$second" && SOURCE_DATE_EPOCH=$epoch "${clock[@]}" bash -c "$(declare -f build_all); build_all build/reproducible-second.log") ||
   fail "the second build failed"
 
-/usr/bin/python3 -m tests.reproducible.compare_builds "$root" "$second" "$epoch" "$version"
+/usr/bin/python3 -m tests.e2e.reproducible.run "$root" "$second" "$epoch" "$version"

@@ -21,6 +21,6 @@ if ! { cmake --preset web >/dev/null && cmake --build --preset web; } >/dev/null
   fail "the web page does not build"
 fi
 # puppeteer-core as the committed lock file has it.
-(cd tests/web && npm ci --no-audit --no-fund --loglevel=error) || fail "npm ci failed in tests/web"
+(cd tests/e2e/web && npm ci --no-audit --no-fund --loglevel=error) || fail "npm ci failed in tests/e2e/web"
 
-exec /usr/bin/python3 -m tests.web.run_web_e2e build/web/page res build/web/web-e2e
+exec /usr/bin/python3 -m tests.e2e.web.run build/web/page res build/web/web-e2e

@@ -11,4 +11,4 @@ if ! { cmake --preset windows >/dev/null && cmake --build --preset windows; }; t
   exit 1
 fi
 # Debian's python3, which has numpy and PIL; another python3 may come first on PATH.
-exec /usr/bin/python3 -m tests.wine.run_tests build/windows res "$@"
+exec /usr/bin/python3 -m tests.e2e.windows.run build/windows res "$@"

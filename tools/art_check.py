@@ -19,7 +19,9 @@ the loop.
 """
 import argparse
 import os
+import subprocess
 import sys
+import tempfile
 import wave
 
 import numpy as np
@@ -152,9 +154,9 @@ def compose(res, tick):
     return out.astype(np.uint8)
 
 
-def spectrogram(samples, rate, path, seconds=0.6, top_hz=8000):
+def spectrogram(samples, rate, title, seconds=0.6, top_hz=8000):
     """The clip's first `seconds` as a spectrogram, 0 to `top_hz`, with a
-    kHz scale on the left and a time scale (every 50 ms) below."""
+    kHz scale on the left, a time scale (every 50 ms) below and a title above."""
     from PIL import ImageDraw
     x = samples.astype(np.float64)[:int(seconds * rate)]
     n, hop = 512, 24
@@ -172,20 +174,65 @@ def spectrogram(samples, rate, path, seconds=0.6, top_hz=8000):
     img = (np.stack([r, g, b], -1) * 255).astype(np.uint8)
     sy = 2
     body = Image.fromarray(img).resize((img.shape[1], img.shape[0] * sy), Image.NEAREST)
-    left, bottom = 44, 22
-    out = Image.new("RGB", (body.width + left + 8, body.height + bottom + 8), (24, 24, 24))
-    out.paste(body, (left, 8))
+    left, bottom, top = 44, 22, 22
+    out = Image.new("RGB", (body.width + left + 8, body.height + bottom + top), (24, 24, 24))
+    out.paste(body, (left, top))
     draw = ImageDraw.Draw(out)
+    draw.text((left, 5), title, fill=(235, 235, 235))
     for khz in range(0, top_hz // 1000 + 1):
-        y = 8 + body.height - int(khz * 1000 / (rate / n) * sy)
+        y = top + body.height - int(khz * 1000 / (rate / n) * sy)
         draw.line([(left - 5, y), (left - 1, y)], fill=(220, 220, 220))
         draw.text((4, y - 6), f"{khz} kHz", fill=(220, 220, 220))
     for ms in range(0, int(seconds * 1000) + 1, 50):
         xpix = left + int(ms / 1000 * rate / hop)
-        draw.line([(xpix, 8 + body.height), (xpix, 12 + body.height)], fill=(220, 220, 220))
+        draw.line([(xpix, top + body.height), (xpix, top + 4 + body.height)], fill=(220, 220, 220))
         if ms % 100 == 0:
-            draw.text((xpix - 8, 14 + body.height), f"{ms / 1000:.1f}s", fill=(220, 220, 220))
-    out.save(path)
+            draw.text((xpix - 8, top + 6 + body.height), f"{ms / 1000:.1f}s", fill=(220, 220, 220))
+    return out
+
+
+def read_clip(path):
+    with wave.open(path) as w:
+        return np.frombuffer(w.readframes(w.getnframes()), np.uint8).astype(np.float64) - 128, w.getframerate()
+
+
+def icon_sheet(res, icons_dir, path):
+    """Every theme size at its real size on a dark and a light panel, then each enlarged with
+    nearest neighbour (to 128 pixels, or 2 times for 128 and 1 for 256), and the 16-colour
+    resource at 1x and 4x: all on one picture."""
+    from PIL import ImageDraw
+    pics = {n: Image.open(os.path.join(icons_dir, f"{n}x{n}.png")).convert("RGBA") for n in THEME_SIZES}
+    ico = Image.open(os.path.join(res, "vintalume.ico"))
+    ico.size = (32, 32)
+    ico = ico.convert("RGBA")
+    gap = 12
+    real_w = sum(THEME_SIZES) + gap * (len(THEME_SIZES) + 1) + 32 + gap
+    big = {n: (128 // n if n < 128 else 2 if n == 128 else 1) for n in THEME_SIZES}
+    big_w = sum(n * big[n] for n in THEME_SIZES) + gap * (len(THEME_SIZES) + 1) + 128 + gap
+    width = max(real_w, big_w)
+    panels = []
+    for bg, ink in (((38, 38, 42, 255), (220, 220, 220, 255)), ((238, 238, 232, 255), (40, 40, 40, 255))):
+        for enlarged in (False, True):
+            h = 256 + 2 * gap + 14
+            panel = Image.new("RGBA", (width, h), bg)
+            draw = ImageDraw.Draw(panel)
+            x = gap
+            for n in THEME_SIZES:
+                k = big[n] if enlarged else 1
+                pic = pics[n].resize((n * k, n * k), Image.NEAREST) if k > 1 else pics[n]
+                panel.alpha_composite(pic, (x, gap + 14 + (h - 2 * gap - 14 - n * k) // 2))
+                draw.text((x, 4), f"{n}" + (f" x{k}" if k > 1 else ""), fill=ink)
+                x += n * k + gap
+            k = 4 if enlarged else 1
+            panel.alpha_composite(ico.resize((32 * k, 32 * k), Image.NEAREST), (x, gap + 14 + (h - 2 * gap - 14 - 32 * k) // 2))
+            draw.text((x, 4), "resource" + (" x4" if enlarged else ""), fill=ink)
+            panels.append(panel)
+    sheet = Image.new("RGBA", (width, sum(p.height for p in panels)), (0, 0, 0, 255))
+    y = 0
+    for p in panels:
+        sheet.paste(p, (0, y))
+        y += p.height
+    sheet.convert("RGB").save(path)
 
 
 def dbfs(v):
@@ -304,6 +351,238 @@ def sound_figures(path):
     return data, rate
 
 
+# ---- the gallop, measured against the generator's own description of its frames ----------
+
+PART_NAMES = {1: "far hind", 2: "far fore", 3: "tail", 4: "body", 5: "tongue", 6: "ear", 7: "near hind",
+              8: "near fore", 9: "gap shade"}
+LEGS = ("far_hind", "far_fore", "near_hind", "near_fore")
+
+
+def describe(res, generator, out):
+    """Runs the generator's --describe into `out` (parts.pgm, skeleton.txt); returns `out`."""
+    subprocess.run([generator, "--describe", out], check=True)
+    return out
+
+
+def read_skeleton(path):
+    frames = []
+    for line in open(path):
+        w = line.split()
+        f = {"chest": np.array([float(w[3]), float(w[4])]), "spine": float(w[6]), "length": float(w[7])}
+        i = 8
+        for _ in LEGS:
+            name, down = w[i], w[i + 1] == "down"
+            pts = np.array([float(v) for v in w[i + 2:i + 10]]).reshape(4, 2)
+            f[name] = (down, pts)
+            i += 10
+        frames.append(f)
+    return frames
+
+
+def joint_angle(a, j, b):
+    """The inside angle at joint j between the segments to a and to b, in degrees."""
+    u, v = a - j, b - j
+    return float(np.degrees(np.arccos(np.clip(u @ v / np.linalg.norm(u) / np.linalg.norm(v), -1, 1))))
+
+
+def side_of(a, j, b):
+    """Which side of the line from a to b the joint j lies on: 'front' (towards +x, the way the
+    dog faces, for a line running down) or 'back'."""
+    d, e = b - a, j - a
+    cross = d[0] * e[1] - d[1] * e[0]   # screen y grows downwards
+    return "front" if cross < 0 else "back"
+
+
+def joint_report(frames):
+    """Per frame and leg: the middle joint (elbow, stifle) and the lowest (wrist, hock), each
+    as its inside angle and the side it points to. An elbow points back and a stifle to the
+    front; a hock points back (it is flexed or straight, never bent the other way); a wrist
+    on the ground is straight or over-extended (points back), never buckled forward."""
+    faults = []
+    for k, f in enumerate(frames):
+        parts = []
+        for name in LEGS:
+            down, (r, m, low, paw) = f[name]
+            hind = name.endswith("hind")
+            mid_a, mid_s = joint_angle(r, m, low), side_of(r, m, low)
+            low_a, low_s = joint_angle(m, low, paw), side_of(m, low, paw)
+            # The signed bend of the lowest joint: past straight the wrong way is over 180.
+            low_signed = low_a if low_s == ("back" if hind else "front") else 360 - low_a
+            parts.append(f"{name} {'down' if down else 'air'}: {'stifle' if hind else 'elbow'} {mid_a:.0f} {mid_s},"
+                         f" {'hock' if hind else 'wrist'} {low_a:.0f} {low_s}")
+            if hind and mid_s != "front":
+                faults.append(f"frame {k} {name}: the stifle points back")
+            if not hind and mid_s != "back":
+                faults.append(f"frame {k} {name}: the elbow points forward")
+            if hind and low_s != "back" and low_a < 178:
+                faults.append(f"frame {k} {name}: the hock is over-straightened by {180 - low_a:.0f} degrees")
+            if not hind and down and low_s == "front" and low_a < 170:
+                faults.append(f"frame {k} {name}: the loaded wrist buckles forward to {low_a:.0f} degrees")
+        print(f"  frame {k}: " + "; ".join(parts))
+    return faults
+
+
+def solid_dark(frame_idx):
+    """Outline-colour pixels whose four neighbours all have it too: solid dark patches, not lines."""
+    d = frame_idx == 0
+    inner = np.zeros_like(d)
+    inner[1:-1, 1:-1] = d[1:-1, 1:-1] & d[:-2, 1:-1] & d[2:, 1:-1] & d[1:-1, :-2] & d[1:-1, 2:]
+    return int(inner.sum())
+
+
+def luminance(c):
+    c = np.asarray(c, np.float64) / 255
+    lin = np.where(c <= 0.04045, c / 12.92, ((c + 0.055) / 1.055) ** 2.4)
+    return float(lin @ [0.2126, 0.7152, 0.0722])
+
+
+def contrast(a, b):
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+def far_leg_contrast(res, parts):
+    """Over one whole cycle (105 ticks), every backdrop colour under a far leg: its contrast with
+    the far legs' fill (their most common colour that is not the outline) and with the outline."""
+    strip_img = load_bmp(os.path.join(res, "frame_strip.bmp"))
+    strip_idx = np.asarray(strip_img)
+    spal = np.array(strip_img.getpalette()[:768]).reshape(256, 3)
+    bd_img = load_bmp(os.path.join(res, "backdrop.bmp"))
+    bd_idx = np.asarray(bd_img)
+    bpal = np.array(bd_img.getpalette()[:768]).reshape(256, 3)
+    far = (parts == 1) | (parts == 2)
+    colours = strip_idx[far]
+    fill_i = np.bincount(colours[colours != 0], minlength=256).argmax()
+    fill, outline = spal[fill_i], spal[0]
+    crossed = {}
+    for tick in range(1, 106):
+        k, bx = (tick - 1) % FRAMES, STEP * ((tick - 1) % 15)
+        f = far[k * FRAME_H:(k + 1) * FRAME_H]
+        under = bd_idx[:, bx:bx + FRAME_W][f]
+        for c, n in zip(*np.unique(under, return_counts=True)):
+            crossed[int(c)] = crossed.get(int(c), 0) + int(n)
+    print(f"far legs: fill {tuple(fill)} (luminance {luminance(fill):.3f}), outline {tuple(outline)},"
+          f" near legs' orange {tuple(spal[4 * 36 + 2 * 6])}; against the backdrop colours they cross"
+          f" (pixel-ticks over a cycle):")
+    worst = []
+    for c, n in sorted(crossed.items(), key=lambda kv: -kv[1]):
+        a, b = contrast(fill, bpal[c]), contrast(outline, bpal[c])
+        worst.append((max(a, b), a, b, c))
+        if n >= 50:
+            print(f"  {tuple(bpal[c])} ({n}): fill {a:.2f}:1, outline {b:.2f}:1")
+    w = min(worst)
+    print(f"  the least apart: {tuple(bpal[w[3]])}, fill {w[1]:.2f}:1, outline {w[2]:.2f}:1"
+          f" (the better of the two {w[0]:.2f}:1); the fill's least {min(x[1] for x in worst):.2f}:1")
+
+
+def body_dots(frame_idx, frame_parts, light):
+    ys, xs = np.nonzero((frame_idx == light) & (frame_parts == 4))
+    return np.stack([xs + 0.5, ys + 0.5], 1)
+
+
+def highlights_stay(res, parts, frames):
+    """The share of the light dots on the body that are found again in the next frame where the
+    body carried them: on that very pixel, and within a pixel of it. The body's place is given by
+    its chest, spine and length."""
+    strip_idx = np.asarray(load_bmp(os.path.join(res, "frame_strip.bmp")))
+    light = 5 * 36 + 3 * 6 + 1
+    out = []
+    for k in range(FRAMES):
+        nk = (k + 1) % FRAMES
+        a = body_dots(strip_idx[k * FRAME_H:(k + 1) * FRAME_H], parts[k * FRAME_H:(k + 1) * FRAME_H], light)
+        nxt = strip_idx[nk * FRAME_H:(nk + 1) * FRAME_H] == light
+        fa, fb = frames[k], frames[nk]
+        def axes(f):
+            t = np.radians(f["spine"])
+            return np.array([np.cos(t), -np.sin(t)]), np.array([-np.sin(t), -np.cos(t)])
+        fwd_a, up_a = axes(fa)
+        fwd_b, up_b = axes(fb)
+        d = a - fa["chest"]
+        u, v = d @ fwd_a / fa["length"], d @ up_a
+        p = fb["chest"] + np.outer(u * fb["length"], fwd_b) + np.outer(v, up_b)
+        near = np.zeros_like(nxt)
+        for dy in (-1, 0, 1):
+            for dx in (-1, 0, 1):
+                near |= np.roll(np.roll(nxt, dy, 0), dx, 1)
+        kept = exact = 0
+        for x, y in p:
+            xi, yi = int(np.floor(x)), int(np.floor(y))
+            inside = 0 <= yi < FRAME_H and 0 <= xi < FRAME_W
+            kept += bool(inside and near[yi, xi])
+            exact += bool(inside and nxt[yi, xi])
+        out.append((k, nk, len(a), exact / max(len(a), 1), kept / max(len(a), 1)))
+    return out
+
+
+THEME_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
+def hue_of(rgb):
+    """Hue in degrees, saturation and value of an (..., 3) array of 0-255 colours."""
+    c = rgb.astype(np.float64) / 255
+    top, low = c.max(-1), c.min(-1)
+    span = np.maximum(top - low, 1e-9)
+    r, g, b = c[..., 0], c[..., 1], c[..., 2]
+    hue = np.where(top == r, (g - b) / span % 6, np.where(top == g, (b - r) / span + 2, (r - g) / span + 4)) * 60
+    return hue, span / np.maximum(top, 1e-9), top
+
+
+def checker_blocks(idx):
+    """3 x 3 blocks in which two colours alternate as on a checkerboard."""
+    h, w = idx.shape
+    n = 0
+    for y in range(h - 2):
+        for x in range(w - 2):
+            a, b = idx[y, x], idx[y, x + 1]
+            if a == b:
+                continue
+            blk = idx[y:y + 3, x:x + 3]
+            want = np.where((np.add.outer(np.arange(3), np.arange(3)) % 2) == 0, a, b)
+            n += bool((blk == want).all())
+    return n
+
+
+def icon_figures(res, icons_dir):
+    """The icon as a desktop shows it: the 16-colour resource's head seen from arm's length
+    (each pixel the mean of the 5 x 5 around it), and each theme size's share of orange."""
+    ico = Image.open(os.path.join(res, "vintalume.ico"))
+    ico.size = (32, 32)
+    rgb = np.asarray(ico.convert("RGB")).astype(np.int32)
+    idx = rgb[..., 0] * 65536 + rgb[..., 1] * 256 + rgb[..., 2]
+    pad = np.pad(rgb.astype(np.float64), ((2, 2), (2, 2), (0, 0)), mode="edge")
+    far = sum(pad[dy:dy + 32, dx:dx + 32] for dy in range(5) for dx in range(5)) / 25
+    hue, sat, val = hue_of(far)
+    # The head: where the picture is neither the badge's colours nor dark outline.
+    badge = {tuple(rgb[0, 0]), tuple(rgb[16, 1])}
+    head = np.array([[tuple(rgb[y, x]) not in badge and rgb[y, x].max() > 100 for x in range(32)] for y in range(32)])
+    core = head.copy()
+    core[:, :] = False
+    core[8:24, 8:26] = head[8:24, 8:26]
+    mean = far[core].mean(0)
+    mh, ms, mv = hue_of(mean)
+    print(f"icon resource (32 x 32, 16 colours): {checker_blocks(idx)} checkerboard 3 x 3 blocks;"
+          f" the head from arm's length: mean RGB {mean.round().astype(int).tolist()}, hue {float(mh):.0f} degrees,"
+          f" saturation {float(ms):.2f}")
+    print("theme icons (share of opaque pixels in saturated orange, hue 15-45; corners; checkerboard blocks"
+          " of 1, 2 and 4 pixel squares):")
+    for n in THEME_SIZES:
+        path = os.path.join(icons_dir, f"{n}x{n}.png")
+        if not os.path.exists(path):
+            print(f"  {n} x {n}: missing")
+            continue
+        png = Image.open(path)
+        a = np.asarray(png.convert("RGBA")).astype(np.int32)
+        opaque = a[..., 3] == 255
+        hu, sa, va = hue_of(a[..., :3])
+        orange = opaque & (va > 0.5) & (sa > 0.6) & (hu >= 15) & (hu <= 45)
+        red = opaque & (va > 0.5) & (sa > 0.6) & ((hu < 10) | (hu > 350))
+        corners = a[[0, 0, -1, -1], [0, -1, 0, -1], 3]
+        cidx = a[..., 0] * 65536 + a[..., 1] * 256 + a[..., 2]
+        print(f"  {n} x {n}: {png.mode}, {len(np.unique(cidx[opaque]))} colours, orange {100 * orange.sum() / max(opaque.sum(), 1):.0f} %,"
+              f" pure red {100 * red.sum() / max(opaque.sum(), 1):.0f} %, corners alpha {corners.tolist()},"
+              f" checkerboard blocks {[checker_blocks(cidx[k // 2::k, k // 2::k]) for k in (1, 2, 4)]}")
+
+
 def main():
     ap = argparse.ArgumentParser()
     here = os.path.dirname(os.path.abspath(__file__))
@@ -311,6 +590,11 @@ def main():
     ap.add_argument("--ticks", help="write a strip of 14 consecutive ticks here")
     ap.add_argument("--first-tick", type=int, default=1)
     ap.add_argument("--spectrogram", help="write a spectrogram of the loop here")
+    ap.add_argument("--spectrogram-beside", metavar="WAV", help="and one of this clip beside it")
+    ap.add_argument("--icon-sheet", help="write the icon's sizes side by side here")
+    ap.add_argument("--icons", help="the theme icons' folder (default: RES/icons)")
+    ap.add_argument("--describe", help="a folder with the generator's --describe output for these assets"
+                    " (default: run the generator of build/native)")
     args = ap.parse_args()
     res = args.res
 
@@ -356,9 +640,53 @@ def main():
         g = enclosed_gaps(fig)
         print(f"  frame {k}: {g if g else 'none'}")
 
+    desc = args.describe
+    if not desc:
+        generator = os.path.join(here, "..", "build", "native", "res", "generator", "vl_asset_generator")
+        desc = describe(res, generator, tempfile.mkdtemp(prefix="art-check-"))
+    parts = np.asarray(Image.open(os.path.join(desc, "parts.pgm")))
+    skeleton = read_skeleton(os.path.join(desc, "skeleton.txt"))
+    strip_idx = np.asarray(load_bmp(os.path.join(res, "frame_strip.bmp")))
+    dark = [solid_dark(strip_idx[k * FRAME_H:(k + 1) * FRAME_H]) for k in range(FRAMES)]
+    print("solid dark patches (outline-colour pixels with all four neighbours dark), per frame: "
+          + ", ".join(map(str, dark)) + "; change between frames: "
+          + ", ".join(str(abs(dark[(k + 1) % FRAMES] - dark[k])) for k in range(FRAMES))
+          + f"; largest change {max(abs(dark[(k + 1) % FRAMES] - dark[k]) for k in range(FRAMES))}")
+    print("paw moves between frames (pixels; a paw on the ground moves 20 back with it):")
+    moves = []
+    for k in range(FRAMES):
+        nk = (k + 1) % FRAMES
+        row = []
+        for name in LEGS:
+            m = float(np.linalg.norm(skeleton[nk][name][1][3] - skeleton[k][name][1][3]))
+            row.append(f"{name} {m:.0f}")
+            moves.append((m, k, name))
+        print(f"  {k} -> {nk}: " + ", ".join(row))
+    m = max(moves)
+    print(f"  largest: {m[0]:.0f} ({m[2]}, frame {m[1]} -> {(m[1] + 1) % FRAMES})")
+    print("joints (inside angle in degrees, and the side of the limb's line the joint points to):")
+    faults = joint_report(skeleton)
+    print("  joints bending the wrong way: " + ("; ".join(faults) if faults else "none"))
+    far_leg_contrast(res, parts)
+    stays = highlights_stay(res, parts, skeleton)
+    print("light dots on the body found again where the body carries them in the next frame"
+          " (on the pixel, and within a pixel in brackets): "
+          + ", ".join(f"{k}->{nk} {100 * exact:.0f} % of {n} ({100 * near:.0f} %)" for k, nk, n, exact, near in stays))
+
+    icon_figures(res, args.icons or os.path.join(res, "icons"))
     data, rate = sound_figures(os.path.join(res, "loop.wav"))
     if args.spectrogram:
-        spectrogram(data.astype(np.float64) - 128, rate, args.spectrogram)
+        now = spectrogram(data.astype(np.float64) - 128, rate, "res/loop.wav")
+        if args.spectrogram_beside:
+            old, old_rate = read_clip(args.spectrogram_beside)
+            before = spectrogram(old, old_rate, os.path.basename(args.spectrogram_beside))
+            both = Image.new("RGB", (now.width + before.width, max(now.height, before.height)), (24, 24, 24))
+            both.paste(now, (0, 0))
+            both.paste(before, (now.width, 0))
+            now = both
+        now.save(args.spectrogram)
+    if args.icon_sheet:
+        icon_sheet(res, args.icons or os.path.join(res, "icons"), args.icon_sheet)
     if args.ticks:
         frames = [compose(res, t) for t in range(args.first_tick, args.first_tick + 14)]
         rows = [np.hstack(frames[i:i + 7]) for i in (0, 7)]

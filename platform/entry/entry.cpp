@@ -7,6 +7,7 @@
 
 #include "vl/backend.h"
 #include "vl/resources.h"
+#include "vl/sdl.h"
 #include "vl/win32.h"
 
 namespace {

@@ -4,7 +4,6 @@
 
 #include "base/bytes.h"
 #include "formats/dib.h"
-#include "vl/resources.h"
 
 namespace vl {
 namespace {
@@ -96,21 +95,6 @@ std::optional<IconPicture> read_icon_image(std::span<const std::byte> image)
         }
     }
     return pic;
-}
-
-std::optional<IconPicture> load_icon_picture(HMODULE module, LPCSTR group_name, std::int32_t size)
-{
-    const ResourceEntry* group = find_resource(module, kRtGroupIcon, ResourceName::from_api(group_name));
-    if (group == nullptr)
-        return std::nullopt;
-    const std::optional<std::vector<IconDirEntry>> entries = read_icon_group(group->bytes);
-    if (!entries)
-        return std::nullopt;
-    const IconDirEntry& chosen = choose_icon(*entries, size);
-    const ResourceEntry* image = find_resource(module, kRtIcon, chosen.id);
-    if (image == nullptr)
-        return std::nullopt;
-    return read_icon_image(image->bytes);
 }
 
 }  // namespace vl

@@ -41,8 +41,4 @@ struct IconPicture {
 // any alpha uses that instead). Empty for truncated or inconsistent data.
 std::optional<IconPicture> read_icon_image(std::span<const std::byte> image);
 
-// Looks the group up in `module`, picks the image nearest `size` and decodes
-// it. Empty when the module lacks the group or its image, or either is bad.
-std::optional<IconPicture> load_icon_picture(HMODULE module, LPCSTR group_name, std::int32_t size);
-
 }  // namespace vl

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/icon_resource.h"
+#include "user/icon_lookup.h"
 #include "vl/resources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/streamed_copy.h"
+
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define VL_RASTER_AVX2 1
 #include <immintrin.h>

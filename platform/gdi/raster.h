@@ -15,7 +15,6 @@
 
 #include "gdi/changed_region.h"
 #include "gdi/surface.h"
-#include "vl/backend.h"  // copy_streamed
 
 namespace vl::raster {
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "base/lasting.h"
-#include "mm/sound.h"
+#include "mm/sound_service.h"
 #include "user/window_manager.h"
 #include "vl/backend.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/icon_resource.h"
+#include "user/icon_lookup.h"
 #include "resource_fixtures.h"
 #include "vl/resources.h"
 

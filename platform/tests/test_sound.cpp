@@ -9,7 +9,7 @@
 
 #include "vl/backend.h"
 #include "resource_fixtures.h"
-#include "mm/sound.h"
+#include "mm/ding.h"
 #include "vl/resources.h"
 #include "vl/win32.h"
 #include "formats/wave.h"

@@ -106,5 +106,69 @@ TEST_P(EnlargeRow, RepeatsEachPixelFactorTimesAndWritesNoMore)
 INSTANTIATE_TEST_SUITE_P(, EnlargeRow, testing::Values(1, 2, 3, 4),
                          [](const auto& info) { return "Factor" + std::to_string(info.param); });
 
+// A 4 x 4 icon whose pixel at (x, y) is 0xFF0000yx: each output pixel names
+// the source pixel it came from.
+std::vector<std::uint32_t> numbered_icon()
+{
+    std::vector<std::uint32_t> px(16);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            px[y * 4 + x] = 0xFF000000u | static_cast<std::uint32_t>(y << 4 | x);
+    return px;
+}
+
+struct IconSizeCase {
+    const char* name;
+    int size;
+    // The source pixel of the output's (x, y): (from(x), from(y)) in the icon.
+    int (*from)(int);
+};
+
+class IconSize : public testing::TestWithParam<IconSizeCase> {};
+
+TEST_P(IconSize, TakesEachPixelFromOneOfTheIcon)
+{
+    const IconSizeCase& c = GetParam();
+    const std::vector<std::uint32_t> icon = numbered_icon();
+    // Asked with the halved size, which a size no multiple of 4 may come from.
+    const int sizes[] = {2, c.size};
+    const std::vector<SizedIcon> got = icon_sizes(icon, 4, sizes);
+    ASSERT_EQ(got.size(), 2u);
+    const SizedIcon& sized = got[1];
+    ASSERT_EQ(sized.size, c.size);
+    ASSERT_EQ(sized.pixels.size(), static_cast<std::size_t>(c.size * c.size));
+    for (int y = 0; y < c.size; ++y)
+        for (int x = 0; x < c.size; ++x)
+            EXPECT_EQ(sized.pixels[y * c.size + x], icon[c.from(y) * 4 + c.from(x)]) << x << ", " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , IconSize,
+    testing::Values(IconSizeCase{"AsItIs", 4, [](int v) { return v; }},
+                    // The pixel under each 2 x 2 block's middle: its bottom right.
+                    IconSizeCase{"HalvedFromTheBlocksMiddles", 2, [](int v) { return 2 * v + 1; }},
+                    IconSizeCase{"QuarteredToOnePixel", 1, [](int v) { return 2 + 0 * v; }},
+                    IconSizeCase{"Doubled", 8, [](int v) { return v / 2; }},
+                    // 6 is no multiple of 4: the halved icon enlarged 3 times.
+                    IconSizeCase{"ThriceTheHalved", 6, [](int v) { return 2 * (v / 3) + 1; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IconSizes, LeaveOutWhatNoWholeFactorReachesAndKeepTheOrderAsked)
+{
+    const std::vector<std::uint32_t> icon = numbered_icon();
+    const int sizes[] = {4, 3, 16, 5, 2, 6};
+    std::vector<int> got;
+    for (const SizedIcon& s : icon_sizes(icon, 4, sizes))
+        got.push_back(s.size);
+    EXPECT_EQ(got, (std::vector<int>{4, 16, 2, 6}));
+}
+
+TEST(IconSizes, NoneFromTooFewPixels)
+{
+    const std::vector<std::uint32_t> icon(15, 0xFFFFFFFF);
+    const int sizes[] = {4, 8};
+    EXPECT_TRUE(icon_sizes(icon, 4, sizes).empty());
+}
+
 }  // namespace
 }  // namespace vl::sdl

@@ -7,6 +7,7 @@
 
 #include "base/handles.h"
 #include "formats/icon_resource.h"
+#include "user/icon_lookup.h"
 #include "vl/resources.h"
 #include "user/window_manager.h"
 

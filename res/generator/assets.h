@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "image.h"
@@ -26,6 +27,12 @@ inline constexpr int kFigureRight = 262;
 struct Strip {
     Image pixels;             // 320 x 1400, frame 0 on top, white around the figures
     std::vector<bool> figure; // the same size: true where the mask is black
+    // How the figures were drawn, for tools/art_check.py: the part each pixel
+    // belongs to (0 none, 1 far hind, 2 far fore, 3 tail, 4 body, 5 tongue,
+    // 6 ear, 7 near hind, 8 near fore, 9 a closed gap's shadow), and one line a
+    // frame of the skeleton (see describe_skeleton in dog.cpp).
+    Image parts;
+    std::vector<std::string> skeleton;
 };
 
 Palette strip_palette();
@@ -35,5 +42,9 @@ Strip draw_strip();
 Image draw_backdrop();
 std::vector<std::uint8_t> synthesize_loop();
 Image draw_icon();  // 32 x 32, indices into the standard 16 colours
+
+// The icon theme's sizes, each drawn for its size.
+inline constexpr int kThemeIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+RgbaImage draw_theme_icon(int size);
 
 }  // namespace gen

@@ -1,15 +1,18 @@
 # Runs the generator into a fresh directory and compares every file it writes
 # with the committed one, byte for byte: it must write the assets of
-# res/assets.cmake and nothing else.
+# res/assets.cmake and the icon theme's sizes, and nothing else.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../assets.cmake)
 vl_assets(names NAMES)
+foreach(size IN LISTS VL_THEME_ICON_SIZES)
+  list(APPEND names icons/${size}x${size}.png)
+endforeach()
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${GENERATOR} ${OUT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the generator failed: ${rc}")
 endif()
-file(GLOB written RELATIVE ${OUT} ${OUT}/*)
+file(GLOB_RECURSE written LIST_DIRECTORIES false RELATIVE ${OUT} ${OUT}/*)
 list(SORT written)
 set(listed ${names})
 list(SORT listed)

@@ -4,6 +4,8 @@
 // a paw on the ground stays put on it from frame to frame. Then the figure is
 // shaded, its small holes closed, and outlined.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -21,10 +23,12 @@ constexpr std::uint8_t kNose = cube(0, 0, 0);
 constexpr std::uint8_t kOrange = cube(4, 2, 0);
 constexpr std::uint8_t kOrangeLight = cube(5, 3, 1);
 constexpr std::uint8_t kOrangeShade = cube(3, 1, 0);
-// The far legs well darker than the boards behind them, so they read as legs in shadow.
-constexpr std::uint8_t kBrown = cube(1, 0, 0);
-constexpr std::uint8_t kBrownLight = cube(2, 1, 0);
-constexpr std::uint8_t kBrownDark = cube(0, 0, 0);
+// The far legs darker than the near ones, as legs in shadow, but apart from the
+// fence behind them: the fill stands off the dark post and gaps, the outline off
+// the boards and the ground.
+constexpr std::uint8_t kBrown = cube(2, 1, 0);
+constexpr std::uint8_t kBrownLight = cube(3, 1, 0);
+constexpr std::uint8_t kBrownDark = cube(1, 1, 0);
 constexpr std::uint8_t kMouth = cube(1, 0, 0);
 constexpr std::uint8_t kTonguePink = cube(5, 2, 2);
 constexpr std::uint8_t kTongueDark = cube(4, 1, 1);
@@ -79,7 +83,7 @@ constexpr Leg kDown{};  // a leg whose paw is on the ground: see kContacts
 constexpr std::array<Pose, kFrameCount> kPoses = {{
     // 0: extended suspension, the flattest and longest; head low, ear blown back.
     {{178, 73}, -1, 0.0, 62, 12, 64, 4, 3,
-     {{236, 96}, 95, -1}, {{206, 116}, 70, -1}, {{56, 100}, -100, 1}, {{84, 110}, -90, 1}},
+     {{236, 96}, 95, -1}, {{206, 116}, 70, -1}, {{48, 102}, -66, 1}, {{58, 110}, -62, 1}},
     // 1: the trailing fore foot down and angled back, the lead one still reaching ahead;
     //    hind legs swinging forward, bent at the hock.
     {{176, 80}, -4, 0.25, 64, 8, 50, 8, 5,
@@ -89,7 +93,7 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
      kDown, kDown, {{128, 122}, -20, 1}, {{138, 120}, -10, 1}},
     // 3: gathered suspension: forelegs folded back, hind feet reaching past them.
     {{178, 74}, 5, 1.0, 60, 0, 26, 22, 9,
-     {{158, 107}, -125, 1}, {{145, 103}, -135, 1}, {{172, 128}, 35, 1}, {{178, 127}, 40, 1}},
+     {{158, 107}, -125, -1}, {{145, 103}, -135, -1}, {{172, 128}, 35, 1}, {{178, 127}, 40, 1}},
     // 4: the trailing hind foot lands well forward; forelegs swinging forward, bent.
     {{176, 78}, 7, 0.75, 60, 2, 28, 18, 8,
      {{174, 124}, -80, -1}, {{162, 116}, -100, -1}, kDown, {{160, 130}, 20, 1}},
@@ -98,12 +102,12 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
      {{200, 122}, 40, -1}, {{192, 126}, 20, -1}, kDown, kDown},
     // 6: push-off on the lead hind; the trailing one stretched behind, forelegs reaching far forward.
     {{184, 75}, 0, 0.15, 62, 10, 54, 6, 4,
-     {{228, 106}, 80, -1}, {{222, 118}, 60, -1}, {{90, 118}, -80, 1}, kDown},
+     {{228, 106}, 80, -1}, {{222, 118}, 60, -1}, {{90, 118}, -50, 1}, kDown},
 }};
 
 constexpr Contact kContacts[] = {
-    {kLimbFarFore, 1, 2, 178, -14, -30},
-    {kLimbNearFore, 2, 1, 190, 6, 0},
+    {kLimbFarFore, 1, 2, 178, 16, -24},
+    {kLimbNearFore, 2, 1, 190, 34, 0},
     {kLimbNearHind, 4, 2, 142, 24, -6},
     {kLimbFarHind, 5, 2, 138, 24, -12},
 };
@@ -119,7 +123,7 @@ const Contact* planted(Limb limb, int k)
 
 // Drawing layers, back to front. Where a layer lies over an earlier one its
 // edge is outlined (an inner contour), unless the pixel is marked as joining.
-enum Layer : std::int8_t { kNone = -1, kFarHind, kFarFore, kTail, kBody, kTongue, kEar, kNearHind, kNearFore };
+enum Layer : std::int8_t { kNone = -1, kFarHind, kFarFore, kTail, kBody, kTongue, kEar, kNearHind, kNearFore, kGapShade };
 
 constexpr double kNever = -1e9;  // a "joins above this row" that no pixel meets
 
@@ -187,8 +191,12 @@ Vec solve_joint(Vec root, Vec end, double l1, double l2, double bend)
 // One leg: three tapered segments and a paw at the end, the upper two solved
 // to reach the paw: where the pose holds it, or on the ground for a planted
 // leg. With `joins`, the top of the leg merges into the body.
-void draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, int k, bool hind, Layer l,
-              std::uint8_t c, bool joins)
+struct Joints {
+    Vec at[4];  // the root (shoulder or hip), the middle joint, the lowest joint, the paw
+};
+
+Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, int k, bool hind, Layer l,
+                std::uint8_t c, bool joins)
 {
     const double len[3] = {hind ? 27.0 : 25.0, hind ? 27.0 : 26.0, hind ? 16.0 : 11.0};
     const double rad[4] = {hind ? 10.0 : 7.0, hind ? 5.0 : 4.6, 3.7, 3.5};
@@ -220,6 +228,7 @@ void draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, int 
     }
     // The paw: toes spread along the sole, ahead of the last segment's end.
     cv.fill(Ellipse{joint[3] + toe_dir * 2.0, 5.6, 3.6, degrees_of(toe_dir)}, l, c);
+    return {{joint[0], joint[1], joint[2], joint[3]}};
 }
 
 void draw_tail(Canvas& cv, const Frame& f, const Pose& pose)
@@ -280,11 +289,31 @@ Head draw_head(Canvas& cv, const Frame& f, const Pose& pose)
     return h;
 }
 
+// The light hairs on the body: points fixed on it, placed on the body's own
+// grid (along the spine, stretched with it, and across it), so that from frame
+// to frame they travel with the body instead of staying on the screen.
+std::vector<bool> hairs_on_body(const Frame& f)
+{
+    std::vector<bool> hairs(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, false);
+    const double along = length(f.chest - f.hip) / 72.0;
+    for (int i = -90; i <= 8; ++i)
+        for (int j = -40; j <= 36; ++j) {
+            if (hash2(static_cast<std::uint32_t>(i + 1000), static_cast<std::uint32_t>(j + 1000), 77) % 5 != 0)
+                continue;
+            const Vec p = f.chest + f.forward * ((i + 0.5) * along) + f.up * (j + 0.5);
+            const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+            if (x >= 0 && y >= 0 && x < kFrameWidth && y < kFrameHeight)
+                hairs[static_cast<std::size_t>(y) * kFrameWidth + x] = true;
+        }
+    return hairs;
+}
+
 // Shading, stipple and outline need the whole silhouette, so they come last.
-void finish(Canvas& cv, double leg_shade_below)
+void finish(Canvas& cv, const Frame& f, double leg_shade_below)
 {
     Image& img = cv.colour;
     auto in = [&](int x, int y) { return cv.at(x, y) != kNone; };
+    const std::vector<bool> hairs = hairs_on_body(f);
     std::vector<std::uint8_t> out = img.pixels;
     static constexpr int kNeighbours[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     for (int y = 0; y < kFrameHeight; ++y)
@@ -302,7 +331,7 @@ void finish(Canvas& cv, double leg_shade_below)
                     c = kOrangeShade;
                 else if (leg && !in(x - 2, y) && y > leg_shade_below)
                     c = kOrangeShade;
-                else if (lit < 9 && (x + y) % 2 == 0 && hash2(x, y, 77) % (lit < 2 ? 2u : 4u) == 0)
+                else if (l == kBody && lit < 9 && hairs[static_cast<std::size_t>(y) * kFrameWidth + x])
                     c = kOrangeLight;
             } else if (c == kBrown) {
                 if (!in(x, y + 2) || !in(x - 2, y))
@@ -391,7 +420,7 @@ void fill_small_gaps(Canvas& cv)
             }
             if (!open)
                 for (const auto& [cx, cy] : cells)
-                    cv.paint(cx, cy, kFarHind, kBrownDark);
+                    cv.paint(cx, cy, kGapShade, kBrownDark);
         }
 }
 
@@ -410,7 +439,27 @@ void draw_face(Canvas& cv, const Head& h, const Pose& pose)
         img.set(ex + dx, ey - 2, kOrangeShade);  // the brow
 }
 
-void draw_pose(Canvas& cv, const Pose& pose, int k)
+// One frame's skeleton as text: the chest, the spine's direction (degrees above
+// +x) and length, and each leg's four joints with whether it is on the ground.
+std::string describe_skeleton(int k, const Frame& f, const Joints (&legs)[4], const bool (&down)[4])
+{
+    static constexpr const char* kNames[4] = {"far_hind", "far_fore", "near_hind", "near_fore"};
+    auto num = [](double v) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.2f", v);
+        return std::string(b);
+    };
+    std::string s = "frame " + std::to_string(k) + " chest " + num(f.chest.x) + " " + num(f.chest.y) + " spine " +
+                    num(degrees_of(f.forward)) + " " + num(length(f.chest - f.hip));
+    for (int i = 0; i < 4; ++i) {
+        s += std::string(" ") + kNames[i] + (down[i] ? " down" : " air");
+        for (const Vec& j : legs[i].at)
+            s += " " + num(j.x) + " " + num(j.y);
+    }
+    return s;
+}
+
+std::string draw_pose(Canvas& cv, const Pose& pose, int k)
 {
     Frame f;
     f.forward = from_forward(pose.spine);
@@ -424,16 +473,20 @@ void draw_pose(Canvas& cv, const Pose& pose, int k)
     const Vec far_side{3.0, -2.0};
 
     // Far side first, in dark brown.
-    draw_leg(cv, hip_joint + far_side, pose.far_hind, planted(kLimbFarHind, k), k, true, kFarHind, kBrown, false);
-    draw_leg(cv, shoulder + far_side, pose.far_fore, planted(kLimbFarFore, k), k, false, kFarFore, kBrown, false);
+    Joints legs[4];
+    const bool down[4] = {planted(kLimbFarHind, k) != nullptr, planted(kLimbFarFore, k) != nullptr,
+                          planted(kLimbNearHind, k) != nullptr, planted(kLimbNearFore, k) != nullptr};
+    legs[0] = draw_leg(cv, hip_joint + far_side, pose.far_hind, planted(kLimbFarHind, k), k, true, kFarHind, kBrown, false);
+    legs[1] = draw_leg(cv, shoulder + far_side, pose.far_fore, planted(kLimbFarFore, k), k, false, kFarFore, kBrown, false);
     draw_tail(cv, f, pose);
     draw_torso(cv, f, pose);
     const Head head = draw_head(cv, f, pose);
     // Near side over the body.
-    draw_leg(cv, hip_joint, pose.near_hind, planted(kLimbNearHind, k), k, true, kNearHind, kOrange, true);
-    draw_leg(cv, shoulder, pose.near_fore, planted(kLimbNearFore, k), k, false, kNearFore, kOrange, true);
-    finish(cv, shoulder.y + 8.0);
+    legs[2] = draw_leg(cv, hip_joint, pose.near_hind, planted(kLimbNearHind, k), k, true, kNearHind, kOrange, true);
+    legs[3] = draw_leg(cv, shoulder, pose.near_fore, planted(kLimbNearFore, k), k, false, kNearFore, kOrange, true);
+    finish(cv, f, shoulder.y + 8.0);
     draw_face(cv, head, pose);
+    return describe_skeleton(k, f, legs, down);
 }
 
 }  // namespace
@@ -441,11 +494,12 @@ void draw_pose(Canvas& cv, const Pose& pose, int k)
 Strip draw_strip()
 {
     Strip strip{Image(kFrameWidth, kFrameHeight * kFrameCount, kWhite),
-                std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight * kFrameCount, false)};
+                std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight * kFrameCount, false),
+                Image(kFrameWidth, kFrameHeight * kFrameCount, 0), {}};
     std::string misplaced;
     for (int k = 0; k < kFrameCount; ++k) {
         Canvas cv;
-        draw_pose(cv, kPoses[k], k);
+        strip.skeleton.push_back(draw_pose(cv, kPoses[k], k));
         fill_small_gaps(cv);
         int lowest = -1, top = kFrameHeight, left = kFrameWidth, right = -1;
         for (int y = 0; y < kFrameHeight; ++y)
@@ -464,6 +518,7 @@ Strip draw_strip()
             for (int x = 0; x < kFrameWidth; ++x) {
                 const int dy = k * kFrameHeight + y;
                 strip.pixels.at(x, dy) = cv.colour.at(x, y);
+                strip.parts.at(x, dy) = static_cast<std::uint8_t>(cv.at(x, y) + 1);
                 strip.figure[static_cast<std::size_t>(dy) * kFrameWidth + x] =
                     cv.at(x, y) != kNone || cv.colour.at(x, y) != kWhite;
             }

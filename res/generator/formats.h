@@ -26,4 +26,7 @@ Bytes encode_wav8(std::span<const std::uint8_t> samples, std::uint32_t rate);
 // its AND mask all zero (every pixel opaque). `pixels` are palette indices 0..15.
 Bytes encode_ico16(const Image& pixels);
 
+// A PNG file: 8-bit RGBA, not interlaced, the same bytes on every machine.
+Bytes encode_png(const RgbaImage& image);
+
 }  // namespace gen

@@ -1,8 +1,20 @@
 // The program's icon: the dog's head in profile, facing right, on a round
-// badge. Big simple shapes so that it still reads at 16 x 16. Every pixel is
-// opaque, so the corners take the badge's colour rather than showing as a white
-// square on a coloured caption bar; the dog's orange, which the 16 colours lack,
-// is red and yellow in a checkerboard.
+// badge. One set of shapes, in a design space of 32 x 32 units, is drawn for
+// each size on its own: at 16 and 24 pixels only the head's silhouette, the ear,
+// the eye and the nose, with a one-pixel outline; from 32 pixels the mouth and
+// the tongue; from 48 the shading, the eye's glint and the badge's bevel; at 128
+// and 256 a stipple of lighter hairs. Each size is drawn from the shapes, never
+// from another size.
+//
+// The 16-colour resource has no orange: its fur is yellow, shaded with red and,
+// deepest, olive, in areas rather than a checkerboard, so that the head reads as
+// orange at arm's length. Every pixel of it is opaque, so its corners take the
+// badge's colour rather than showing as a white square on a coloured caption bar.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "assets.h"
 #include "shapes.h"
 
@@ -10,56 +22,296 @@ namespace gen {
 namespace {
 
 // The standard 16 colours, by their place in the palette.
-enum Colour : std::uint8_t {
+enum Colour16 : std::uint8_t {
     kBlack, kDarkRed, kDarkGreen, kOlive, kNavy, kPurple, kTeal, kSilver,
     kGrey, kRed, kGreen, kYellow, kBlue, kMagenta, kCyan, kWhite16
 };
 
+// What a point of the icon shows, front to back.
+enum Part {
+    kOutside,
+    kBadge,
+    kRim,
+    kFur,
+    kFurLight,
+    kFurShade,
+    kFurDeep,   // under the jaw and the back of the neck
+    kEar,
+    kEarShade,
+    kMouth,
+    kTongue,
+    kTongueShade,
+    kNose,
+    kEye,
+    kGlint,
+    kLine,      // the outline
+};
+
+// How much of the drawing a size carries.
+struct Detail {
+    bool mouth;    // the open mouth and the tongue
+    bool shading;  // light and shade on the fur, the badge's bevel, the eye's glint
+    bool stipple;  // lighter hairs over the fur
+    // Shade below a line across the head, lit from above and in front, instead
+    // of along the undersides: for a palette that must mix its orange.
+    bool terminator = false;
+};
+
+Detail detail_for(int size)
+{
+    return {size >= 32, size >= 48, size >= 128};
+}
+
+// The head in design units (32 x 32, y down).
+struct Head {
+    Ellipse badge{{16, 16}, 15.6, 15.6};
+    Ellipse skull{{13.6, 13.4}, 8.2, 7.4, 8};
+    Capsule muzzle{{17.0, 15.0}, {25.6, 16.4}, 4.9, 3.7};
+    Capsule jaw{{15.5, 20.0}, {23.4, 21.4}, 2.7, 1.9};
+    Capsule neck{{11.2, 19.0}, {9.0, 31.0}, 6.6, 8.8};
+    Ellipse ear{{8.6, 16.8}, 7.4, 3.5, 100};
+    Ellipse nose{{27.6, 15.0}, 2.4, 2.0, -8};
+    Capsule mouth{{17.5, 19.6}, {25.0, 19.6}, 1.1, 0.8};
+    Capsule tongue{{20.6, 21.0}, {21.4, 25.2}, 1.7, 1.9};
+    Vec eye{18.6, 11.8};
+
+    double fur(Vec p) const { return std::min({skull.depth(p), muzzle.depth(p), jaw.depth(p), neck.depth(p)}); }
+};
+
+// The head as drawn at `size` pixels: on the smallest sizes the skull is a
+// little fuller and the eye lower, so that a whole pixel of fur shows above it.
+Head head_for(int size)
+{
+    Head h;
+    if (size <= 24) {
+        h.skull = {{13.6, 13.6}, 8.6, 7.8, 8};
+        h.eye = {18.4, 12.7};
+    }
+    return h;
+}
+
+// The part at point `p` (design units) of an icon whose pixel is `unit` design
+// units wide: outlines and small features keep a size in pixels, not in units.
+// With `line` 0 no outline is drawn here (the small sizes draw theirs by pixels).
+Part part_at(const Head& h, Vec p, double unit, const Detail& d, double line)
+{
+    const double inside_badge = h.badge.depth(p);
+    if (inside_badge > 0)
+        return kOutside;
+    // The rim, and nothing of the head over it; drawn by pixels on the small sizes.
+    const double rim = line > 0 ? std::max(unit * 1.2, 1.0) : unit * 0.9;
+    if (inside_badge > -rim)
+        return line > 0 ? kRim : kBadge;
+    Part part = kBadge;
+
+    if (d.mouth) {
+        const double t = h.tongue.depth(p);
+        if (t <= 0)
+            part = t > -line ? kLine : (d.shading && p.x > 21.2 ? kTongueShade : kTongue);
+    }
+    const double fur = h.fur(p);
+    if (fur <= 0) {
+        if (fur > -line) {
+            part = kLine;
+        } else {
+            part = kFur;
+            // The neck below the head in shade, deepest at its back and under the jaw.
+            const bool neck = h.neck.depth(p) <= 0 && h.skull.depth(p) > 0 && h.jaw.depth(p) > 0 && h.muzzle.depth(p) > 0;
+            const bool deep = neck && (p.x < 8.4 || h.jaw.depth(p + Vec{0, -2.2}) <= 0 || h.skull.depth(p + Vec{1.2, -1.6}) <= 0);
+            if (d.shading) {
+                const Vec up{0, -2.2}, down{0, 2.0};
+                if (deep)
+                    part = kFurDeep;
+                else if (neck)
+                    part = kFurShade;
+                else if (d.terminator)
+                    part = p.y > 15.4 + 0.18 * (p.x - 16.0) ? kFurShade : kFur;
+                else if (h.fur(p + down) > 0 || (h.jaw.depth(p) <= 0 && h.muzzle.depth(p) > 0))
+                    part = kFurShade;
+                else if (h.fur(p + up) > 0)
+                    part = kFurLight;
+            } else if (neck) {
+                part = kFurShade;
+            }
+            if (d.mouth && h.mouth.depth(p) <= 0 && h.muzzle.depth(p + Vec{0, -1.0}) <= 0)
+                part = h.mouth.depth(p) > -line * 0.6 ? kLine : kMouth;
+        }
+    }
+    const double ear = h.ear.depth(p);
+    if (ear <= 0)
+        part = ear > -line ? kLine : (d.shading && h.ear.depth(p + Vec{-1.6, 0}) > 0 ? kEarShade : kEar);
+    const double nose = h.nose.depth(p);
+    if (nose <= 0)
+        part = d.shading && length(p - (h.nose.c + Vec{-0.6, -0.8})) < 0.7 ? kGlint : kNose;
+    // The eye keeps at least a pixel; from 48 it has a glint.
+    const double eye_r = std::max(1.15, unit * 0.75);
+    if (line > 0 && length(p - h.eye) <= eye_r)
+        part = d.shading && length(p - (h.eye + Vec{0.35, -0.4})) < eye_r * 0.4 ? kGlint : kEye;
+    return part;
+}
+
+// Full colour with alpha: the theme's icons.
+Rgba colour_of(Part part, Vec p, const Detail& d)
+{
+    switch (part) {
+    case kOutside: return {0, 0, 0, 0};
+    case kBadge: {
+        if (!d.shading)
+            return {66, 62, 150, 255};
+        // A little lighter towards the top left, as if lit from there.
+        const double t = std::clamp((p.x + p.y - 8.0) / 40.0, 0.0, 1.0);
+        return {static_cast<std::uint8_t>(84 - 30 * t), static_cast<std::uint8_t>(80 - 28 * t),
+                static_cast<std::uint8_t>(172 - 40 * t), 255};
+    }
+    case kRim: return {196, 190, 238, 255};
+    case kFur:
+        if (d.stipple && hash2(static_cast<std::uint32_t>(p.x * 4), static_cast<std::uint32_t>(p.y * 4), 5) % 13 == 0)
+            return {252, 170, 82, 255};
+        return {238, 132, 36, 255};
+    case kFurLight: return {255, 178, 84, 255};
+    case kFurShade: return {196, 96, 24, 255};
+    case kFurDeep: return {150, 66, 20, 255};
+    case kEar: return {138, 66, 24, 255};
+    case kEarShade: return {100, 44, 16, 255};
+    case kMouth: return {92, 26, 20, 255};
+    case kTongue: return {234, 104, 118, 255};
+    case kTongueShade: return {188, 66, 82, 255};
+    case kNose: return {36, 20, 14, 255};
+    case kEye: return {26, 14, 8, 255};
+    case kGlint: return {250, 246, 236, 255};
+    case kLine: return {58, 28, 12, 255};
+    }
+    return {0, 0, 0, 0};
+}
+
+// The 16-colour resource's colours: yellow fur with red and olive shade.
+std::uint8_t colour16_of(Part part)
+{
+    switch (part) {
+    case kOutside:
+    case kBadge: return kPurple;
+    case kRim: return kNavy;
+    case kFur:
+    case kFurLight: return kYellow;
+    case kFurShade: return kRed;
+    case kFurDeep: return kOlive;
+    case kEar:
+    case kEarShade: return kDarkRed;
+    case kMouth: return kDarkRed;
+    case kTongue:
+    case kTongueShade: return kRed;
+    case kNose:
+    case kEye:
+    case kLine: return kBlack;
+    case kGlint: return kWhite16;
+    }
+    return kPurple;
+}
+
 }  // namespace
+
+// Which drawn layer a part belongs to, back to front: 0 the badge, 1 the
+// tongue, 2 the fur, 3 the ear; -1 for the parts that take no outline.
+int layer_of(Part part)
+{
+    switch (part) {
+    case kOutside:
+    case kBadge:
+    case kRim: return 0;
+    case kTongue:
+    case kTongueShade: return 1;
+    case kFur:
+    case kFurLight:
+    case kFurShade:
+    case kFurDeep:
+    case kMouth: return 2;
+    case kEar:
+    case kEarShade: return 3;
+    default: return -1;
+    }
+}
+
+// A drawing at one pixel a point, with a one-pixel outline where a layer meets
+// the badge or one behind it, and the eye a single whole pixel or two.
+std::vector<Part> draw_pixels(const Head& h, int size, const Detail& d)
+{
+    const double unit = 32.0 / size;
+    std::vector<Part> parts(static_cast<std::size_t>(size) * size);
+    auto at = [&](int x, int y) -> Part& { return parts[static_cast<std::size_t>(y) * size + x]; };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            at(x, y) = part_at(h, {(x + 0.5) * unit, (y + 0.5) * unit}, unit, d, 0.0);
+    std::vector<Part> out = parts;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const Part here = at(x, y);
+            const int l = layer_of(here);
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int nx = x + dx, ny = y + dy;
+                const bool outside = nx < 0 || ny < 0 || nx >= size || ny >= size || at(nx, ny) == kOutside;
+                const int n = outside ? 0 : layer_of(at(nx, ny));
+                if (here == kBadge && outside)
+                    out[static_cast<std::size_t>(y) * size + x] = kRim;
+                else if (l > 0 && n >= 0 && n < l)
+                    out[static_cast<std::size_t>(y) * size + x] = kLine;
+            }
+        }
+    // One pixel at 16, two by two from 24.
+    const int ex = static_cast<int>(h.eye.x / unit), ey = static_cast<int>(h.eye.y / unit);
+    const int eye = size >= 24 ? 2 : 1;
+    for (int y = ey; y < ey + eye; ++y)
+        for (int x = ex; x < ex + eye; ++x)
+            out[static_cast<std::size_t>(y) * size + x] = kEye;
+    return out;
+}
 
 Image draw_icon()
 {
+    const Head h = head_for(32);
+    // The palette has no orange: the lower half of each form is in red shade
+    // under yellow, which the eye mixes to orange from a little way off.
+    const std::vector<Part> parts = draw_pixels(h, 32, {true, true, false, true});
     Image img(32, 32, kPurple);
-    // Shapes in icon pixels, tested at each pixel's centre; later ones cover earlier.
-    const Ellipse badge{{16, 16}, 15.8, 15.8};
-    const Ellipse skull{{13.5, 14.0}, 8.0, 7.2};
-    const Capsule muzzle{{17, 16.5}, {26.0, 16.5}, 4.6, 3.6};
-    const Capsule jaw{{15, 20}, {23.5, 21.5}, 2.6, 1.8};
-    const Capsule neck{{11, 19}, {9, 30}, 6.5, 8.5};
-    const Ellipse ear{{8.8, 17.0}, 7.2, 3.4, 100};
-    const Ellipse nose{{28.0, 14.8}, 2.3, 2.0};
-    const Capsule tongue{{20.5, 21.0}, {21.5, 25.0}, 1.7, 1.9};
-
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            const Vec p{x + 0.5, y + 0.5};
-            std::uint8_t c = kPurple;
-            if (badge.depth(p) <= 0 && badge.depth(p) > -1.3)
-                c = kNavy;
-            if (tongue.depth(p) <= 0)
-                c = tongue.depth(p) > -0.8 ? kDarkRed : kRed;
-            const double head = std::min({skull.depth(p), muzzle.depth(p), neck.depth(p), jaw.depth(p)});
-            if (head <= 0) {
-                // Fur in yellow, the throat and the back of the neck in olive shade.
-                const bool shade = neck.depth(p) <= 0 && skull.depth(p) > 0 && (p.x < 9.5 || p.y > 26);
-                const bool checker = (x + y) % 2 == 0;
-                if (head > -1.0)
-                    c = kBlack;
-                else if (shade || (jaw.depth(p) <= 0 && muzzle.depth(p) > 0))
-                    c = checker ? kDarkRed : kRed;  // a deeper orange in the shade
-                else
-                    c = checker ? kRed : kYellow;
-            }
-            if (ear.depth(p) <= 0)
-                c = ear.depth(p) > -1.0 ? kBlack : kDarkRed;
-            if (nose.depth(p) <= 0)
-                c = kBlack;
-            img.at(x, y) = c;
+        for (int x = 0; x < 32; ++x)
+            img.at(x, y) = colour16_of(parts[static_cast<std::size_t>(y) * 32 + x]);
+    return img;
+}
+
+RgbaImage draw_theme_icon(int size)
+{
+    const Head h = head_for(size);
+    const Detail d = detail_for(size);
+    const double unit = 32.0 / size;
+    // Up to 32 pixels the icon is drawn pixel by pixel, crisp; from 48 each pixel
+    // is the mean of 4 x 4 points of this size's own drawing, for smooth edges.
+    RgbaImage img(size, size);
+    if (size <= 32) {
+        const std::vector<Part> parts = draw_pixels(h, size, d);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                img.at(x, y) = colour_of(parts[static_cast<std::size_t>(y) * size + x], {(x + 0.5) * unit, (y + 0.5) * unit}, d);
+        return img;
+    }
+    constexpr int samples = 4;
+    const double line = std::max(unit, 0.55);  // a pixel wide, and more on the large sizes
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            double r = 0, g = 0, b = 0, a = 0;
+            for (int sy = 0; sy < samples; ++sy)
+                for (int sx = 0; sx < samples; ++sx) {
+                    const Vec p{(x + (sx + 0.5) / samples) * unit, (y + (sy + 0.5) / samples) * unit};
+                    const Rgba c = colour_of(part_at(h, p, unit, d, line), p, d);
+                    r += c.r * c.a;
+                    g += c.g * c.a;
+                    b += c.b * c.a;
+                    a += c.a;
+                }
+            if (a > 0)
+                img.at(x, y) = {static_cast<std::uint8_t>(std::lround(r / a)), static_cast<std::uint8_t>(std::lround(g / a)),
+                                static_cast<std::uint8_t>(std::lround(b / a)),
+                                static_cast<std::uint8_t>(std::lround(a / (samples * samples)))};
         }
-    // The eye: a solid 2 x 2 so that it survives halving to 16 x 16.
-    for (int y = 11; y <= 12; ++y)
-        for (int x = 17; x <= 18; ++x)
-            img.at(x, y) = kBlack;
     return img;
 }
 

@@ -47,6 +47,23 @@ struct Image {
     }
 };
 
+// A picture in full colour with straight alpha, top row first.
+struct Rgba {
+    std::uint8_t r, g, b, a;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgba> pixels;
+
+    RgbaImage() = default;
+    RgbaImage(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
+    Rgba& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    const Rgba& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
 // Stipples and noise that must tile: a hash of integer coordinates, stable
 // across compilers and platforms (no std:: distributions, whose output is
 // implementation-defined).

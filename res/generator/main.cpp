@@ -3,7 +3,12 @@
 //   vl_asset_generator OUTDIR
 //
 // writes OUTDIR/frame_strip.bmp, frame_mask.bmp, backdrop.bmp, loop.wav and
-// vintalume.ico. The output depends on nothing but this source: the same
+// vintalume.ico, and the icon theme's sizes as OUTDIR/icons/16x16.png ... 256x256.png.
+//
+//   vl_asset_generator --describe OUTDIR
+//
+// writes how the frames were drawn instead (parts.pgm and skeleton.txt), which
+// tools/art_check.py measures the gallop by. The output depends on nothing but this source: the same
 // bytes on every run and every machine.
 #include <cstdio>
 #include <filesystem>
@@ -29,15 +34,33 @@ bool write(const std::filesystem::path& path, const gen::Bytes& bytes)
 
 }  // namespace
 
+// For tools/art_check.py: the part of the figure each pixel of the strip
+// belongs to, as a greyscale PGM, and the skeleton of every frame as text.
+int describe(const std::filesystem::path& dir)
+{
+    const gen::Strip strip = gen::draw_strip();
+    std::string pgm = "P5\n" + std::to_string(strip.parts.width) + " " + std::to_string(strip.parts.height) + "\n255\n";
+    gen::Bytes parts(pgm.begin(), pgm.end());
+    parts.insert(parts.end(), strip.parts.pixels.begin(), strip.parts.pixels.end());
+    std::string text;
+    for (const std::string& line : strip.skeleton)
+        text += line + "\n";
+    const bool ok = write(dir / "parts.pgm", parts) && write(dir / "skeleton.txt", gen::Bytes(text.begin(), text.end()));
+    return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vl_asset_generator OUTDIR\n");
+    const bool describing = argc == 3 && std::string(argv[1]) == "--describe";
+    if (argc != 2 && !describing) {
+        std::fprintf(stderr, "usage: vl_asset_generator OUTDIR\n       vl_asset_generator --describe OUTDIR\n");
         return 2;
     }
-    const std::filesystem::path dir = argv[1];
+    const std::filesystem::path dir = argv[argc - 1];
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    if (describing)
+        return describe(dir);
 
     const gen::Strip strip = gen::draw_strip();
     const std::vector<std::uint8_t> sound = gen::synthesize_loop();
@@ -47,5 +70,10 @@ int main(int argc, char** argv)
     ok &= write(dir / "backdrop.bmp", gen::encode_bmp8(gen::draw_backdrop(), gen::backdrop_palette()));
     ok &= write(dir / "loop.wav", gen::encode_wav8(sound, gen::kSampleRate));
     ok &= write(dir / "vintalume.ico", gen::encode_ico16(gen::draw_icon()));
+    std::filesystem::create_directories(dir / "icons", ec);
+    for (int size : gen::kThemeIconSizes) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size) + ".png";
+        ok &= write(dir / "icons" / name, gen::encode_png(gen::draw_theme_icon(size)));
+    }
     return ok ? 0 : 1;
 }

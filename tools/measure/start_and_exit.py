@@ -25,9 +25,9 @@ import sys
 import tempfile
 import time
 
-from tests.e2e import reference, xwin
-from tests.e2e.native_session import NativeSession
-from tests.e2e.xgrab import Grabber
+from tests.e2e.common import reference, xwin
+from tests.e2e.common.native_session import NativeSession
+from tests.e2e.common.xgrab import Grabber
 
 CLIENT = (304, 711)
 CAPTION = "Vintalume...."

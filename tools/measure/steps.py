@@ -21,7 +21,7 @@ import os
 import sys
 import time
 
-from tests.e2e import reference, xwin
+from tests.e2e.common import reference, xwin
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 

@@ -13,9 +13,9 @@ import subprocess
 import sys
 import tempfile
 
-from tests.web.run_web_e2e import serve
+from tests.e2e.common.page_server import serve
 
-DRIVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web", "driver.mjs")
+DRIVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e", "web", "driver.mjs")
 
 
 def main():

@@ -28,11 +28,11 @@ import sys
 import tempfile
 import time
 
-from tests.e2e import watching, xwin
-from tests.e2e.native_session import NativeSession
-from tests.e2e.waiting import poll, wait_exit
-from tests.e2e.wine_session import WineSession
-from tests.e2e.xwin import net_wm_state
+from tests.e2e.common import watching, xwin
+from tests.e2e.common.native_session import NativeSession
+from tests.e2e.common.waiting import poll, wait_exit
+from tests.e2e.common.wine_session import WineSession
+from tests.e2e.common.xwin import net_wm_state
 from tools.measure import steps as measure
 
 SCREENS = [("1280x1024x24", ["default size", "maximised"]), ("3840x2160x24", ["maximised"])]
@@ -124,9 +124,10 @@ def one_factor(work, factor, native_binary, seconds):
         desk.start_wm()
         desk.set_resources("Xft.dpi:\t%d\n" % (96 * factor))
         proc = desk.start(native_binary)
-        return measure_program("factor %d" % factor, proc, desk.env, desk.display,
-                               lambda: [proc.pid], desk.xvfb.pid,
-                               ["default size", "maximised"], seconds)
+        spans = measure_program("factor %d" % factor, proc, desk.env, desk.display,
+                                lambda: [proc.pid], desk.xvfb.pid,
+                                ["default size", "maximised"], seconds, late=False)
+        return {case: by_span["first"] for case, by_span in spans.items()}
     finally:
         desk.close()
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "sdl_backend.h"
+#include "vl/sdl.h"
 #include "x11_faults.h"
 
 namespace vl::sdl {

@@ -3,6 +3,7 @@
 // and updates on the display only the rectangles that changed.
 #include <algorithm>
 
+#include "base/streamed_copy.h"
 #include "sdl_backend.h"
 #include "whole_scale.h"
 
@@ -133,9 +134,9 @@ void SdlBackend::copy_pixels(const PixelsView& p, SDL_Surface* s, const SDL_Rect
     if (holds_client_format(s->format->format)) {
         // The surface is shared memory that the display server reads next.
         for (int y = 0; y < r.h; ++y)
-            raster::copy_streamed(reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * s->pitch),
-                                  p.row(r.y + y) + r.x, r.w);
-        raster::end_streamed_copies();
+            copy_streamed(reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * s->pitch),
+                          p.row(r.y + y) + r.x, r.w);
+        end_streamed_copies();
     } else {
         SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, static_cast<int>(p.stride), s->format->format,
                           to, s->pitch);
@@ -143,10 +144,6 @@ void SdlBackend::copy_pixels(const PixelsView& p, SDL_Surface* s, const SDL_Rect
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);
 }
-
-}  // namespace vl::sdl
-
-namespace vl::sdl {
 
 void SdlBackend::copy_enlarged(const PixelsView& p, SDL_Surface* s, const SDL_Rect& r, int n)
 {
@@ -162,13 +159,13 @@ void SdlBackend::copy_enlarged(const PixelsView& p, SDL_Surface* s, const SDL_Re
         enlarge_row(p.row(r.y + y) + r.x, r.w, n, row_.data());
         for (int k = 0; k < n; ++k, to += s->pitch) {
             if (same_format)
-                raster::copy_streamed(reinterpret_cast<std::uint32_t*>(to), row_.data(), w);
+                copy_streamed(reinterpret_cast<std::uint32_t*>(to), row_.data(), w);
             else
                 SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_RGB888, row_.data(), w * 4, s->format->format, to, s->pitch);
         }
     }
     if (same_format)
-        raster::end_streamed_copies();
+        end_streamed_copies();
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "sdl_backend.h"
+#include "whole_scale.h"
 #include "x11_faults.h"
+#include "x11_resources.h"
 #include "x11_wait.h"
 
 namespace vl::sdl {
@@ -119,6 +121,15 @@ void SdlBackend::set_window_icon(HWND hwnd, const IconImage& icon)
         SDL_PIXELFORMAT_ARGB8888));
     if (s)
         SDL_SetWindowIcon(w->sdl.get(), s.get());
+    // On X11 the desktop is also given the icon theme's sizes, the icon's
+    // own first; SDL gives only the one.
+    if (icon.width != icon.height || w->x11_id == 0)
+        return;
+    std::vector<int> sizes{icon.width};
+    for (int size : kIconThemeSizes)
+        if (size != icon.width)
+            sizes.push_back(size);
+    set_x11_icons(x11_display_, w->x11_id, icon_sizes(icon.argb, icon.width, sizes));
 }
 
 Window* SdlBackend::find(HWND hwnd)

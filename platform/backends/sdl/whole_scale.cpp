@@ -74,3 +74,41 @@ void enlarge_row(const std::uint32_t* from, int n, int k, std::uint32_t* to)
 }
 
 }  // namespace vl::sdl
+
+namespace vl::sdl {
+
+std::vector<SizedIcon> icon_sizes(std::span<const std::uint32_t> pixels, int size, std::span<const int> sizes)
+{
+    std::vector<SizedIcon> out;
+    if (size <= 0 || pixels.size() < static_cast<std::size_t>(size) * static_cast<std::size_t>(size))
+        return out;
+    // The icon and every size sampled down from it, smallest last.
+    std::vector<SizedIcon> sources{SizedIcon{size, {pixels.begin(), pixels.begin() + size * size}}};
+    for (int s : sizes) {
+        if (s <= 0 || s >= size || size % s != 0)
+            continue;
+        const int k = size / s;
+        SizedIcon down{s, std::vector<std::uint32_t>(static_cast<std::size_t>(s) * s)};
+        for (int y = 0; y < s; ++y)
+            for (int x = 0; x < s; ++x)
+                down.pixels[y * s + x] = pixels[(k * y + k / 2) * size + k * x + k / 2];
+        sources.push_back(std::move(down));
+    }
+    for (int s : sizes) {
+        // The largest source that is s or divides it: the fewest blocks.
+        const SizedIcon* from = nullptr;
+        for (const SizedIcon& c : sources)
+            if (s % c.size == 0 && (from == nullptr || c.size > from->size))
+                from = &c;
+        if (from == nullptr)
+            continue;
+        const int k = s / from->size;
+        SizedIcon icon{s, std::vector<std::uint32_t>(static_cast<std::size_t>(s) * s)};
+        for (int y = 0; y < s; ++y)
+            enlarge_row(from->pixels.data() + (y / k) * from->size, from->size, k, icon.pixels.data() + y * s);
+        out.push_back(std::move(icon));
+    }
+    return out;
+}
+
+}  // namespace vl::sdl

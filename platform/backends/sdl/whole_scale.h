@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace vl::sdl {
 
@@ -26,5 +28,20 @@ std::optional<int> gdk_scale(const char* value);
 
 // Writes `n` pixels of `from`, each repeated `k` times, to `to` (n * k pixels).
 void enlarge_row(const std::uint32_t* from, int n, int k, std::uint32_t* to);
+
+// The sizes of the desktop's icon theme the package installs the icon in
+// (cmake/install.cmake): what a desktop at any scale picks from.
+constexpr int kIconThemeSizes[] = {16, 32, 48, 64, 128};
+
+struct SizedIcon {
+    int size = 0;
+    std::vector<std::uint32_t> pixels;  // size x size, top row first
+};
+
+// A square icon of `size` x `size` pixels at each of `sizes` that whole
+// factors reach, without mixing colours: the icon itself, each k x k block
+// of it as the pixel under the block's middle, or the icon or one of those
+// smaller sizes enlarged k times. Sizes none of these give are left out.
+std::vector<SizedIcon> icon_sizes(std::span<const std::uint32_t> pixels, int size, std::span<const int> sizes);
 
 }  // namespace vl::sdl

@@ -4,6 +4,8 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <vector>
+
 namespace vl::sdl {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -16,6 +18,7 @@ struct Xlib {
     decltype(&XGetWindowProperty) get_property = nullptr;
     decltype(&XGetWindowAttributes) get_attributes = nullptr;
     decltype(&XSelectInput) select_input = nullptr;
+    decltype(&XChangeProperty) change_property = nullptr;
     decltype(&XFree) free = nullptr;
 };
 
@@ -30,12 +33,13 @@ const Xlib* xlib()
         x.get_property = reinterpret_cast<decltype(x.get_property)>(dlsym(lib, "XGetWindowProperty"));
         x.get_attributes = reinterpret_cast<decltype(x.get_attributes)>(dlsym(lib, "XGetWindowAttributes"));
         x.select_input = reinterpret_cast<decltype(x.select_input)>(dlsym(lib, "XSelectInput"));
+        x.change_property = reinterpret_cast<decltype(x.change_property)>(dlsym(lib, "XChangeProperty"));
         x.free = reinterpret_cast<decltype(x.free)>(dlsym(lib, "XFree"));
         dlclose(lib);  // SDL still holds it
         return x;
     }();
-    const bool complete =
-        calls.intern_atom && calls.get_property && calls.get_attributes && calls.select_input && calls.free;
+    const bool complete = calls.intern_atom && calls.get_property && calls.get_attributes && calls.select_input &&
+                          calls.change_property && calls.free;
     return complete ? &calls : nullptr;
 }
 
@@ -91,8 +95,28 @@ bool x11_resources_changed(const SDL_Event& e)
     return xe.type == PropertyNotify && xe.xproperty.window == g_root && xe.xproperty.atom == g_resource_manager;
 }
 
+bool set_x11_icons(void* display, std::uint64_t window, std::span<const SizedIcon> icons)
+{
+    const Xlib* x = xlib();
+    auto* d = static_cast<Display*>(display);
+    if (x == nullptr || d == nullptr || window == 0 || icons.empty())
+        return false;
+    // Format 32 is a long a value on the client's side, whatever its width.
+    std::vector<long> data;
+    for (const SizedIcon& icon : icons) {
+        data.push_back(icon.size);
+        data.push_back(icon.size);
+        data.insert(data.end(), icon.pixels.begin(), icon.pixels.end());
+    }
+    x->change_property(d, static_cast<Window>(window), x->intern_atom(d, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                       PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()),
+                       static_cast<int>(data.size()));
+    return true;
+}
+
 #else
 
+bool set_x11_icons(void*, std::uint64_t, std::span<const SizedIcon>) { return false; }
 std::string x11_resources(void*) { return {}; }
 void watch_x11_resources(void*) {}
 bool x11_resources_changed(const SDL_Event&) { return false; }

@@ -208,17 +208,4 @@ Backend& backend();
 // This is the one place that orders start-up and shutdown.
 std::unique_ptr<Backend> set_backend(std::unique_ptr<Backend> b);
 
-// The SDL back end (backends/sdl). Null when no display can be
-// opened; `error` then says why, in one line.
-std::unique_ptr<Backend> make_sdl_backend(std::string& error);
-
-// ---------------------------------------------------------------- for back ends
-// Copies n pixels with stores that go past this core's cache, into memory
-// another process (the display server) reads next. A batch of them ends with
-// end_streamed_copies(), which makes them seen before the reader is told.
-namespace raster {
-void copy_streamed(std::uint32_t* dst, const std::uint32_t* src, int n);
-void end_streamed_copies();
-}  // namespace raster
-
 }  // namespace vl

@@ -1,0 +1,179 @@
+"""The native program when the desktop fails under it: the X server killed while the program
+runs (with and without a sound device open), and the program's window destroyed by another
+client. Each run gets its own Xvfb, so that killing it touches nothing else.
+
+Used by run.py (a few runs in every test run) and by x_kill_loop.py (many runs)."""
+import os
+import signal
+import subprocess
+import time
+
+from tests.e2e.common import watching, xwin
+from tests.e2e.common.cases import Failure, expect
+from tests.e2e.common.native_session import NativeSession
+from tests.e2e.common.waiting import poll, wait_exit
+
+WINDOW_TIMEOUT = 30
+LOST_DISPLAY_EXIT = 1.0  # seconds from the kill to the program's exit
+# For a build with AddressSanitizer: any report fails the run (it is more than one line on
+# stderr, or a non-zero exit where 0 is wanted). libdbus, which SDL uses for the desktop's
+# services, keeps a buffer to the end of every process; that leak is not the program's.
+LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+ASAN_ENV = {"LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % LSAN_SUPPRESSIONS}
+
+
+def _started(session, binary, name, extra_env):
+    proc = session.start(binary, (), extra_env, name=name)
+    try:
+        wid = watching.wait_main_window(proc, session.env, WINDOW_TIMEOUT)
+    except Failure as e:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        raise Failure("%s; it said: %r" % (e, session.stderr_of(name)[-300:])) from None
+    # A picture on screen: the program is past its start-up and ticking.
+    poll(lambda: (lambda s: s is not None and s.any())(watching.try_capture(wid, session.env)),
+         WINDOW_TIMEOUT)
+    return proc, wid
+
+
+def kill_x_server(binary, work_dir, sound, run=0, extra_env=None):
+    """Starts the program on an Xvfb of its own, kills that Xvfb with SIGKILL, and checks the
+    end: exit code 1 within a second, and one line on stderr naming the display it lost.
+    Raises Failure otherwise. Returns the seconds from the kill to the exit."""
+    session = NativeSession(os.path.join(work_dir, "x-kill-%d" % run))
+    name = "x-kill-%s" % ("sound" if sound else "silent")
+    extra = dict(extra_env or {})
+    if sound:
+        extra.update(SDL_AUDIODRIVER="disk",
+                     SDL_DISKAUDIOFILE=os.path.join(session.work_dir, "audio.raw"))
+    proc = None
+    try:
+        proc, _ = _started(session, binary, name, extra)
+        if sound:
+            path = extra["SDL_DISKAUDIOFILE"]
+            expect(poll(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 10),
+                   "the sound device wrote nothing")
+        said_before = len(session.stderr_of(name))
+        killed = time.monotonic()
+        os.kill(session.xvfb.pid, signal.SIGKILL)
+        session.xvfb.wait()
+        code = wait_exit(proc, 10)
+        took = time.monotonic() - killed
+        said = session.stderr_of(name)[said_before:].strip().splitlines()
+        expect(code is not None, "still running 10 s after the X server was killed (a hang)")
+        expect(code >= 0, "ended by signal %d after the X server was killed" % -code)
+        expect(code == 1, "exit code %d after the X server was killed, not 1" % code)
+        expect(took <= LOST_DISPLAY_EXIT, "took %.2f s to end after the X server was killed" % took)
+        expect(len(said) == 1 and "lost the display %s" % session.display in said[0],
+               "stderr after the kill was %r, not one line naming %s" % (said, session.display))
+        return took
+    finally:
+        if proc is not None and proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+        session.close()
+
+
+def destroy_window(binary, work_dir, how, extra_env=None, wm=False, run=0):
+    """Another client destroys the program's window (xdotool windowclose: XDestroyWindow) or
+    drops its connection (xdotool windowkill: XKillClient), on a bare X server or under openbox
+    (`wm`), whose frame and focus handling keep the server busy with the window as it goes.
+    Destroyed, the program tears down as for a destroyed window and exits with 0, saying
+    nothing; killed, it has lost its display and says so in one line with exit code 1. Never a
+    crash, never a hang."""
+    name = "x-%s%s" % (how, "-wm" if wm else "")
+    session = NativeSession(os.path.join(work_dir, "%s-%d" % (name, run)))
+    proc = None
+    try:
+        if wm:
+            session.start_wm()
+        proc, wid = _started(session, binary, name, extra_env)
+        r = subprocess.run(["xdotool", how, str(wid)], env=session.env, capture_output=True,
+                           timeout=20)
+        expect(r.returncode == 0, "xdotool %s failed: %r" % (how, r.stderr))
+        code = wait_exit(proc, 10)
+        said = session.stderr_of(name).strip().splitlines()
+        expect(code is not None, "still running 10 s after xdotool %s (a hang)" % how)
+        expect(code >= 0, "ended by signal %d after xdotool %s" % (-code, how))
+        if how == "windowclose":
+            expect(code == 0, "exit code %d after its window was destroyed, not 0" % code)
+            expect(not said, "it said %r after its window was destroyed" % said)
+        else:
+            expect(code == 1, "exit code %d after its connection was killed, not 1" % code)
+            expect(len(said) == 1 and "lost the display" in said[0],
+                   "stderr was %r, not one line about the lost display" % said)
+    finally:
+        if proc is not None and proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+        session.close()
+
+
+def destroy_under_box(binary, work_dir, what, extra_env=None, run=0):
+    """Under openbox, the build without the frame strip and the backdrop opens its 'Error' box
+    while its window is being created, and another client destroys (xdotool windowclose) either
+    each box in turn (`what` "boxes"): each counts as answered, the window then comes up and
+    Alt+F4 ends it with 0; or the window the box belongs to, not yet shown ("owner"): one line
+    on stderr gives what the box said, and the program ends as for a destroyed window, exit 0.
+    Never a hang."""
+    name = "x-box-%s" % what
+    session = NativeSession(os.path.join(work_dir, "%s-%d" % (name, run)))
+    proc = None
+    env = session.env
+    try:
+        session.start_wm()
+        proc = session.start(binary, (), extra_env, name=name)
+        closed = []
+        for n in (1, 2) if what == "boxes" else (1,):
+            boxes = poll(lambda: [w for w in xwin.find_windows(r"^Error$", env) if w not in closed]
+                         or proc.poll() is not None, WINDOW_TIMEOUT)
+            expect(boxes and boxes is not True, "no 'Error' box %d" % n)
+            box = boxes[0]
+            # Painted: the box is up and its owner's creation is waiting on it.
+            poll(lambda: (lambda s: s is not None and s.any())(watching.try_capture(box, env)),
+                 10)
+            target = box
+            if what == "owner":
+                owner = [w for w in xwin.find_windows(watching.CAPTION_RE, env, visible=False)]
+                expect(len(owner) == 1, "%d windows captioned as the main window" % len(owner))
+                target = owner[0]
+            r = subprocess.run(["xdotool", "windowclose", str(target)], env=env,
+                               capture_output=True, timeout=20)
+            expect(r.returncode == 0, "xdotool windowclose failed: %r" % r.stderr)
+            closed.append(box)
+        if what == "boxes":
+            wid = watching.wait_main_window(proc, env, WINDOW_TIMEOUT)
+            xwin.press(wid, ["alt+F4"], env)
+        code = wait_exit(proc, 10)
+        said = session.stderr_of(name).strip().splitlines()
+        expect(code is not None, "still running 10 s after the last windowclose (a hang)")
+        expect(code >= 0, "ended by signal %d" % -code)
+        expect(code == 0, "exit code %d, not 0" % code)
+        if what == "boxes":
+            expect(not said, "it said %r" % said)
+        else:
+            expect(len(said) == 1 and "Can't find the tile bitmap!" in said[0],
+                   "stderr was %r, not one line with what the box said" % said)
+    finally:
+        if proc is not None and proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+        session.close()
+
+
+def peak_memory_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return None
+
+
+def screen_size(env):
+    out = subprocess.run(["xdpyinfo"], env=env, capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if "dimensions:" in line:
+            w, h = line.split()[1].split("x")
+            return int(w), int(h)
+    raise Failure("xdpyinfo gave no screen size")

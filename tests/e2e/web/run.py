@@ -1,0 +1,286 @@
+#!/usr/bin/python3
+"""The web page end to end: the WebAssembly build in headless Chromium, driven by driver.mjs
+(puppeteer-core), compared pixel for pixel with the pictures composed from the asset files.
+
+Usage, from the repository's root: python3 -m tests.e2e.web.run PAGE_DIR RES_DIR [ARTIFACT_DIR]
+
+PAGE_DIR holds vintalume.html/.js/.wasm and the test build vintalume_no101_103.*; it is served on
+127.0.0.1 for the run. Prints one line per case and closes with 'N passed, N failed'; exits
+non-zero if any failed.
+"""
+import base64
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import wave
+
+import numpy as np
+
+from tests.e2e.common import reference
+from tests.e2e.common.cases import Failure, Tally, case_names, expect
+from tests.e2e.common.page_server import serve
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+CLIENT = (304, 711)        # 320 x 750 less the frame metrics the platform uses
+FRAME = (16, 39)           # the frame's width and height around the client
+CAPTURE_EVERY = 15         # the driver reads the canvas back after every 15th put
+DRIVER_TIMEOUT = 120
+
+
+def shot_of(capture):
+    """A read-back canvas as height x width x 3."""
+    raw = np.frombuffer(base64.b64decode(capture["data"]), np.uint8)
+    rgba = raw.reshape(capture["h"], capture["w"], 4)
+    return rgba[:, :, :3]
+
+
+def clip_samples(res_dir):
+    with wave.open(os.path.join(res_dir, "loop.wav"), "rb") as w:
+        expect(w.getsampwidth() == 1 and w.getnchannels() == 1, "the clip is not 8-bit mono")
+        return w.getframerate(), np.frombuffer(w.readframes(w.getnframes()), np.uint8)
+
+
+class Cases:
+    def __init__(self, page_dir, res_dir, artifacts):
+        self.page_dir = page_dir
+        self.res_dir = res_dir
+        self.artifacts = artifacts
+        self.assets = reference.load_assets(res_dir)
+        self._states = {}
+        self._runs = {}
+        self.server, self.base = serve(page_dir)
+
+    def close(self):
+        self.server.shutdown()
+
+    def states(self, width, height, assets=None):
+        key = (width, height, assets is None)
+        if key not in self._states:
+            self._states[key] = reference.States(assets or self.assets, width, height)
+        return self._states[key]
+
+    def drive(self, scenario, page="vintalume.html"):
+        """Runs one of the driver's scenarios on a page; its JSON result."""
+        out = os.path.join(self.artifacts, "%s.json" % scenario)
+        r = subprocess.run(["node", os.path.join(HERE, "driver.mjs"), scenario,
+                            "%s/%s" % (self.base, page), out],
+                           capture_output=True, text=True, timeout=DRIVER_TIMEOUT)
+        expect(r.returncode == 0, "the driver failed in %s: %s" % (scenario, (r.stderr or r.stdout)[-800:]))
+        with open(out) as f:
+            return json.load(f)
+
+    def run_of(self, scenario):
+        """The real-time or virtual-time run, driven once and shared by the cases that read it."""
+        if scenario not in self._runs:
+            self._runs[scenario] = self.drive(scenario)
+        return self._runs[scenario]
+
+    def state_of(self, capture, states, what):
+        shot = shot_of(capture)
+        found = states.match(shot)
+        if not found:
+            path = os.path.join(self.artifacts, "%s.rgb" % what)
+            shot.tofile(path)
+            n, diff = states.nearest(shot) if shot.shape == (states.height, states.width, 3) else (None, None)
+            raise Failure("%s (%dx%d) is none of the 105 states at %dx%d (nearest %s, %s pixels differ; "
+                          "saved %s)" % (what, capture["w"], capture["h"], states.width, states.height,
+                                         n, diff, path))
+        return found[0]
+
+    def counted_steps(self, run, name):
+        """(steps, seconds) from the first read-back to the last, each step checked: every read-back
+        is one of the states and is as many steps on from the one before as puts were made."""
+        caps = run["captures"]
+        expect(len(caps) >= 3, "%s: only %d read-backs" % (name, len(caps)))
+        states = self.states(*CLIENT)
+        # The first put is the white client before the first tick: start from the second read-back.
+        caps = [c for c in caps if c["index"] > 0]
+        prev = None
+        steps = 0
+        for c in caps:
+            s = self.state_of(c, states, "%s-put-%d" % (name, c["index"]))
+            if prev is not None:
+                moved = reference.steps_between(prev[1], s)
+                puts = c["index"] - prev[0]["index"]
+                expect(moved == puts, "%s: %d steps between puts %d and %d, which are %d puts apart"
+                       % (name, moved, prev[0]["index"], c["index"], puts))
+                steps += moved
+            prev = (c, s)
+        return steps, (caps[-1]["t"] - caps[0]["t"]) / 1000.0
+
+    # ---- the running picture ----------------------------------------------------------------
+    def case_every_picture_is_a_state_and_they_advance(self):
+        for scenario in ("virtual", "run"):
+            run = self.run_of(scenario)
+            steps, _ = self.counted_steps(run, scenario)
+            expect(steps > 0, "%s: the picture never moved" % scenario)
+            sizes = {(p["w"], p["h"]) for p in run["presents"]}
+            expect(sizes == {CLIENT}, "%s: puts of sizes %s, not only %dx%d" % ((scenario, sizes) + CLIENT))
+
+    def expect_rate(self, scenario, label, min_seconds, tolerance, goal):
+        steps, seconds = self.counted_steps(self.run_of(scenario), scenario)
+        expect(seconds >= min_seconds, "only %.2f s of %s between the first and last read-back"
+               % (seconds, label))
+        rate = steps / seconds
+        print("  %s: %d steps in %.3f s = %.4f steps a second" % (label, steps, seconds, rate))
+        expect(abs(rate - 10.0) <= tolerance, "%.4f steps a second, not %s" % (rate, goal))
+
+    def case_ten_steps_a_second_in_virtual_time(self):
+        self.expect_rate("virtual", "virtual time", 30.0, 0.02, "10.00 +- 0.02")
+
+    def case_ten_steps_a_second_in_real_time(self):
+        self.expect_rate("run", "real time", 9.0, 0.1, "within 1 % of 10")
+
+    # ---- the frame ---------------------------------------------------------------------------
+    def case_resize_maximise_minimise_followed(self):
+        r = self.drive("placement")
+        vw, vh = r["steps"][0]["geometry"]["desk"]
+        resized = (CLIENT[0] + 96, CLIENT[1] - 311)
+        expected = {"start": CLIENT, "resized": resized, "maximised": (vw - FRAME[0], vh - FRAME[1]),
+                    "unmaximised": resized, "restored": resized}
+        for s in r["steps"]:
+            g = s["geometry"]
+            expect(g is not None, "%s: no window on the page" % s["name"])
+            if s["name"] == "minimised":
+                expect(g["minimised"] and not g["clientShown"], "minimised: the client is still shown")
+                expect(round(g["frame"][3]) == FRAME[1] - 8, "minimised: the frame is %g high, not its caption"
+                       % g["frame"][3])
+                expect(s["later"]["presents"] == g["presents"], "minimised: the page still put pictures")
+                continue
+            size = expected[s["name"]]
+            expect(tuple(g["canvas"]) == size, "%s: the canvas is %dx%d, not %dx%d"
+                   % ((s["name"],) + tuple(g["canvas"]) + size))
+            expect([round(v) for v in g["client"][2:]] == list(size),
+                   "%s: the client is laid out %gx%g, not %dx%d" % ((s["name"],) + tuple(g["client"][2:]) + size))
+            if s["name"] == "maximised":
+                expect([round(v) for v in g["frame"]] == [0, 0, vw, vh],
+                       "maximised: the frame is at %s, not filling the %dx%d desk" % (g["frame"], vw, vh))
+            expect((s["shot"]["w"], s["shot"]["h"]) == size, "%s: a picture of %dx%d, not %dx%d"
+                   % ((s["name"], s["shot"]["w"], s["shot"]["h"]) + size))
+            self.state_of(s["shot"], self.states(*size), s["name"])
+
+    def case_each_pixel_is_whole_device_pixels(self):
+        r = self.drive("pixel_ratio")
+        for s in r["seen"]:
+            ratio = s["ratio"]
+            per_pixel = max(1, round(ratio))
+            want = [CLIENT[0] * per_pixel, CLIENT[1] * per_pixel]
+            expect(tuple(s["canvas"]) == CLIENT, "at ratio %g the canvas is %s, not the client" % (ratio, s["canvas"]))
+            # Layout keeps sizes in 64ths of a CSS pixel: within a tenth of a device pixel is exact.
+            expect(all(abs(v - w) < 0.1 for v, w in zip(s["device"], want)),
+                   "at ratio %g the client covers %s device pixels, not %s" % (ratio, s["device"], want))
+            expect(s["rendering"] == "pixelated", "at ratio %g the canvas is drawn %s" % (ratio, s["rendering"]))
+            self.state_of(s["shot"], self.states(*CLIENT), "ratio-%g" % ratio)
+
+    def case_closing_ends_with_exit_code_0(self):
+        for scenario in ("close_box", "alt_f4"):
+            r = self.drive(scenario)
+            expect(r["code"] == 0, "%s: exit code %d, not 0" % (scenario, r["code"]))
+            expect("exit code 0" in r["text"], "%s: the page says %r" % (scenario, r["text"]))
+            expect(r["windows"] == 0, "%s: the window is still on the page" % scenario)
+
+    # ---- sound -------------------------------------------------------------------------------
+    def case_audio_is_the_clip_repeated(self):
+        rate, clip = clip_samples(self.res_dir)
+        r = self.drive("audio")
+        if r["before"]["states"] == ["suspended"]:
+            expect(r["before"]["buffers"] == 0, "%d buffers started before any gesture"
+                   % r["before"]["buffers"])
+        else:
+            print("  the browser let the page play before a gesture: %s" % r["before"]["states"])
+        expect(len(r["contexts"]) == 1, "%d audio contexts, not one" % len(r["contexts"]))
+        expect(r["rendered"] is not None and r["starts"], "nothing was scheduled after the sound control")
+        expect(r["contexts"][0]["rate"] == rate, "the context plays at %d Hz, not the clip's %d"
+               % (r["contexts"][0]["rate"], rate))
+        got = np.frombuffer(base64.b64decode(r["rendered"]), np.uint8)
+        expect(len(got) > 2 * len(clip), "only %d samples rendered" % len(got))
+        # Where in the clip the page started: the program's clock then, counted from the open.
+        first = r["starts"][0]
+        seconds = (first["called"] - r["contexts"][0]["opened"]) / 1000.0 + first["when"] - first["currentTime"]
+        predicted = int(round(seconds * rate)) % len(clip)
+        # Every place in the clip the rendering could have started from, then those from which all
+        # of it is the clip repeated, without a sample dropped or added at any seam.
+        looped = np.concatenate([clip, clip])
+        heads = [o for o in range(len(clip)) if np.array_equal(looped[o:o + 64], got[:64])]
+        expect(heads, "the first rendered samples are nowhere in the clip")
+        whole = [o for o in heads if np.array_equal(np.resize(looped[o:o + len(clip)], len(got)), got)]
+        if not whole:
+            want = np.resize(looped[heads[0]:heads[0] + len(clip)], len(got))
+            bad = np.nonzero(want != got)[0]
+            raise Failure("the rendering is not the clip repeated: %d of %d samples differ, the first at %d"
+                          % (len(bad), len(got), bad[0]))
+        distance = min(min(abs(o - predicted), len(clip) - abs(o - predicted)) for o in whole)
+        print("  %d samples rendered; they start %d samples into the clip, %d from the program's clock"
+              % (len(got), min(whole, key=lambda o: abs(o - predicted)), distance))
+        # The context's clock moves in steps of its render quanta (512 frames have been seen), so
+        # the two clocks agree to within a few of those: half a tick.
+        expect(distance <= rate // 20, "the sound starts %d samples from where the program's clock has it"
+               % distance)
+
+    # ---- the test build without the frame strip and the backdrop -------------------------------
+    def case_missing_bitmaps_boxes_in_order(self):
+        r = self.drive("boxes", page="vintalume_no101_103.html")
+        texts = ["Can't find the tile bitmap!", "Can't find the tile bitmap2!"]
+        expect([b["text"] for b in r["seen"]] == texts, "boxes said %r, not %r"
+               % ([b["text"] for b in r["seen"]], texts))
+        for b in r["seen"]:
+            expect(b["caption"] == "Error", "a box captioned %r" % b["caption"])
+            expect(b["count"] == 1, "%d boxes at once" % b["count"])
+            expect(b["covered"], "the box does not cover the page")
+            expect(not b["mainShown"], "the main window is shown while a creation-time box is open")
+        # Without those two pictures the client is black but for its corner pixel, which tells
+        # the step when the backdrop is at its start; so a run of puts tells where the
+        # animation stood when it came on screen.
+        assets = {k: v for k, v in self.assets.items() if k == "mask"}
+        states = self.states(*CLIENT, assets=assets)
+        pictures = [reference.compose(assets, n, *CLIENT) for n in range(reference.STATES)]
+        # The first tick composes over the new back buffer, which nothing has cleared: black.
+        black = np.zeros((CLIENT[1], CLIENT[0], 3), np.uint8)
+        firsts = [reference.compose(assets, n, *CLIENT, d0=black) for n in range(reference.STATES)]
+        shots = [shot_of(c) for c in r["captures"]]
+        white = np.full_like(shots[0], 255)
+        while shots and np.array_equal(shots[0], white):
+            shots.pop(0)  # the client as it is shown, before the first tick
+        expect(len(shots) >= 20, "only %d pictures after the boxes" % len(shots))
+        for k, shot in enumerate(shots[1:], 1):
+            expect(states.match(shot), "picture %d after the boxes is none of the states" % k)
+        starts = [n for n in range(reference.STATES) if np.array_equal(shots[0], firsts[n]) and
+                  all(np.array_equal(shots[k], pictures[(n + k) % reference.STATES]) for k in range(1, len(shots)))]
+        expect(starts, "the pictures after the boxes do not step one state a put")
+        ticks = (r["presents"][len(r["captures"]) - len(shots)]["t"] - r["seen"][0]["t"]) / 100.0
+        print("  %.1f ticks from the first box to the first picture, which is step %s (mod 15)"
+              % (ticks, sorted({n % 15 for n in starts})))
+        near = [n for n in starts if min((n - ticks) % 15, (ticks - n) % 15) <= 1.5]
+        expect(near and all(n % 15 != 0 for n in starts),
+               "the first picture is step %s (mod 15), not the %.1f ticks that fell under the boxes"
+               % (sorted({n % 15 for n in starts}), ticks))
+        expect(r["exit"]["code"] == 0, "exit code %d after Alt+F4" % r["exit"]["code"])
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    page_dir, res_dir = sys.argv[1], sys.argv[2]
+    artifacts = sys.argv[3] if len(sys.argv) > 3 else tempfile.mkdtemp(prefix="vl-web-e2e-")
+    os.makedirs(artifacts, exist_ok=True)
+    for name in ("vintalume.html", "vintalume.js", "vintalume.wasm", "vintalume_no101_103.html"):
+        if not os.path.exists(os.path.join(page_dir, name)):
+            print("FAIL setup: no %s in %s" % (name, page_dir))
+            return 1
+    cases = Cases(page_dir, res_dir, artifacts)
+    tally = Tally()
+    try:
+        for name in case_names(Cases):
+            tally.run(cases, name)
+    finally:
+        cases.close()
+    print("artifacts in %s" % artifacts)
+    return tally.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
