@@ -29,26 +29,33 @@ void ChangedRegion::close(const RECT& r)
 {
     if (std::any_of(rects_.begin(), rects_.end(), [&](const RECT& k) { return contains(k, r); }))
         return;
-    std::erase_if(rects_, [&](const RECT& k) { return contains(r, k); });
     rects_.push_back(r);
+    if (rects_.size() > 2 * kMaxRects)
+        reduce();
+}
+
+void ChangedRegion::reduce()
+{
+    // In order of their tops, the two neighbours whose bound adds the fewest
+    // pixels merge, until few enough.
+    if (rects_.size() <= kMaxRects)
+        return;
+    std::sort(rects_.begin(), rects_.end(), [](const RECT& a, const RECT& b) {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    auto added = [](const RECT& a, const RECT& b) { return area(bound(a, b)) - area(a) - area(b); };
     while (rects_.size() > kMaxRects) {
-        // Merge the pair whose bound adds the fewest pixels.
-        std::size_t bi = 0, bj = 1;
-        long best = std::numeric_limits<long>::max();
-        for (std::size_t i = 0; i < rects_.size(); ++i)
-            for (std::size_t j = i + 1; j < rects_.size(); ++j) {
-                const long added = area(bound(rects_[i], rects_[j])) - area(rects_[i]) - area(rects_[j]);
-                if (added < best) {
-                    best = added;
-                    bi = i;
-                    bj = j;
-                }
+        std::size_t best = 0;
+        long least = std::numeric_limits<long>::max();
+        for (std::size_t i = 0; i + 1 < rects_.size(); ++i) {
+            const long a = added(rects_[i], rects_[i + 1]);
+            if (a < least) {
+                least = a;
+                best = i;
             }
-        const RECT u = bound(rects_[bi], rects_[bj]);
-        rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(bj));
-        rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(bi));
-        std::erase_if(rects_, [&](const RECT& k) { return contains(u, k); });
-        rects_.push_back(u);
+        }
+        rects_[best] = bound(rects_[best], rects_[best + 1]);
+        rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(best) + 1);
     }
 }
 
@@ -97,6 +104,7 @@ void ChangedRegion::add_run(int y, int x0, int x1)
 void ChangedRegion::add(const RECT& r)
 {
     close(r);
+    reduce();
 }
 
 void ChangedRegion::end_runs()
@@ -105,6 +113,7 @@ void ChangedRegion::end_runs()
         close(o.r);
     open_.clear();
     row_ = -1;
+    reduce();
 }
 
 }  // namespace vl

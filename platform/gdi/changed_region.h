@@ -3,8 +3,9 @@
 // that compares what it writes with what is there notes the runs of pixels
 // that differ, row by row; runs on consecutive rows that line up grow one
 // rectangle, and a rectangle stops growing where growing would send more
-// unchanged pixels than a rectangle of its own costs. Past a bound the two
-// rectangles whose bound adds least are merged.
+// unchanged pixels than a rectangle of its own costs. Past a bound,
+// neighbouring rectangles (in the order of their tops) whose bound adds
+// least are merged.
 #pragma once
 
 #include <cstddef>
@@ -51,6 +52,7 @@ private:
     };
 
     void close(const RECT& r);
+    void reduce();
     void close_open_before(int y);
 
     std::vector<RECT> rects_;
