@@ -32,7 +32,19 @@ STAGES=(
   "web page in headless Chromium|scripts/test-web.sh"
   "the packages, installed and removed|scripts/test-package.sh"
   "the same bytes from two builds|scripts/test-reproducible.sh"
+  "the runners in a developer's desktop session|scripts/test-desktop.sh"
 )
+
+# Every stage starts the displays and sound servers it uses. Nothing of the session this is run
+# from (a developer's desktop) reaches them: no display, no session bus, no sound server, and a
+# runtime folder of the run's own in which PulseAudio's clients start no server.
+unset DISPLAY WAYLAND_DISPLAY XDG_SESSION_TYPE DBUS_SESSION_BUS_ADDRESS PULSE_SERVER \
+  PIPEWIRE_REMOTE
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+echo "autospawn = no" >"$XDG_RUNTIME_DIR/pulse-client.conf"
+export PULSE_CLIENTCONFIG=$XDG_RUNTIME_DIR/pulse-client.conf
 
 passed=0
 failed=0

@@ -1,13 +1,11 @@
-// The native program's start-up, doing what the system's GUI start-up does:
-// the program's own module, a null previous instance, the command line after
-// the program's name, the default show command; WinMain's result is the exit
-// code.
+// The native program's start-up: the SDL back end, the command line after the
+// program's name; the rest is run_program's, WinMain's result the exit code.
 #include <cstdio>
 #include <string>
 
-#include "vl/backend.h"
 #include "vl/resources.h"
 #include "vl/sdl.h"
+#include "vl/session.h"
 #include "vl/win32.h"
 
 namespace {
@@ -39,15 +37,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vintalume: cannot open a display: %s\n", error.c_str());
         return 1;
     }
-    vl::set_backend(std::move(display));
-
-    HMODULE module = vl::register_module(vl_program_resources());
-    vl::set_main_module(module);
-
-    std::string line = command_line_after_name(argc, argv);
-    const int result = WinMain(module, nullptr, line.data(), SW_SHOWDEFAULT);
-
-    // The back end (and with it the sound) goes before the statics it plays from.
-    vl::set_backend(nullptr);
-    return result;
+    return vl::run_program(WinMain, std::move(display), vl_program_resources(), command_line_after_name(argc, argv));
 }

@@ -1,11 +1,7 @@
-// The installed back end, and the order in which the platform moves from one
-// back end to the next: the sound and the windows belong to the back end that
-// showed them, so they end while it still stands.
+// The installed back end, or the stand-in while none is.
 #include <thread>
 
 #include "base/lasting.h"
-#include "mm/sound_service.h"
-#include "user/window_manager.h"
 #include "vl/backend.h"
 
 namespace vl {
@@ -55,10 +51,8 @@ Backend& backend()
     return b ? *b : static_cast<Backend&>(stand_in());
 }
 
-std::unique_ptr<Backend> set_backend(std::unique_ptr<Backend> b)
+std::unique_ptr<Backend> install_backend(std::unique_ptr<Backend> b)
 {
-    shut_down_sound();
-    reset_window_manager();
     auto old = std::move(installed());
     installed() = std::move(b);
     return old;

@@ -24,6 +24,12 @@ void SoundMixer::stop()
     done_.notify_all();
 }
 
+void SoundMixer::rewind()
+{
+    std::lock_guard lock(mutex_);
+    position_ = 0;
+}
+
 bool SoundMixer::playing() const
 {
     std::lock_guard lock(mutex_);

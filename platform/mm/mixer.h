@@ -20,6 +20,8 @@ public:
     void start(std::span<const std::byte> samples, std::byte silence, bool loop);
     void stop();
     bool playing() const;
+    // A new device after a lost one: what plays goes on from its start.
+    void rewind();
 
     // Writes the next out.size() bytes: the clip where it plays, silence after.
     void fill(std::span<std::byte> out);

@@ -37,6 +37,7 @@ bool SoundService::play(const Wave& w, bool loop)
             mixer_->stop();
             return false;
         }
+        stream_->on_restart([m = mixer_] { m->rewind(); });
         owner_ = &b;
         format_ = format;
     }

@@ -13,6 +13,7 @@
 #include "vl/resources.h"
 #include "vl/win32.h"
 #include "formats/wave.h"
+#include "vl/session.h"
 
 namespace vl {
 namespace {
@@ -27,6 +28,7 @@ public:
     struct Opened {
         AudioFormat format;
         AudioPull pull;
+        std::function<void()> restarted;  // what the stream is to call for a new device
         bool closed = false;
         std::mutex recorded_mutex;
         Bytes recorded;  // what the device's own thread has pulled
@@ -84,6 +86,7 @@ private:
                 });
             }
         }
+        void on_restart(std::function<void()> restarted) override { opened_->restarted = std::move(restarted); }
         ~Stream() override
         {
             if (thread_.joinable()) {
@@ -215,6 +218,19 @@ TEST_F(PlaySound, FirstBufferOfANewDeviceAlreadyHoldsTheSound)
     EXPECT_EQ(first, Bytes(kLoopClip.begin(), kLoopClip.begin() + 64));
     // and playing goes on right after those bytes
     EXPECT_EQ(device_->pull(100), Bytes(kLoopClip.begin() + 64, kLoopClip.begin() + 164));
+}
+
+// The device lost mid-clip and a new one opened (the sound server came
+// back): the loop goes on from the clip's start, with nothing of the time
+// in between made up for.
+TEST_F(PlaySound, ANewDeviceAfterALostOnePlaysTheLoopFromItsStart)
+{
+    ASSERT_EQ(PlaySoundA(MAKEINTRESOURCEA(105), nullptr, kLoopFlags), TRUE);
+    EXPECT_EQ(device_->pull(700), Bytes(kLoopClip.begin(), kLoopClip.begin() + 700));
+    ASSERT_TRUE(device_->opened.back()->restarted) << "the stream is told how to start over";
+    device_->opened.back()->restarted();
+    const std::size_t n = 2 * kLoopClip.size() + 5;
+    EXPECT_EQ(device_->pull(n), repeated(kLoopClip, n));
 }
 
 TEST_F(PlaySound, DeviceIsOpenedInTheFormatOfTheSound)

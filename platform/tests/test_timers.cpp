@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vl/backend.h"
+#include "vl/session.h"
 
 namespace wm_test {
 namespace {

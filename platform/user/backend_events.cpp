@@ -26,11 +26,13 @@ void handle_backend_event(const Event& ev)
         return;
     case EventKind::Resized:
         if (w != nullptr && !w->destroying)
-            change_placement(ev.window, Placement::Normal, ClientSize{ev.width, ev.height}, false, false);
+            change_placement(ev.window, Placement::Normal, ClientSize{ev.width, ev.height}, PlacementFrom::Backend,
+                             SizeMessage::IfChanged);
         return;
     case EventKind::Minimized:
         if (w != nullptr && !w->destroying)
-            change_placement(ev.window, Placement::Minimized, std::nullopt, false, false);
+            change_placement(ev.window, Placement::Minimized, std::nullopt, PlacementFrom::Backend,
+                             SizeMessage::IfChanged);
         return;
     case EventKind::Maximized:
     case EventKind::Restored: {
@@ -40,7 +42,7 @@ void handle_backend_event(const Event& ev)
         if (ev.width > 0 && ev.height > 0)
             size = ClientSize{ev.width, ev.height};
         Placement p = ev.kind == EventKind::Maximized ? Placement::Maximized : Placement::Normal;
-        change_placement(ev.window, p, size, false, false);
+        change_placement(ev.window, p, size, PlacementFrom::Backend, SizeMessage::IfChanged);
         return;
     }
     default:

@@ -79,10 +79,8 @@ ShowState show_state_of(const Window& w)
     return ShowState::Normal;
 }
 
-// Moves the window to a placement with a client size, as the user or the
-// program asked; sends WM_SIZE when the size or the kind changes (or `force`).
-// `tell_backend` is false when the change is the back end's own report.
-void change_placement(HWND hwnd, Placement placement, std::optional<ClientSize> size, bool tell_backend, bool force)
+void change_placement(HWND hwnd, Placement placement, std::optional<ClientSize> size, PlacementFrom from,
+                      SizeMessage size_message)
 {
     Window* w = find_window(hwnd);
     if (w == nullptr)
@@ -118,7 +116,7 @@ void change_placement(HWND hwnd, Placement placement, std::optional<ClientSize> 
     const bool width_changed = target.width != w->client_width;
     const bool height_changed = target.height != w->client_height;
     const bool kind_changed = placement != w->placement;
-    if (!width_changed && !height_changed && !kind_changed && !force) {
+    if (!width_changed && !height_changed && !kind_changed && size_message == SizeMessage::IfChanged) {
         if (held_back)  // held at the size it has already: the native window still goes back
             backend().resize_window(hwnd, target.width, target.height);
         return;
@@ -146,7 +144,7 @@ void change_placement(HWND hwnd, Placement placement, std::optional<ClientSize> 
     w->placement = placement;
     w->surface.note_all_changed();
 
-    if (tell_backend) {
+    if (from == PlacementFrom::Program) {
         backend().show_window(hwnd, show_state_of(*w));
         // A maximised size is the desktop's to decide: it reports what it gave.
         if ((width_changed || height_changed) && placement == Placement::Normal)
@@ -172,7 +170,8 @@ void change_frame(HWND hwnd, const RECT& frame)
     // Minimised or maximised, the new client size waits for the restore,
     // which takes it from the outer rectangle.
     if (w->placement == Placement::Normal)
-        change_placement(hwnd, Placement::Normal, client_size_of(*w, w->normal_outer), true, false);
+        change_placement(hwnd, Placement::Normal, client_size_of(*w, w->normal_outer), PlacementFrom::Program,
+                         SizeMessage::IfChanged);
 }
 
 RECT outer_rect_for_client(int cw, int ch)
@@ -242,7 +241,8 @@ BOOL WINAPI ShowWindow(HWND hwnd, int nCmdShow)
     }
     const bool first = !w->shown_once;
     w->shown_once = true;
-    vl::change_placement(hwnd, target, std::nullopt, true, first);
+    vl::change_placement(hwnd, target, std::nullopt, vl::PlacementFrom::Program,
+                         first ? vl::SizeMessage::Always : vl::SizeMessage::IfChanged);
     // Shown again in the state it had: the back end still has to show it.
     if (!was_visible && (w = find_window(hwnd)) != nullptr && w->visible)
         vl::backend().show_window(hwnd, vl::show_state_of(*w));

@@ -117,10 +117,17 @@ RECT client_to_outer(const Window& w, LONG x, LONG y, int cw, int ch);
 ClientSize client_size_of(const Window& w, const RECT& outer);
 ShowState show_state_of(const Window& w);
 
+// Who a placement change comes from: the back end reporting what the user
+// did (it knows already), or the program (the back end is told).
+enum class PlacementFrom { Backend, Program };
+// Whether WM_SIZE goes out only when the size or the kind changes, or always
+// (the first showing, which the program sizes its buffers by).
+enum class SizeMessage { IfChanged, Always };
+
 // Moves the window to a placement with a client size, as the user or the
-// program asked; sends WM_SIZE when the size or the kind changes (or `force`).
-// `tell_backend` is false when the change is the back end's own report.
-void change_placement(HWND hwnd, Placement placement, std::optional<ClientSize> size, bool tell_backend, bool force);
+// program asked.
+void change_placement(HWND hwnd, Placement placement, std::optional<ClientSize> size, PlacementFrom from,
+                      SizeMessage size_message);
 // The desktop draws a frame of these widths: the outer size stays what the
 // program asked for, and the client becomes what is inside that frame.
 void change_frame(HWND hwnd, const RECT& frame);

@@ -44,6 +44,17 @@ void erase_window(HWND hwnd)
     r.windows.erase(hwnd);
 }
 
+// What ends with a window once its procedure has seen WM_NCDESTROY: its
+// timers, anything queued for it, its DC, the back end's window, the handle.
+void release_window(HWND hwnd)
+{
+    kill_window_timers(hwnd);
+    drop_window_messages(hwnd);
+    forget_window_dc(hwnd);
+    backend().destroy_window(hwnd);
+    erase_window(hwnd);
+}
+
 }  // namespace
 
 Window* find_window(HWND hwnd)
@@ -184,11 +195,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
 
     if (!vl::call_window_proc(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
         vl::call_window_proc(hwnd, WM_NCDESTROY, 0, 0);
-        vl::backend().destroy_window(hwnd);
-        vl::forget_window_dc(hwnd);
-        vl::kill_window_timers(hwnd);
-        vl::drop_window_messages(hwnd);
-        vl::erase_window(hwnd);
+        vl::release_window(hwnd);
         return nullptr;
     }
     raw->creating = true;
@@ -226,13 +233,8 @@ BOOL WINAPI DestroyWindow(HWND hwnd)
     vl::drop_window_messages(hwnd);
     vl::call_window_proc(hwnd, WM_DESTROY, 0, 0);
     vl::call_window_proc(hwnd, WM_NCDESTROY, 0, 0);
-    // Timers and input end with the window; anything the procedure queued
-    // for it while being destroyed goes too.
-    vl::kill_window_timers(hwnd);
-    vl::drop_window_messages(hwnd);
-    vl::forget_window_dc(hwnd);
-    vl::backend().destroy_window(hwnd);
-    vl::erase_window(hwnd);
+    // Anything the procedure queued for it while being destroyed goes too.
+    vl::release_window(hwnd);
     return TRUE;
 }
 

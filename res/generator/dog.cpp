@@ -23,12 +23,13 @@ constexpr std::uint8_t kNose = cube(0, 0, 0);
 constexpr std::uint8_t kOrange = cube(4, 2, 0);
 constexpr std::uint8_t kOrangeLight = cube(5, 3, 1);
 constexpr std::uint8_t kOrangeShade = cube(3, 1, 0);
-// The far legs darker than the near ones, as legs in shadow, but apart from the
-// fence behind them: the fill stands off the dark post and gaps, the outline off
-// the boards and the ground.
-constexpr std::uint8_t kBrown = cube(2, 1, 0);
-constexpr std::uint8_t kBrownLight = cube(3, 1, 0);
-constexpr std::uint8_t kBrownDark = cube(1, 1, 0);
+// The far legs a muted tan, darker than the near ones, and apart from the fence
+// behind them: the fill stands off the boards, the dark post and the gaps, the
+// outline off the light grain and the ground.
+constexpr std::uint8_t kBrown = cube(3, 2, 1);
+constexpr std::uint8_t kBrownDark = cube(2, 1, 0);
+constexpr std::uint8_t kEarBrown = cube(2, 1, 0);
+constexpr std::uint8_t kEarShade = cube(1, 0, 0);
 constexpr std::uint8_t kMouth = cube(1, 0, 0);
 constexpr std::uint8_t kTonguePink = cube(5, 2, 2);
 constexpr std::uint8_t kTongueDark = cube(4, 1, 1);
@@ -285,7 +286,7 @@ Head draw_head(Canvas& cv, const Frame& f, const Pose& pose)
     // The floppy ear hangs from the back of the skull and swings back in the wind.
     const Vec root = h.skull - h.muzzle_dir * 4.0 - h.below * 7.0;
     const Vec hang = from_down(-pose.ear + pose.head * 0.5);
-    cv.fill(Ellipse{root + hang * 8.0, 10.0, 5.0, degrees_of(hang)}, kEar, kBrown);
+    cv.fill(Ellipse{root + hang * 8.0, 10.0, 5.0, degrees_of(hang)}, kEar, kEarBrown);
     return h;
 }
 
@@ -336,8 +337,9 @@ void finish(Canvas& cv, const Frame& f, double leg_shade_below)
             } else if (c == kBrown) {
                 if (!in(x, y + 2) || !in(x - 2, y))
                     c = kBrownDark;
-                else if (!in(x + 2, y) && in(x - 3, y))
-                    c = kBrownLight;  // the lit front edge
+            } else if (c == kEarBrown) {
+                if (!in(x, y + 2) || cv.at(x, y + 2) != kEar)
+                    c = kEarShade;
             } else if (c == kTonguePink && (!in(x, y + 2) || cv.at(x, y + 2) != l)) {
                 c = kTongueDark;
             }

@@ -124,13 +124,13 @@ def main():
     binary = os.path.join(sys.argv[1], "vintalume")
     states = reference.States(reference.load_assets(sys.argv[2]), *CLIENT)
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
-    disk_file = tempfile.mktemp(prefix="vl-disk-audio-")
+    work = tempfile.mkdtemp(prefix="vl-start-exit-")
+    disk_file = os.path.join(work, "disk-audio.raw")
     setups = [
         ("default driver", {}),
         ("disk driver", {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": disk_file}),
         ("dummy driver", {"SDL_AUDIODRIVER": "dummy"}),
     ]
-    work = tempfile.mkdtemp(prefix="vl-start-exit-")
     ok = True
     print("load before: %s" % open("/proc/loadavg").read().strip())
     try:

@@ -1,6 +1,7 @@
 // The headless session's controls (vl/headless.h): installing a fresh back
 // end, scripting the user, and reading what the back end was shown.
 #include "headless_backend.h"
+#include "vl/session.h"
 
 namespace vl::headless {
 namespace {

@@ -35,6 +35,17 @@ bool can_show_windows(std::string& why)
     return ok;
 }
 
+// Whether SDL's Wayland driver could find a compositor: its library looks in
+// the session's runtime folder, unless WAYLAND_DISPLAY names a socket by path.
+bool wayland_reachable()
+{
+    const char* display = SDL_getenv("WAYLAND_DISPLAY");
+    if (display != nullptr && display[0] == '/')
+        return true;
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    return runtime != nullptr && runtime[0] != '\0';
+}
+
 // The last steps of a start on a driver that answered.
 std::unique_ptr<Backend> started()
 {
@@ -71,12 +82,18 @@ std::unique_ptr<Backend> SdlBackend::open(std::string& error)
     // Where SDL enlarges a window surface into a high-density buffer (on
     // Wayland), each pixel becomes a block: pixel art is never smoothed.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const bool asked_by_name = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
+    // Where no Wayland compositor can be reached, X11 alone is asked: SDL's
+    // probe of Wayland would have its library say on stderr why it cannot
+    // connect, before the program's own one line.
+    const bool x11_only = !asked_by_name && !wayland_reachable();
+    if (x11_only ? SDL_Init(0) != 0 || SDL_VideoInit("x11") != 0 : SDL_Init(SDL_INIT_VIDEO) != 0) {
         const char* why = SDL_GetError();
         error = why != nullptr && *why != '\0' ? why : "no video driver could start";
+        if (x11_only)
+            SDL_Quit();
         return nullptr;
     }
-    const bool asked_by_name = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
     // When no desktop answers, SDL falls back to drivers that show
     // nothing. Those serve only someone who asks for them by name.
     const bool shows_nothing = is_driver("offscreen") || is_driver("dummy");
@@ -120,10 +137,11 @@ SdlBackend::~SdlBackend()
     boxes_.clear();
     windows_.clear();
     settle_x11(x11_display_);
-    if (audio_being_released()) {
-        // The audio thread is still letting go: the display goes now, and
-        // the rest of SDL with the process, so that an exit does not wait
-        // for audio drained to nobody. A later start waits for it instead.
+    // A device thread normally lets go of SDL within one or two of the
+    // device's buffers. One that does not (a sound server that hangs) is
+    // not waited for: the display goes now, and the rest of SDL with the
+    // process. A later start waits for it instead.
+    if (!audio_released_within(std::chrono::milliseconds(500))) {
         SDL_VideoQuit();
         g_quit_left = true;
         return;

@@ -84,10 +84,11 @@ struct Box {
     bool gone = false;         // another client destroyed the native window
 };
 
-// sdl_audio.cpp: audio devices and uses of the audio subsystem are let go
-// of on a thread of their own; these wait for that, or ask whether it is on.
+// sdl_audio.cpp: audio devices are opened and let go of on threads of their
+// own; these wait for those threads to be done with SDL, for as long as it
+// takes or at most `limit` (false: one still is not).
 void wait_for_audio_released();
-bool audio_being_released();
+bool audio_released_within(std::chrono::milliseconds limit);
 
 class SdlBackend final : public Backend {
 public:

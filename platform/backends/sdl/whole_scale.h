@@ -30,8 +30,9 @@ std::optional<int> gdk_scale(const char* value);
 void enlarge_row(const std::uint32_t* from, int n, int k, std::uint32_t* to);
 
 // The sizes of the desktop's icon theme the package installs the icon in
-// (cmake/install.cmake): what a desktop at any scale picks from.
-constexpr int kIconThemeSizes[] = {16, 32, 48, 64, 128};
+// (VL_THEME_ICON_SIZES, res/assets.cmake): what a desktop at any scale picks
+// from.
+constexpr int kIconThemeSizes[] = {VL_THEME_ICON_SIZES};
 
 struct SizedIcon {
     int size = 0;

@@ -127,10 +127,16 @@ struct AudioFormat {
 using AudioPull = std::function<void(std::span<std::byte> out)>;
 
 // An open, playing audio device. Destroying it stops playback and guarantees
-// the pull callback is not running and will not be called again.
+// the pull callback is not running and will not be called again; it never
+// waits for the device itself.
 class AudioStream {
 public:
     virtual ~AudioStream() = default;
+    // A stream that loses its device (the sound server restarted) and opens
+    // another calls `restarted` on its audio thread before pulling for the
+    // new one, so that the sound goes on from its start, not from wherever
+    // the lost device left it.
+    virtual void on_restart(std::function<void()> restarted) { (void)restarted; }
 };
 
 // Every method has a harmless default (no screen, no input, no device, a
@@ -192,7 +198,9 @@ public:
     virtual std::optional<Event> wait_event(std::optional<TimePoint> /*deadline*/) { return std::nullopt; }
 
     // Opens the default output device for `format` and starts pulling.
-    // Null when there is no device: the caller then stays silent.
+    // Null when there is no device: the caller then stays silent. A device
+    // slow to answer (a sound server that hangs) is not waited for beyond a
+    // moment: the stream is returned and pulls once the device answers.
     virtual std::unique_ptr<AudioStream> open_audio(const AudioFormat&, AudioPull) { return nullptr; }
 };
 
@@ -201,11 +209,9 @@ public:
 // works without one.
 Backend& backend();
 
-// Installs `b` (null: the stand-in again) and returns the one it replaces.
-// The platform starts afresh on the new one: the sound is stopped and its
-// device closed while the old back end still stands, and every window, class,
-// queued message and timer is forgotten (no window procedure is called).
-// This is the one place that orders start-up and shutdown.
-std::unique_ptr<Backend> set_backend(std::unique_ptr<Backend> b);
+// Puts `b` (null: the stand-in again) in the slot and returns the one it
+// replaces, and nothing more. Changing back ends has an order, which
+// set_backend (vl/session.h) owns: it is the only caller.
+std::unique_ptr<Backend> install_backend(std::unique_ptr<Backend> b);
 
 }  // namespace vl

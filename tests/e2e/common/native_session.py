@@ -5,6 +5,7 @@ import subprocess
 import tempfile
 import time
 
+from .pulse_session import quiet_sound_env
 from .xsession import SessionError, end, start_xvfb
 
 
@@ -23,11 +24,13 @@ class NativeSession:
         self.display = display
         self.wm = None
         self.env = {k: v for k, v in os.environ.items()
-                    if not k.startswith("SDL_") and k not in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE")}
+                    if not k.startswith(("SDL_", "PULSE_", "PIPEWIRE_", "DBUS_"))
+                    and k not in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE")}
         self.env["DISPLAY"] = display
         # A private runtime folder: no sound server or other desktop service of the user's.
         self.runtime = tempfile.mkdtemp(prefix="vl-native-")
         self.env["XDG_RUNTIME_DIR"] = self.runtime
+        self.env.update(quiet_sound_env(self.runtime))
 
     def start_wm(self):
         if self.wm is not None:

@@ -10,6 +10,7 @@ import signal
 import subprocess
 import tempfile
 
+from .pulse_session import quiet_sound_env
 from .xsession import SessionError, start_xvfb
 
 
@@ -20,9 +21,16 @@ class WineSession:
         self.log = open(os.path.join(work_dir, "session.log"), "ab")
         self.xvfb, self.display = start_xvfb(self.log, screen)
         self.prefix = tempfile.mkdtemp(prefix="vl-wine-")
-        self.env = dict(os.environ)
-        for k in ("WINELOADER", "WINESERVER", "WINEDLLOVERRIDES", "WINEARCH"):
-            self.env.pop(k, None)
+        self.env = {k: v for k, v in os.environ.items()
+                    if not k.startswith(("PULSE_", "PIPEWIRE_", "DBUS_"))
+                    and k not in ("WINELOADER", "WINESERVER", "WINEDLLOVERRIDES", "WINEARCH",
+                                  "WAYLAND_DISPLAY", "XDG_SESSION_TYPE")}
+        # Nothing of the user's desktop session: a runtime folder of the prefix's own, and
+        # sound kept off the user's sound server.
+        self.runtime = os.path.join(self.prefix, "runtime")
+        os.makedirs(self.runtime, mode=0o700)
+        self.env["XDG_RUNTIME_DIR"] = self.runtime
+        self.env.update(quiet_sound_env(self.runtime, alsa_card=True))
         # No offer to install Wine's .NET and HTML engines: nothing here uses them.
         self.env.update(DISPLAY=self.display, WINEPREFIX=self.prefix, WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=")
@@ -37,6 +45,12 @@ class WineSession:
                                stderr=self.log, timeout=240)
             if r.returncode != 0:
                 raise SessionError("wineboot failed with %d" % r.returncode)
+            # Wine's sound through ALSA whatever sound servers the machine has: its PulseAudio
+            # driver, taken where PulseAudio is installed, would pass ALSA by.
+            code, _ = self.run(["reg", "add", r"HKCU\Software\Wine\Drivers", "/v", "Audio",
+                                "/d", "alsa", "/f"])
+            if code != 0:
+                raise SessionError("the prefix's audio driver could not be set (%d)" % code)
         except BaseException:
             self.close()
             raise

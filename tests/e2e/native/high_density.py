@@ -24,8 +24,9 @@ SCREEN = "2560x1600x24"
 WINDOW_TIMEOUT = 30
 EXIT_TIMEOUT = 20
 DPI_192 = "Xft.dpi:\t192\n"
-# The icon theme's sizes (cmake/install.cmake), the icon file's own first.
-ICON_SIZES = [32, 16, 48, 64, 128]
+# The icon theme's sizes (res/assets.cmake) that whole factors reach from the icon file's 32 x
+# 32, its own first: 24 is none of them.
+ICON_SIZES = [32, 16, 48, 64, 128, 256]
 # (what the desktop says, X resources, environment, the factor it must give)
 FACTORS = [
     ("Xft.dpi 192", DPI_192, {}, 2),
@@ -177,7 +178,9 @@ class HighDensity:
         proc = self.start(DPI_192)
         try:
             wid = self.main_window(proc)
-            r = subprocess.run(["xprop", "-id", str(wid), "-notype", "32c", "_NET_WM_ICON"],
+            # -len: all of it (xprop stops at a quarter of a megabyte unless told).
+            r = subprocess.run(["xprop", "-len", "4194304", "-id", str(wid), "-notype", "32c",
+                                "_NET_WM_ICON"],
                                env=self.session.env, capture_output=True, text=True, timeout=20)
             expect("=" in r.stdout, "the window has no _NET_WM_ICON")
             values = [int(v) for v in r.stdout.split("=", 1)[1].replace(",", " ").split()]
@@ -185,6 +188,7 @@ class HighDensity:
             order = []
             while values:
                 w, h = values[0], values[1]
+                expect(len(values) >= 2 + w * h, "_NET_WM_ICON ends inside its %dx%d image" % (w, h))
                 given[w] = np.array(values[2:2 + w * h], np.uint32).reshape(h, w)
                 order.append((w, h))
                 values = values[2 + w * h:]
@@ -198,7 +202,8 @@ class HighDensity:
         half = icon[1::2, 1::2]  # the pixel under the middle of each 2 x 2 block
         want = {16: half, 32: icon, 48: np.kron(half, np.ones((3, 3), np.uint32)),
                 64: np.kron(icon, np.ones((2, 2), np.uint32)),
-                128: np.kron(icon, np.ones((4, 4), np.uint32))}
+                128: np.kron(icon, np.ones((4, 4), np.uint32)),
+                256: np.kron(icon, np.ones((8, 8), np.uint32))}
         for size in ICON_SIZES:
             differ = int((given[size] != want[size]).sum())
             expect(differ == 0, "%d of the %d x %d icon's pixels differ" % (differ, size, size))

@@ -5,7 +5,8 @@ program under Wine.
 
 Usage, from the repository's root:
   python3 -m tests.e2e.native.run NATIVE_BUILD_DIR RES_DIR [WINDOWS_BUILD_DIR]
-                                             [ARTIFACT_DIR] [ASAN_BUILD_DIR]
+                                  [ARTIFACT_DIR] [ASAN_BUILD_DIR] [--only A,B]
+--only runs the cases whose names contain one of the comma-separated words.
 
 Prints one line per case and closes with 'N passed, N failed'; exits non-zero if any failed.
 Without WINDOWS_BUILD_DIR (or without vintalume.exe in it) the comparison case fails; without
@@ -26,7 +27,7 @@ from tests.e2e.common.native_session import NativeSession
 from tests.e2e.common.waiting import poll, wait_exit
 from tests.e2e.common.wine_session import WineSession
 from tests.e2e.common.xwin import net_wm_state
-from tests.e2e.native import display_faults, high_density, scenario
+from tests.e2e.native import display_faults, high_density, scenario, sound_faults
 from tests.e2e.native.wayland_session import WaylandSession
 
 CLIENT = (304, 711)        # 320 x 750 less the frame metrics the native platform uses, where
@@ -155,17 +156,22 @@ class Cases:
             self.stop(proc)
 
     def case_no_display(self):
-        """Without a display: one clear line on stderr and a non-zero exit."""
-        env = {k: v for k, v in self.session.env.items() if k != "DISPLAY"}
+        """Without a display (no DISPLAY, or one nobody serves; with and without a runtime
+        folder, where Wayland's library would have its own say): one clear line on stderr and
+        a non-zero exit."""
         for display in (None, ":97"):
-            if display:
-                env["DISPLAY"] = display
-            r = subprocess.run([self.binary], env=env, capture_output=True, timeout=30)
-            lines = r.stderr.decode(errors="replace").strip().splitlines()
-            expect(r.returncode != 0, "exit code 0 with DISPLAY=%s" % display)
-            expect(len(lines) == 1 and "display" in lines[0],
-                   "with DISPLAY=%s stderr was %r, not one line about the display"
-                   % (display, lines))
+            for runtime in (True, False):
+                env = {k: v for k, v in self.session.env.items()
+                       if k != "DISPLAY" and (runtime or k != "XDG_RUNTIME_DIR")}
+                if display:
+                    env["DISPLAY"] = display
+                r = subprocess.run([self.binary], env=env, capture_output=True, timeout=30)
+                lines = r.stderr.decode(errors="replace").strip().splitlines()
+                how = "DISPLAY=%s, %s" % (display, "a runtime folder" if runtime else
+                                          "no XDG_RUNTIME_DIR")
+                expect(r.returncode != 0, "exit code 0 with %s" % how)
+                expect(len(lines) == 1 and "cannot open a display" in lines[0],
+                       "with %s stderr was %r, not one line about the display" % (how, lines))
 
     def case_disk_audio_repeats_the_clip(self):
         """SDL's disk audio driver: the written audio is the clip, back to back, every 1.33 s."""
@@ -304,6 +310,25 @@ class Cases:
         expect(os.path.exists(binary), "no test build at %s" % binary)
         for what in ("boxes", "owner"):
             display_faults.destroy_under_box(binary, self.artifacts, what)
+
+    def case_sound_server_stopped_at_start(self):
+        """A PulseAudio server of the case's own, stopped (SIGSTOP) as the program starts: the
+        window and its first picture come within a few seconds all the same, and the loop plays
+        once the server goes on."""
+        took = sound_faults.server_stopped_at_start(self.binary, self.artifacts, self.res_dir)
+        print("  the first picture %.2f s after the start" % took)
+
+    def case_sound_comes_back_after_a_server_restart(self):
+        """The PulseAudio server killed while the loop plays and another started in its place:
+        the loop plays on the new one within a few seconds, from the clip's first sample, period
+        after period, with no burst of what was missed."""
+        took = sound_faults.server_restarted(self.binary, self.artifacts, self.res_dir)
+        print("  playing on the new server %.2f s after it started" % took)
+
+    def case_no_thread_for_sound(self):
+        """No thread to be had for the sound (the data segment limited to 8 MiB, SDL's dummy
+        driver): the program runs on, silent, and ends with 0 on a close request."""
+        sound_faults.no_thread_for_sound(self.binary, self.artifacts)
 
     def case_huge_resize(self):
         """Sized to 32767 x 32767 with no window manager to refuse: the window is held to the
@@ -536,7 +561,8 @@ BARE_CASES = ["case_window_caption_size_icon", "case_animation_and_alt_f4",
               "case_disk_audio_repeats_the_clip", "case_missing_bitmaps_boxes",
               "case_x_server_killed", "case_window_destroyed_by_another_client",
               "case_window_destroyed_under_openbox", "case_boxes_destroyed_under_openbox",
-              "case_huge_resize"]
+              "case_sound_server_stopped_at_start", "case_sound_comes_back_after_a_server_restart",
+              "case_no_thread_for_sound", "case_huge_resize"]
 WAYLAND_CASES = ["case_wayland_window_shows", "case_wayland_cannot_show",
                  "case_wayland_compositor_killed"]  # the last one ends the compositor
 WM_CASES = ["case_outer_window_is_what_the_program_asks", "case_resize_followed",
@@ -545,46 +571,60 @@ WM_CASES = ["case_outer_window_is_what_the_program_asks", "case_resize_followed"
 
 
 def main():
-    if len(sys.argv) < 3:
+    argv = sys.argv[1:]
+    only = None
+    if "--only" in argv:
+        at = argv.index("--only")
+        only = argv[at + 1].split(",") if at + 1 < len(argv) else [""]
+        del argv[at:at + 2]
+    if len(argv) < 2:
         print(__doc__)
         return 2
     unplaced = unplaced_cases(Cases, BARE_CASES, WM_CASES, WAYLAND_CASES)
     if unplaced:
         print("FAIL setup: %s" % "; ".join(unplaced))
         return 1
-    build_dir, res_dir = sys.argv[1], sys.argv[2]
-    windows_build = sys.argv[3] if len(sys.argv) > 3 else None
-    artifacts = sys.argv[4] if len(sys.argv) > 4 else os.path.join(build_dir, "native-e2e")
-    asan_build = sys.argv[5] if len(sys.argv) > 5 else None
+    build_dir, res_dir = argv[0], argv[1]
+    windows_build = argv[2] if len(argv) > 2 else None
+    artifacts = argv[3] if len(argv) > 3 else os.path.join(build_dir, "native-e2e")
+    asan_build = argv[4] if len(argv) > 4 else None
+
+    def chosen(names):
+        return [n for n in names if only is None or any(o in n for o in only)]
+
     shutil.rmtree(artifacts, ignore_errors=True)
     os.makedirs(artifacts)
     cases = Cases(build_dir, res_dir, windows_build, artifacts, asan_build)
     tally = Tally()
 
-    cases.session = NativeSession(os.path.join(artifacts, "x"))
-    try:
-        print("Xvfb on %s" % cases.session.display, flush=True)
-        for name in BARE_CASES:
-            tally.run(cases, name)
-        cases.session.start_wm()
-        for name in WM_CASES:
-            tally.run(cases, name)
-    finally:
-        cases.session.close()
-    try:
-        cases.wayland = WaylandSession(os.path.join(artifacts, "wayland"))
-    except Exception as e:
-        print("FAIL wayland: the compositor did not start: %s" % e)
-        tally.failed += 1
-    else:
+    if chosen(BARE_CASES + WM_CASES):
+        cases.session = NativeSession(os.path.join(artifacts, "x"))
         try:
-            for name in WAYLAND_CASES:
+            print("Xvfb on %s" % cases.session.display, flush=True)
+            for name in chosen(BARE_CASES):
+                tally.run(cases, name)
+            if chosen(WM_CASES):
+                cases.session.start_wm()
+            for name in chosen(WM_CASES):
                 tally.run(cases, name)
         finally:
-            cases.wayland.close()
-    high_density.run(tally, cases.binary, os.path.join(build_dir, "tests", "e2e", "native",
-                                                       "vintalume_no101_103"),
-                     res_dir, artifacts)
+            cases.session.close()
+    if chosen(WAYLAND_CASES):
+        try:
+            cases.wayland = WaylandSession(os.path.join(artifacts, "wayland"))
+        except Exception as e:
+            print("FAIL wayland: the compositor did not start: %s" % e)
+            tally.failed += 1
+        else:
+            try:
+                for name in chosen(WAYLAND_CASES):
+                    tally.run(cases, name)
+            finally:
+                cases.wayland.close()
+    if chosen(["high_density"]):
+        high_density.run(tally, cases.binary, os.path.join(build_dir, "tests", "e2e", "native",
+                                                           "vintalume_no101_103"),
+                         res_dir, artifacts)
     return tally.close()
 
 

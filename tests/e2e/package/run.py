@@ -34,6 +34,8 @@ from tests.e2e.common.waiting import poll, wait_exit
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
 
+# Where the machine-wide lock of the install case lives (see machine_lock).
+LOCK_DIR = "/run/vintalume-package-test"
 APP_ID = "org.vintalume.Vintalume"
 CLIENT = (304, 711)
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
@@ -305,9 +307,7 @@ class Cases:
 
     def case_apt_install_run_from_the_desktop_entry_and_remove(self):
         sudo = self.as_root()
-        # One run at a time on a machine: the package is one.
-        lock = open(os.path.join(tempfile.gettempdir(), "vintalume-package-test.lock"), "w")
-        fcntl.flock(lock, fcntl.LOCK_EX)
+        lock = self.machine_lock(sudo)
         try:
             expect(not self.status().startswith("i"),
                    "vintalume is installed on this machine already; not touching it")
@@ -334,7 +334,24 @@ class Cases:
             expect(not left, "left behind after apt-get remove: %s" % left)
             print("  installed %d paths, removed all" % len(listed))
         finally:
-            lock.close()
+            os.close(lock)
+
+    def machine_lock(self, sudo):
+        """One run at a time on a machine, the package being one: a lock in a folder only root
+        writes (/run is root's), so that nobody can plant a link there for root to follow.
+        Returns the locked descriptor."""
+        r = run(sudo + ["install", "-d", "-o", "root", "-g", "root", "-m", "0755", LOCK_DIR])
+        expect(r.returncode == 0, "cannot make %s: %s" % (LOCK_DIR, r.stderr.strip()))
+        for path in (os.path.dirname(LOCK_DIR), LOCK_DIR):
+            st = os.lstat(path)
+            expect(stat.S_ISDIR(st.st_mode) and st.st_uid == 0 and not st.st_mode & 0o022,
+                   "%s is not a folder only root writes" % path)
+        lock = os.path.join(LOCK_DIR, "lock")
+        r = run(sudo + ["sh", "-c", ': >> "$1"', "sh", lock])
+        expect(r.returncode == 0, "cannot make %s: %s" % (lock, r.stderr.strip()))
+        fd = os.open(lock, os.O_RDONLY | os.O_NOFOLLOW | os.O_CLOEXEC)
+        fcntl.flock(fd, fcntl.LOCK_EX)
+        return fd
 
     def run_installed_from_its_desktop_entry(self):
         entry = desktop_entry("/usr/" + DESKTOP)

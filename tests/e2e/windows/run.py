@@ -31,6 +31,9 @@ CLIENT = (312, 723)  # the client area of a 320 x 750 window under Wine's frame 
 OUTER = (320, 750)
 BOX_TEXT = {101: "Can't find the tile bitmap!", 103: "Can't find the tile bitmap2!"}
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "winmm.dll", "msvcrt.dll"}
+# The PE header's DllCharacteristics the program is linked with.
+PE_HARDENING = ((0x0040, "DYNAMIC_BASE"), (0x0100, "NX_COMPAT"),
+                (0x8000, "TERMINAL_SERVER_AWARE"))
 WS_OVERLAPPEDWINDOW = 0x00CF0000
 WS_VISIBLE = 0x10000000
 WS_MAXIMIZE = 0x01000000
@@ -151,7 +154,8 @@ class Cases:
     # ---- cases ------------------------------------------------------------------------------
 
     def case_executable_format(self):
-        """PE32, GUI subsystem 6.0, importing only system DLLs."""
+        """PE32, GUI subsystem 6.0, importing the five system DLLs and no other, its header asking
+        for address randomisation, no execution from data and no terminal-server shims."""
         for variant in (None, "no101", "no103", "no101_103", "no102"):
             exe = self.exe(variant)
             r = subprocess.run(["i686-w64-mingw32-objdump", "-p", exe], capture_output=True,
@@ -165,7 +169,28 @@ class Cases:
                    re.search(r"^MinorSubsystemVersion\s+0$", out, re.M),
                    "%s is not linked for subsystem 6.0" % exe)
             dlls = {d.lower() for d in re.findall(r"DLL Name: (\S+)", out)}
-            expect(dlls and dlls <= SYSTEM_DLLS, "%s imports %s" % (exe, sorted(dlls - SYSTEM_DLLS)))
+            expect(dlls == SYSTEM_DLLS, "%s imports %s, not %s" % (exe, sorted(dlls),
+                                                                  sorted(SYSTEM_DLLS)))
+            m = re.search(r"^DllCharacteristics\s+([0-9a-fA-F]+)$", out, re.M)
+            flags = int(m.group(1), 16) if m else 0
+            missing = [name for bit, name in PE_HARDENING if not flags & bit]
+            expect(not missing, "%s's header lacks %s" % (exe, ", ".join(missing)))
+
+
+    def case_stack_cookies(self):
+        """The program's own functions check stack cookies: in the link map's cross references,
+        objects of app/ and render/ call the stack protector's failure."""
+        path = os.path.join(self.build_dir, "vintalume.map")
+        expect(os.path.exists(path), "no link map at %s" % path)
+        with open(path, errors="replace") as f:
+            text = f.read()
+        m = re.search(r"^_*stack_chk_fail\s+(\S+)\n((?:[ \t]+\S+\n)*)", text, re.M)
+        expect(m, "nothing defines or calls ___stack_chk_fail")
+        defined, callers = m.group(1), m.group(2).split()
+        expect("stack_cookie" in defined, "___stack_chk_fail comes from %s" % defined)
+        program = [c for c in callers if re.search(r"(app|render)/\w+\.cpp\.obj$", c)]
+        expect(program, "no object of the program calls ___stack_chk_fail: %s" % callers)
+        print("  called from %s" % ", ".join(sorted(os.path.basename(c) for c in program)))
 
     def case_resource_table(self):
         """The six resources, each as its file in res/, in each build."""
@@ -320,10 +345,13 @@ class Cases:
         home = os.path.join(self.artifacts, "sound-home")
         os.makedirs(home, exist_ok=True)
         out = os.path.join(home, "played.raw")
-        with open(os.path.join(home, ".asoundrc"), "w") as f:
+        asoundrc = os.path.join(home, ".asoundrc")
+        with open(asoundrc, "w") as f:
             f.write('pcm.!default {\n  type file\n  slave.pcm "null"\n  file "%s"\n'
                     '  format "raw"\n}\n' % out)
-        proc = self.session.start(self.exe(), extra_env={"HOME": home})
+        # Read last, over the session's own default device.
+        proc = self.session.start(self.exe(), extra_env={
+            "HOME": home, "ALSA_CONFIG_PATH": "/usr/share/alsa/alsa.conf:" + asoundrc})
         try:
             wid = self.wait_main_window(proc)
             # The null device takes samples as fast as they come, so this is quick.
@@ -437,7 +465,7 @@ class Cases:
         self.missing("no102", (102,))
 
 
-STATIC_CASES = ["case_executable_format", "case_resource_table",
+STATIC_CASES = ["case_executable_format", "case_stack_cookies", "case_resource_table",
                 "case_resource_check_finds_faults"]
 WINE_CASES = ["case_runs_and_closes_with_alt_f4", "case_close_request_with_arguments",
               "case_drawn_frame_unmanaged", "case_maximised_by_show_command",

@@ -1,0 +1,19 @@
+# The hardening Debian builds its own packages with (dpkg-buildflags with
+# hardening=+all: stack protector, FORTIFY, format checks, PIE, full RELRO and
+# BIND_NOW), for every native build, not only the package's; and two that
+# Debian 12's defaults lack: stack-clash protection and control-flow
+# protection. tests/hardening/check_elf.py reads them back from the program.
+# FORTIFY needs optimisation, and would hide calls from the sanitisers'
+# interceptors: not in the sanitised or fuzzing builds, nor at -O0.
+if(WIN32 OR EMSCRIPTEN)
+  return()
+endif()
+add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection
+                    -Wformat -Werror=format-security)
+if(NOT VL_SANITIZE AND NOT VL_FUZZ)
+  add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+endif()
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+include(CheckPIESupported)
+check_pie_supported()
+add_link_options(-Wl,-z,relro -Wl,-z,now)
