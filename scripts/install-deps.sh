@@ -14,7 +14,7 @@ packages=(
   python3-numpy python3-pil pulseaudio pulseaudio-utils
   mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686 icoutils
   wine wine32:i386
-  emscripten chromium nodejs
+  emscripten chromium nodejs brotli webp
   dpkg-dev lintian desktop-file-utils appstream file
   faketime diffoscope-minimal
 )

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds the web page and prints its figures: the page weight gzipped and the time to its first
-# picture in headless Chromium.
+# Builds the web page and prints its figures: the page weight compressed, the time to its first
+# picture in headless Chromium locally and on the slow-4G profile, and (with --cpu) the CPU of all
+# the browser's processes with the page against an animated picture of the same window, three
+# alternating runs of 30 s at pixel ratios 1 and 2 (about ten minutes; needs the native preset's
+# vl_preview for the picture).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,4 +11,9 @@ export NODE_PATH=/usr/share/nodejs
 cmake --preset web >/dev/null
 cmake --build --preset web >/dev/null
 (cd tests/e2e/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-exec /usr/bin/python3 -m tools.measure.web build/web/page "$@"
+/usr/bin/python3 -m tools.measure.web build/web/page
+if [[ ${1:-} == --cpu ]]; then
+  cmake --preset native >/dev/null
+  cmake --build --preset native --target vl_preview >/dev/null
+  /usr/bin/python3 -m tools.measure.web_cpu build/web/page build/native/tools/preview/vl_preview
+fi

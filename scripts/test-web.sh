@@ -23,4 +23,4 @@ fi
 # puppeteer-core as the committed lock file has it.
 (cd tests/e2e/web && npm ci --no-audit --no-fund --loglevel=error) || fail "npm ci failed in tests/e2e/web"
 
-exec /usr/bin/python3 -m tests.e2e.web.run build/web/page res build/web/web-e2e
+exec /usr/bin/python3 -m tests.e2e.web.run build/web/page build/web/test-page-no101_103 res build/web/web-e2e

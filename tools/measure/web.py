@@ -1,11 +1,11 @@
 #!/usr/bin/python3
-"""Figures of the web page: its weight (the .html, .js and .wasm gzipped, as a server would send
-them) and the time from the start of the page's loading to its first picture, over several loads
-in headless Chromium. Prints them; checks nothing.
+"""Figures of the web page: its weight (the .html, .js and .wasm as the build compressed them,
+gzip and brotli, as a server sends them) and the time from the start of the page's loading to its
+first picture in headless Chromium, over several loads served locally and over several on the
+slow-4G profile (1.6 Mbit/s down, 150 ms latency, no cache). Prints them; checks nothing.
 
 Usage, from the repository's root: python3 -m tools.measure.web PAGE_DIR [LOADS]
 """
-import gzip
 import json
 import os
 import statistics
@@ -13,42 +13,55 @@ import subprocess
 import sys
 import tempfile
 
-from tests.e2e.common.page_server import serve
+from tools.page_server import serve
 
 DRIVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e", "web", "driver.mjs")
+FILES = ("vintalume.html", "vintalume.js", "vintalume.wasm")
+
+
+def loads(base, count, slow):
+    window, picture, sent = [], [], []
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "first.json")
+        env = dict(os.environ, VL_SLOW="1") if slow else dict(os.environ)
+        for _ in range(count):
+            subprocess.run(["node", DRIVER, "first_frame", base + "/vintalume.html", out], check=True,
+                           timeout=120, env=env)
+            with open(out) as f:
+                r = json.load(f)
+            # Times are from the start of the navigation: the first put is the window's white
+            # client, the second the first tick's picture.
+            window.append(r["presents"][0]["t"])
+            picture.append(r["presents"][1]["t"])
+            sent.append(r["nav"]["transferSize"] + sum(x["transfer"] for x in r["resources"]))
+    return window, picture, sent
 
 
 def main():
     page_dir = sys.argv[1]
-    loads = int(sys.argv[2]) if len(sys.argv) > 2 else 7
-    total = 0
-    for name in ("vintalume.html", "vintalume.js", "vintalume.wasm"):
-        with open(os.path.join(page_dir, name), "rb") as f:
-            data = f.read()
-        packed = len(gzip.compress(data, 9))
-        total += packed
-        print("%-16s %8d bytes, %7d gzipped" % (name, len(data), packed))
-    print("page weight: %d bytes gzipped (%.1f KiB)" % (total, total / 1024))
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+    totals = {"": 0, ".gz": 0, ".br": 0}
+    for name in FILES:
+        sizes = []
+        for suffix in totals:
+            path = os.path.join(page_dir, name + suffix)
+            size = os.path.getsize(path) if os.path.exists(path) else 0
+            totals[suffix] += size
+            sizes.append(size)
+        print("%-16s %8d bytes, %7d gzipped, %7d brotli" % ((name,) + tuple(sizes)))
+    print("page weight: %d bytes gzipped (%.1f KiB), %d brotli (%.1f KiB), %d as built"
+          % (totals[".gz"], totals[".gz"] / 1024, totals[".br"], totals[".br"] / 1024, totals[""]))
 
     server, base = serve(page_dir)
-    window, picture = [], []
     try:
-        with tempfile.TemporaryDirectory() as tmp:
-            out = os.path.join(tmp, "first.json")
-            for _ in range(loads):
-                subprocess.run(["node", DRIVER, "first_frame",
-                                base + "/vintalume.html", out], check=True, timeout=60)
-                with open(out) as f:
-                    r = json.load(f)
-                # Times are from the start of the navigation: the first put is the window's
-                # white client, the second the first tick's picture.
-                window.append(r["presents"][0]["t"])
-                picture.append(r["presents"][1]["t"])
+        for label, slow in (("local", False), ("slow 4G", True)):
+            window, picture, sent = loads(base, count, slow)
+            print("%s: window shown median %.0f ms; first picture median %.0f ms, worst %.0f ms (%s); "
+                  "%d bytes over the wire" % (label, statistics.median(window), statistics.median(picture),
+                                              max(picture), ", ".join("%.0f" % t for t in picture),
+                                              statistics.median(sent)))
     finally:
         server.shutdown()
-    print("window shown: median %.1f ms (%s)" % (statistics.median(window), ", ".join("%.0f" % t for t in window)))
-    print("first picture: median %.1f ms, worst %.1f ms (%s)"
-          % (statistics.median(picture), max(picture), ", ".join("%.0f" % t for t in picture)))
     return 0
 
 

@@ -4,6 +4,11 @@
 // message boxes, and what the user does to them, queued as events for the
 // program's thread to take. Nothing here calls into the program: the page
 // only queues, and wakes the program's wait.
+//
+// This script is the page's own, not the module's: it is there before the
+// program is loaded (the window's frame says "Loading..."), says what went
+// wrong if it cannot be, and outlives the program so that it can be started
+// again.
 var VlPage = (function () {
   'use strict';
   // Event kinds, as the back end's EventKind numbers them.
@@ -13,13 +18,18 @@ var VlPage = (function () {
   var FRAME_LEFT = 8, FRAME_RIGHT = 8, FRAME_TOP = 31, FRAME_BOTTOM = 8;
   // Show states, as the back end's ShowState numbers them.
   var HIDDEN = 0, NORMAL = 1, MINIMISED = 2, MAXIMISED = 3;
+  // Where a new window goes when the desk has room, and how much of a
+  // caption a drag leaves on the desk.
+  var MARGIN_X = 24, MARGIN_Y = 8, KEEP_VISIBLE = 64;
+  // What the client shows, for those who cannot see it.
+  var CLIENT_TEXT = 'A dog running before a sliding fence, ten steps a second';
 
   var queue = [];
   var wake = null;
   var windows = new Map();
   var boxes = [];
-  var focused = null;
-  var desk = null;
+  var placeholder = null;
+  var reducedMotion = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)');
 
   // Program pixels are whole device pixels: one is `scale` CSS pixels.
   function devicePixelsPerPixel() { return Math.max(1, Math.round(window.devicePixelRatio || 1)); }
@@ -38,9 +48,46 @@ var VlPage = (function () {
     return e;
   }
 
-  function theDesk() {
-    if (!desk) desk = document.getElementById('vl-desk') || document.body;
-    return desk;
+  function desk() { return document.getElementById('vl-desk'); }
+
+  // The desk in program pixels: the browser window less the page's bar
+  // (beside the desk on a wide screen, under it on a narrow one).
+  function workArea() {
+    var s = scale(), root = document.documentElement;
+    var bar = document.getElementById('vl-bar');
+    var w = root.clientWidth, h = root.clientHeight;
+    if (bar && getComputedStyle(bar).display !== 'none') {
+      var b = bar.getBoundingClientRect();
+      if (b.height >= h - 1) w -= b.width;
+      else h -= b.height;
+    }
+    return [Math.max(1, Math.floor(w / s)), Math.max(1, Math.floor(h / s))];
+  }
+
+  function outerSize(w) {
+    return [w.width + FRAME_LEFT + FRAME_RIGHT, w.state === MINIMISED ? FRAME_TOP : w.height + FRAME_TOP + FRAME_BOTTOM];
+  }
+
+  // The frame inside the desk where it fits; where it does not, its caption
+  // and left edge at the desk's corner and the page scrolls to the rest.
+  function keepInside(w) {
+    var work = workArea(), size = outerSize(w);
+    w.x = Math.max(0, Math.min(w.x, work[0] - size[0]));
+    w.y = Math.max(0, Math.min(w.y, work[1] - size[1]));
+  }
+
+  // The desk is as large as the browser window, or as the windows on it.
+  function sizeDesk() {
+    var work = workArea(), s = scale(), right = work[0], bottom = work[1];
+    windows.forEach(function (w) {
+      if (w.state !== NORMAL && w.state !== MINIMISED) return;
+      var size = outerSize(w);
+      right = Math.max(right, w.x + size[0]);
+      bottom = Math.max(bottom, w.y + size[1]);
+    });
+    var d = desk();
+    d.style.width = (right * s) + 'px';
+    d.style.height = (bottom * s) + 'px';
   }
 
   function layOut(w) {
@@ -56,85 +103,118 @@ var VlPage = (function () {
       f.style.left = '0px';
       f.style.top = '0px';
     } else {
-      f.style.left = w.x + 'px';
-      f.style.top = w.y + 'px';
+      f.style.left = css(w.x);
+      f.style.top = css(w.y);
     }
     f.style.width = css(cw + FRAME_LEFT + FRAME_RIGHT);
     f.style.height = w.state === MINIMISED ? css(FRAME_TOP) : css(ch + FRAME_TOP + FRAME_BOTTOM);
     f.style.setProperty('--vl-px', css(1));
     w.canvas.style.width = css(w.canvas.width);
     w.canvas.style.height = css(w.canvas.height);
-    w.maxBox.title = w.state === MAXIMISED ? 'Restore' : 'Maximise';
+    var maxLabel = w.state === MAXIMISED ? 'Restore' : 'Maximise';
+    w.maxBox.title = maxLabel;
+    w.maxBox.setAttribute('aria-label', maxLabel);
+    var minLabel = w.state === MINIMISED ? 'Restore' : 'Minimise';
+    w.minBox.title = minLabel;
+    w.minBox.setAttribute('aria-label', minLabel);
+    sizeDesk();
   }
 
-  // The desk: the page less its bar for the sound control and the status.
-  function workArea() {
-    var s = scale(), d = theDesk();
-    return [Math.floor(d.clientWidth / s), Math.floor(d.clientHeight / s)];
-  }
-
-  function dragFrom(e, onMove, onEnd) {
+  // Follows the pointer (mouse, pen or finger) from a press to its release.
+  function dragFrom(e, onMove) {
     e.preventDefault();
-    var x0 = e.clientX, y0 = e.clientY;
-    function move(m) { onMove(m.clientX - x0, m.clientY - y0); }
+    var x0 = e.clientX, y0 = e.clientY, target = e.currentTarget, id = e.pointerId;
+    try { target.setPointerCapture(id); } catch (err) { /* a synthetic press has no pointer to capture */ }
+    function move(m) { if (m.pointerId === id) onMove(m.clientX - x0, m.clientY - y0); }
     function up(u) {
+      if (u.pointerId !== id) return;
       window.removeEventListener('pointermove', move);
       window.removeEventListener('pointerup', up);
-      if (onEnd) onEnd(u.clientX - x0, u.clientY - y0);
+      window.removeEventListener('pointercancel', up);
     }
     window.addEventListener('pointermove', move);
     window.addEventListener('pointerup', up);
+    window.addEventListener('pointercancel', up);
   }
 
-  function createWindow(hwnd, caption, width, height, resizable) {
-    var w = { hwnd: hwnd, width: width, height: height, state: HIDDEN, x: 24, y: 8 };
-    var f = w.frame = element('div', 'vl-window', theDesk());
+  function focusWindow(w) {
+    if (document.activeElement !== w.frame) w.frame.focus({ preventScroll: true });
+  }
+
+  // A frame as the desktop draws it. `hwnd` 0 is the placeholder shown while
+  // the program loads: it takes no input.
+  function buildWindow(hwnd, caption, width, height, resizable) {
+    var w = { hwnd: hwnd, width: width, height: height, state: HIDDEN, x: MARGIN_X, y: MARGIN_Y, shown: false };
+    var f = w.frame = element('div', hwnd ? 'vl-window' : 'vl-window vl-placeholder', desk());
     f.setAttribute('role', 'dialog');
-    var bar = element('div', 'vl-caption', f);
+    f.tabIndex = 0;
+    var bar = w.bar = element('div', 'vl-caption', f);
     w.icon = element('canvas', 'vl-icon', bar);
     w.icon.width = w.icon.height = 16;
+    w.icon.setAttribute('aria-hidden', 'true');
     var title = element('span', 'vl-title', bar);
+    title.id = 'vl-title-' + hwnd;
     title.textContent = caption;
+    f.setAttribute('aria-labelledby', title.id);
     function button(cls, label, kind) {
       var b = element('button', 'vl-box ' + cls, bar);
+      b.type = 'button';
       b.title = label;
       b.setAttribute('aria-label', label);
+      b.disabled = !hwnd;
       b.addEventListener('pointerdown', function (e) { e.stopPropagation(); });
-      b.addEventListener('click', function (e) { e.stopPropagation(); kind(); });
+      b.addEventListener('click', function (e) { e.stopPropagation(); kind(); focusWindow(w); });
       return b;
     }
     // The frame changes at once, as the desktop's does, and tells the program.
     function place(state, kind) {
       w.state = state;
+      if (state === NORMAL) keepInside(w);
       layOut(w);
-      post({ kind: kind, hwnd: hwnd });
+      var e = { kind: kind, hwnd: hwnd };
+      if (state === MAXIMISED) sizeMaximised(w, e);
+      post(e);
     }
+    w.minimise = function () { w.restoreTo = w.state; place(MINIMISED, MINIMIZED); };
     w.minBox = button('vl-min', 'Minimise', function () {
       if (w.state === MINIMISED) place(w.restoreTo || NORMAL, w.restoreTo === MAXIMISED ? MAXIMIZED : RESTORED);
-      else { w.restoreTo = w.state; place(MINIMISED, MINIMIZED); }
+      else w.minimise();
     });
     w.maxBox = button('vl-max', 'Maximise', function () {
       if (w.state === MAXIMISED) place(NORMAL, RESTORED);
       else place(MAXIMISED, MAXIMIZED);
     });
     button('vl-close', 'Close', function () { post({ kind: CLOSE, hwnd: hwnd }); });
+    var c = w.canvas = element('canvas', 'vl-client', f);
+    c.width = Math.max(1, width);
+    c.height = Math.max(1, height);
+    c.setAttribute('role', 'img');
+    c.setAttribute('aria-label', CLIENT_TEXT);
+    w.loading = element('p', 'vl-loading', f);
+    w.loading.textContent = 'Loading...';
+    w.loading.setAttribute('role', 'status');
+    windows.set(hwnd, w);
+    if (!hwnd) return w;
+
     bar.addEventListener('dblclick', function () {
       if (w.state === MINIMISED) w.minBox.click();
       else w.maxBox.click();
     });
     bar.addEventListener('pointerdown', function (e) {
-      focused = w;
+      focusWindow(w);
       if (w.state === MAXIMISED) return;
-      var x = w.x, y = w.y;
-      dragFrom(e, function (dx, dy) { w.x = x + dx; w.y = y + dy; layOut(w); });
+      var x = w.x, y = w.y, s = scale();
+      dragFrom(e, function (dx, dy) {
+        // The caption stays on the desk, where it can be taken again.
+        var work = workArea(), size = outerSize(w);
+        w.x = Math.max(KEEP_VISIBLE - size[0], Math.min(work[0] - KEEP_VISIBLE, x + Math.round(dx / s)));
+        w.y = Math.max(0, Math.min(work[1] - FRAME_TOP, y + Math.round(dy / s)));
+        layOut(w);
+      });
     });
-    var c = w.canvas = element('canvas', 'vl-client', f);
-    c.width = Math.max(1, width);
-    c.height = Math.max(1, height);
-    w.ctx = c.getContext('2d');
     function mouse(kind) {
       return function (e) {
-        focused = w;
+        if (kind === MOUSE_DOWN) focusWindow(w);
         var r = c.getBoundingClientRect(), s = scale();
         post({ kind: kind, hwnd: hwnd, x: Math.floor((e.clientX - r.left) / s),
           y: Math.floor((e.clientY - r.top) / s) });
@@ -142,11 +222,14 @@ var VlPage = (function () {
     }
     c.addEventListener('pointerdown', mouse(MOUSE_DOWN));
     c.addEventListener('pointerup', mouse(MOUSE_UP));
+    f.addEventListener('keydown', key(w, KEY_DOWN));
+    f.addEventListener('keyup', key(w, KEY_UP));
     if (resizable) {
       // The sizing edge: right, bottom and the corner between them.
       [['vl-edge-r', 1, 0], ['vl-edge-b', 0, 1], ['vl-edge-rb', 1, 1]].forEach(function (d) {
         var edge = element('div', 'vl-edge ' + d[0], f);
         edge.addEventListener('pointerdown', function (e) {
+          focusWindow(w);
           if (w.state !== NORMAL) return;
           var w0 = w.width, h0 = w.height, s = scale();
           dragFrom(e, function (dx, dy) {
@@ -156,33 +239,93 @@ var VlPage = (function () {
             w.width = nw;
             w.height = nh;
             layOut(w);
-            // Only the latest size matters to a program that is behind.
-            for (var i = queue.length - 1; i >= 0; --i)
-              if (queue[i].kind === RESIZED && queue[i].hwnd === hwnd) queue.splice(i, 1);
-            post({ kind: RESIZED, hwnd: hwnd, width: nw, height: nh });
+            postSize(RESIZED, hwnd, nw, nh);
           });
         });
       });
     }
-    windows.set(hwnd, w);
-    focused = w;
+    return w;
+  }
+
+  // Only the latest size matters to a program that is behind.
+  function postSize(kind, hwnd, width, height) {
+    for (var i = queue.length - 1; i >= 0; --i)
+      if ((queue[i].kind === RESIZED || queue[i].kind === MAXIMIZED) && queue[i].hwnd === hwnd) queue.splice(i, 1);
+    post({ kind: kind, hwnd: hwnd, width: width, height: height });
+  }
+
+  function sizeMaximised(w, e) {
+    var work = workArea();
+    e.width = work[0] - FRAME_LEFT - FRAME_RIGHT;
+    e.height = work[1] - FRAME_TOP - FRAME_BOTTOM;
+  }
+
+  // The browser window changed size or pixel ratio: every frame is laid out
+  // again in whole device pixels, kept on the desk, and a maximised one
+  // takes the new desk.
+  function relayOut() {
+    windows.forEach(function (w) {
+      if (w.state === NORMAL || w.state === MINIMISED) keepInside(w);
+      layOut(w);
+      if (w.hwnd && w.state === MAXIMISED) {
+        var e = {};
+        sizeMaximised(w, e);
+        if (e.width !== w.canvas.width || e.height !== w.canvas.height) postSize(MAXIMIZED, w.hwnd, e.width, e.height);
+      }
+    });
+    boxes.forEach(function (b) { b.frame.style.setProperty('--vl-px', css(1)); });
+    watchRatio();
+  }
+  var ratioQuery = null;
+  function watchRatio() {
+    if (!window.matchMedia) return;
+    if (ratioQuery) ratioQuery.removeEventListener('change', relayOut);
+    ratioQuery = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    ratioQuery.addEventListener('change', relayOut);
+  }
+  window.addEventListener('resize', relayOut);
+  watchRatio();
+
+  function createWindow(hwnd, caption, width, height, resizable) {
+    var w = buildWindow(hwnd, caption, width, height, resizable);
+    // The program's window takes the placeholder's place.
+    if (placeholder) {
+      w.x = placeholder.x;
+      w.y = placeholder.y;
+      destroyWindow(0);
+    }
     layOut(w);
   }
 
   function destroyWindow(hwnd) {
     var w = windows.get(hwnd);
     if (!w) return;
+    if (w === placeholder) placeholder = null;
     w.frame.remove();
     windows.delete(hwnd);
-    if (focused === w) focused = null;
+    sizeDesk();
   }
 
   function showWindow(hwnd, state) {
     var w = windows.get(hwnd);
     if (!w) return;
+    var first = !w.shown && state !== HIDDEN;
+    if (w.folding && state !== HIDDEN) state = MINIMISED;
     w.state = state;
-    if (state !== HIDDEN) focused = w;
+    if (first) {
+      w.shown = true;
+      keepInside(w);
+    }
     layOut(w);
+    if (state !== HIDDEN) focusWindow(w);
+    // Where the visitor asks for less motion the window starts folded to
+    // its caption; the program runs, and nothing moves until it is restored.
+    if (first && state === NORMAL && reducedMotion && reducedMotion.matches) {
+      w.minimise();
+      // The program may show it again before it has taken that event.
+      w.folding = true;
+      queue[queue.length - 1].folds = w;
+    }
   }
 
   function resizeWindow(hwnd, width, height) {
@@ -190,6 +333,7 @@ var VlPage = (function () {
     if (!w) return;
     w.width = width;
     w.height = height;
+    if (w.state === NORMAL) keepInside(w);
     layOut(w);
   }
 
@@ -207,8 +351,10 @@ var VlPage = (function () {
     g.drawImage(tmp, 0, 0, 16, 16);
   }
 
-  // The client pixels, exactly: the canvas has the picture's own size.
-  function present(hwnd, rgba, width, height) {
+  // The client pixels, exactly: the canvas has the picture's own size, and
+  // only the rectangle that changed is put. `rgba` is the whole client, in
+  // the program's memory.
+  function present(hwnd, heap, offset, width, height, x, y, cx, cy) {
     var w = windows.get(hwnd);
     if (!w || w.state === HIDDEN || w.state === MINIMISED) return;
     var c = w.canvas;
@@ -216,24 +362,45 @@ var VlPage = (function () {
       c.width = width;
       c.height = height;
       layOut(w);
+      x = 0; y = 0; cx = width; cy = height;
     }
-    w.ctx.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    // A view, not a copy; made again when the program's memory has grown.
+    if (!w.image || w.image.data.buffer !== heap.buffer || w.imageAt !== offset || w.image.width !== width ||
+        w.image.height !== height) {
+      w.image = new ImageData(new Uint8ClampedArray(heap.buffer, offset, width * height * 4), width, height);
+      w.imageAt = offset;
+    }
+    // Opaque: the compositor need not blend it with what is under it.
+    w.ctx = w.ctx || c.getContext('2d', { alpha: false });
+    w.ctx.putImageData(w.image, 0, 0, x, y, cx, cy);
+    if (w.loading) {
+      w.loading.remove();
+      w.loading = null;
+    }
   }
 
   function showBox(id, owner, caption, text) {
     var cover = element('div', 'vl-modal', document.body);
     var f = element('div', 'vl-window vl-message', cover);
     f.setAttribute('role', 'alertdialog');
+    f.setAttribute('aria-modal', 'true');
     var bar = element('div', 'vl-caption', f);
-    element('span', 'vl-title', bar).textContent = caption;
+    var t = element('span', 'vl-title', bar);
+    t.textContent = caption;
+    t.id = 'vl-box-title-' + id;
+    f.setAttribute('aria-labelledby', t.id);
     var body = element('div', 'vl-message-body', f);
-    element('p', 'vl-message-text', body).textContent = text;
+    var p = element('p', 'vl-message-text', body);
+    p.textContent = text;
+    p.id = 'vl-box-text-' + id;
+    f.setAttribute('aria-describedby', p.id);
     var strip = element('div', 'vl-message-buttons', f);
     var ok = element('button', 'vl-ok', strip);
+    ok.type = 'button';
     ok.textContent = 'OK';
     ok.addEventListener('click', function () { post({ kind: BOX_OK, hwnd: owner, box: id }); });
     f.style.setProperty('--vl-px', css(1));
-    boxes.push({ id: id, cover: cover, owner: owner, ok: ok });
+    boxes.push({ id: id, cover: cover, frame: f, owner: owner, ok: ok });
     ok.focus();
   }
 
@@ -258,31 +425,35 @@ var VlPage = (function () {
     if (m) return m[2].charCodeAt(0);
     return NAMED_KEYS[e.key] || 0;
   }
+  var VK_F4 = 0x73;
 
-  function key(kind) {
+  // Keys reach a window only while it has the focus. The browser keeps its
+  // own (reload, full screen, back, the address bar): the one the page takes
+  // from it is Alt+F4, which on the desktop closes the window.
+  function key(w, kind) {
     return function (e) {
-      var top = boxes[boxes.length - 1];
-      if (top) {
-        // Enter answers the box in front; nothing reaches the windows under it.
-        if (kind === KEY_DOWN && e.key === 'Enter') {
-          e.preventDefault();
-          post({ kind: BOX_OK, hwnd: top.owner, box: top.id });
-        }
-        return;
-      }
-      if (!focused || focused.state === HIDDEN) return;
+      if (boxes.length || w.state === HIDDEN) return;
       var vk = virtualKey(e);
       if (!vk) return;
-      // Keys the browser would take for itself (Alt+F4, F-keys, Alt menus) are the window's.
-      if (e.altKey || vk >= 0x70) e.preventDefault();
-      post({ kind: kind, hwnd: focused.hwnd, vk: vk, alt: e.altKey });
+      if (vk === VK_F4 && e.altKey && !e.ctrlKey && !e.metaKey) e.preventDefault();
+      post({ kind: kind, hwnd: w.hwnd, vk: vk, alt: e.altKey });
     };
   }
-  window.addEventListener('keydown', key(KEY_DOWN));
-  window.addEventListener('keyup', key(KEY_UP));
+  // Enter answers the box in front; nothing reaches the windows under it.
+  window.addEventListener('keydown', function (e) {
+    var top = boxes[boxes.length - 1];
+    if (top && e.key === 'Enter') {
+      e.preventDefault();
+      post({ kind: BOX_OK, hwnd: top.owner, box: top.id });
+    }
+  });
 
-  // The next event as nine numbers, or null.
-  function take() { return queue.length ? queue.shift() : null; }
+  // The next event, or null.
+  function take() {
+    var e = queue.length ? queue.shift() : null;
+    if (e && e.folds) e.folds.folding = false;
+    return e;
+  }
 
   // Resolves after `ms` or as soon as an event is posted.
   function sleep(ms) {
@@ -293,14 +464,49 @@ var VlPage = (function () {
     });
   }
 
+  function status() { return document.getElementById('vl-status'); }
+
+  // The placeholder frame, where the program's window will come, with
+  // "Loading..." in its client; its size is the program's window's.
+  function loading(caption, width, height) {
+    queue = [];
+    placeholder = buildWindow(0, caption, width, height, false);
+    placeholder.state = NORMAL;
+    keepInside(placeholder);
+    layOut(placeholder);
+    var s = status();
+    s.textContent = '';
+    s.removeAttribute('data-exit-code');
+    document.body.classList.remove('vl-ended', 'vl-failed');
+  }
+
+  // The program could not be loaded, or stopped: says what and what to do.
+  function failed(what, todo, command) {
+    var box = document.getElementById('vl-problem');
+    box.querySelector('.vl-problem-what').textContent = what;
+    box.querySelector('.vl-problem-todo').textContent = todo || '';
+    box.querySelector('.vl-problem-command').textContent = command || '';
+    box.hidden = false;
+    document.body.classList.add('vl-failed');
+    document.title = 'Vintalume (could not start)';
+    windows.forEach(function (w) { destroyWindow(w.hwnd); });
+    boxes.slice().forEach(function (b) { closeBox(b.id); });
+    queue = [];
+  }
+
   function ended(code) {
-    var s = document.getElementById('vl-status') || element('p', '', document.body);
+    windows.forEach(function (w) { destroyWindow(w.hwnd); });
+    queue = [];
+    var s = status();
     s.textContent = 'Vintalume ended with exit code ' + code + '.';
     s.setAttribute('data-exit-code', String(code));
     document.title = 'Vintalume (ended, exit code ' + code + ')';
+    document.body.classList.add('vl-ended');
+    var again = document.getElementById('vl-again');
+    if (again) again.focus({ preventScroll: true });
   }
 
   return { take: take, sleep: sleep, workArea: workArea, createWindow: createWindow, destroyWindow: destroyWindow,
     showWindow: showWindow, resizeWindow: resizeWindow, setIcon: setIcon, present: present, showBox: showBox,
-    closeBox: closeBox, ended: ended };
+    closeBox: closeBox, ended: ended, loading: loading, failed: failed };
 })();

@@ -1,33 +1,61 @@
 // The page's side of the sound: one WebAudio context per stream, at the
 // sound's own sample rate, fed by the program with consecutive buffers that
 // are each started on the exact frame where the one before ends. Browsers
-// start audio only after a gesture: the first click or key anywhere (or the
-// sound control) resumes the context; until then the program keeps its sound
-// in step with its clock and throws the samples away.
+// start audio only after the visitor's activation: the first tap, click or
+// key anywhere resumes the contexts, unless the visitor has turned the sound
+// off with its control; until then the program keeps its sound in step with
+// its clock and throws the samples away.
 var VlSound = (function () {
   'use strict';
   var streams = new Map();
   var next = 1;
-  var gesture = false;
+  var on = false;      // the sound is wanted and the visitor has let the page play
+  var muted = false;   // the visitor turned it off: only the control turns it on again
 
   function control() { return document.getElementById('vl-sound'); }
+
+  function playing() {
+    if (!on) return false;
+    var any = streams.size === 0;
+    streams.forEach(function (ctx) { if (ctx.state === 'running') any = true; });
+    return any;
+  }
 
   function showControl() {
     var c = control();
     if (!c) return;
-    var on = false;
-    streams.forEach(function (ctx) { if (ctx.state === 'running') on = true; });
-    c.textContent = on ? 'Sound on' : 'Sound: click to start';
-    c.setAttribute('aria-pressed', on ? 'true' : 'false');
+    var p = playing();
+    c.textContent = p ? 'Sound on' : 'Sound off';
+    c.setAttribute('aria-pressed', p ? 'true' : 'false');
   }
 
-  function resumeAll() {
-    gesture = true;
-    streams.forEach(function (ctx) { if (ctx.state === 'suspended') ctx.resume().then(showControl, showControl); });
+  function follow(ctx) {
+    var done = function () { showControl(); };
+    if (on && ctx.state === 'suspended') ctx.resume().then(done, done);
+    else if (!on && ctx.state === 'running') ctx.suspend().then(done, done);
+  }
+
+  function set(value) {
+    on = value;
+    streams.forEach(follow);
     showControl();
   }
-  window.addEventListener('pointerdown', resumeAll, true);
-  window.addEventListener('keydown', resumeAll, true);
+
+  // Only these are the visitor's activation (a touch's pointerdown is not),
+  // so the contexts are resumed from them.
+  function activated(e) {
+    if (muted || on || (e.target && e.target === control())) return;
+    if (e.type === 'keydown' && e.key === 'Escape') return;
+    set(true);
+  }
+  ['pointerup', 'touchend', 'click', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, activated, true);
+  });
+
+  function toggle() {
+    muted = playing();
+    set(!muted);
+  }
 
   function open(rate, channels) {
     var Ctx = window.AudioContext || window.webkitAudioContext;
@@ -42,7 +70,7 @@ var VlSound = (function () {
     ctx.onstatechange = showControl;
     var id = next++;
     streams.set(id, ctx);
-    if (gesture) ctx.resume();
+    follow(ctx);
     showControl();
     return id;
   }
@@ -76,5 +104,5 @@ var VlSound = (function () {
     source.start(at / ctx.sampleRate);
   }
 
-  return { open: open, close: close, frame: frame, play: play };
+  return { open: open, close: close, frame: frame, play: play, toggle: toggle, showControl: showControl };
 })();

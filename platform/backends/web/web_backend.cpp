@@ -30,8 +30,8 @@ EM_JS(void, vl_page_resize_window, (int hwnd, int width, int height), { VlPage.r
 EM_JS(void, vl_page_set_icon, (int hwnd, const void* rgba, int width, int height), {
     VlPage.setIcon(hwnd, HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
-EM_JS(void, vl_page_present, (int hwnd, const void* rgba, int width, int height), {
-    VlPage.present(hwnd, HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+EM_JS(void, vl_page_present, (int hwnd, const void* rgba, int width, int height, int x, int y, int cx, int cy), {
+    VlPage.present(hwnd, HEAPU8, rgba, width, height, x, y, cx, cy);
 });
 EM_JS(void, vl_page_show_box, (int box, int owner, const char* caption, int caption_length, const char* text,
                                int text_length), {
@@ -76,18 +76,30 @@ HWND hwnd_of(int id)
 }
 
 // Client pixels (0x00RRGGBB, white with every bit set) to the canvas's
-// bytes: red, green, blue, opaque.
-void to_rgba(const PixelsView& p, std::vector<std::uint32_t>& out)
+// bytes: red, green, blue, opaque; only inside `r`.
+void to_rgba(const PixelsView& p, const RECT& r, std::vector<std::uint32_t>& out)
 {
-    out.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height));
-    std::uint32_t* d = out.data();
-    for (int y = 0; y < p.height; ++y) {
+    for (LONG y = r.top; y < r.bottom; ++y) {
         const std::uint32_t* s = p.row(y);
-        for (int x = 0; x < p.width; ++x) {
+        std::uint32_t* d = out.data() + static_cast<std::ptrdiff_t>(y) * p.width;
+        for (LONG x = r.left; x < r.right; ++x) {
             const std::uint32_t v = s[x];
-            *d++ = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+            d[x] = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
         }
     }
+}
+
+// The smallest rectangle holding all of `rects`, inside the client.
+RECT bounds_of(std::span<const RECT> rects, int width, int height)
+{
+    RECT b{width, height, 0, 0};
+    for (const RECT& r : rects) {
+        b.left = std::min(b.left, std::max<LONG>(r.left, 0));
+        b.top = std::min(b.top, std::max<LONG>(r.top, 0));
+        b.right = std::max(b.right, std::min<LONG>(r.right, width));
+        b.bottom = std::max(b.bottom, std::min<LONG>(r.bottom, height));
+    }
+    return b;
 }
 
 // Sound streams are fed from the program's thread, so the back end keeps
@@ -155,14 +167,24 @@ public:
         vl_page_set_icon(id_of(hwnd), rgba.data(), icon.width, icon.height);
     }
 
-    // The canvas takes the whole client each time: one putImageData costs
-    // the page less than several small ones.
+    // The page keeps the last picture in its canvas: only what changed is
+    // converted and put, one rectangle around it all (one put costs the page
+    // less than several small ones). The canvas reads the converted client
+    // straight from this module's memory.
     bool present(HWND hwnd, const PixelsView& p, std::span<const RECT> changed) override
     {
         if (p.pixels == nullptr || p.width <= 0 || p.height <= 0 || changed.empty())
             return true;
-        to_rgba(p, rgba_);
-        vl_page_present(id_of(hwnd), rgba_.data(), p.width, p.height);
+        const std::size_t size = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height);
+        const RECT r = bounds_of(changed, p.width, p.height);
+        // Only the rectangle is read: the rest of the buffer may be another window's.
+        if (rgba_.size() < size)
+            rgba_.resize(size);
+        if (r.right <= r.left || r.bottom <= r.top)
+            return true;
+        to_rgba(p, r, rgba_);
+        vl_page_present(id_of(hwnd), rgba_.data(), p.width, p.height, r.left, r.top, r.right - r.left,
+                        r.bottom - r.top);
         return true;
     }
 
