@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "gdi/changed_region.h"
 #include "gdi/surface.h"
 
 namespace vl::raster {
@@ -75,6 +76,16 @@ void blit_no_source(const Surface& dst, const PixelRect& dst_rect, std::uint8_t 
 
 // Sets every pixel of `dst_rect` to `pixel` (for Mono1: 0 or 1 in bit 0).
 void solid_fill(const Surface& dst, const PixelRect& dst_rect, std::uint32_t pixel);
+
+// Gaps of fewer unchanged pixels than this between changed ones in a row
+// are written over (with what they hold) rather than ending a run.
+inline constexpr int kRunGap = 64;
+
+// Writes the pixels of the Xrgb32 `src` from (sx, sy) on that differ from
+// what the Xrgb32 `dst` holds in `dst_rect`, and notes the runs written in
+// `changed`, row by row from the top.
+void copy_changed(const Surface& dst, const PixelRect& dst_rect, const Surface& src, int sx, int sy,
+                  ChangedRegion& changed);
 
 // Which vector loops the primitives run: the widest this processor has (the
 // default), or the 128-bit ones every x86-64 has, so that tests on a wide
