@@ -111,11 +111,11 @@ std::int64_t TickBytes(int cw, int ch, int srcX, int srcY)
     const std::int64_t bw = std::min(cw, kBackdropWidth - srcX), bh = std::min(ch, kBackdropHeight);
     const std::int64_t sw = std::min(cw, kStripWidth), sh = std::min(ch, kStripHeight - srcY);
     const std::int64_t pw = std::min(cw, kPresentWidth), ph = std::min(ch, kPresentHeight);
-    return bw * bh * 4 * 3                  // backdrop: read S and D, write D
+    return bw * bh * 4 * 3                    // backdrop: read S and D, write D
            + sw * sh * (4 * 2) + sw * sh / 8  // mask
-           + sw * sh * 4 * 3                // strip
-           + pw * ph * 4 * 2                // present
-           + std::int64_t{cw} * ch * 4;     // clear
+           + sw * sh * 4 * 3                  // strip
+           + pw * ph * 4 * 2                  // present
+           + std::int64_t{cw} * ch * 4;       // clear
 }
 
 void BM_Tick(benchmark::State& state)
@@ -184,7 +184,7 @@ typedef std::uint32_t V8 __attribute__((vector_size(32)));
 // then up to `only` pixels one of the two (strip: strip pixels, backdrop:
 // backdrop pixels), then white to `width`.
 [[gnu::always_inline]] inline void FloorRow(std::uint32_t* out, const std::uint32_t* b, const std::uint32_t* s,
-                                           const std::uint8_t* m, int both, int only, bool onlyStrip, int width)
+                                            const std::uint8_t* m, int both, int only, bool onlyStrip, int width)
 {
     const V8 bitOf = {128, 64, 32, 16, 8, 4, 2, 1};
     int x = 0;
@@ -217,8 +217,8 @@ void FloorPass(std::uint32_t* window, int cw, const std::uint32_t* backdrop, con
         const int sx = y < sh ? sw : 0;  // strip columns in this row
         FloorRow(window + std::size_t(y) * cw, backdrop + std::size_t(y < bh ? y : 0) * kBackdropWidth + srcX,
                  strip + std::size_t(srcY + (y < sh ? y : 0)) * kStripWidth,
-                 mask + std::size_t(srcY + (y < sh ? y : 0)) * maskStride, std::min(bx, sx), std::max(bx, sx),
-                 sx > bx, pw);
+                 mask + std::size_t(srcY + (y < sh ? y : 0)) * maskStride, std::min(bx, sx), std::max(bx, sx), sx > bx,
+                 pw);
     }
 }
 
@@ -231,8 +231,8 @@ void FloorPass(std::uint32_t* window, int cw, const std::uint32_t* backdrop, con
         const int sx = y < sh ? sw : 0;
         FloorRow(window + std::size_t(y) * cw, backdrop + std::size_t(y < bh ? y : 0) * kBackdropWidth + srcX,
                  strip + std::size_t(srcY + (y < sh ? y : 0)) * kStripWidth,
-                 mask + std::size_t(srcY + (y < sh ? y : 0)) * maskStride, std::min(bx, sx), std::max(bx, sx),
-                 sx > bx, pw);
+                 mask + std::size_t(srcY + (y < sh ? y : 0)) * maskStride, std::min(bx, sx), std::max(bx, sx), sx > bx,
+                 pw);
     }
 }
 
@@ -266,7 +266,7 @@ void BM_OnePassFloor(benchmark::State& state)
 // One row of the changed-pixels floor: FloorRow's pixels, each vector of
 // them written only where the window does not hold it already.
 [[gnu::always_inline]] inline void ChangedRow(std::uint32_t* out, const std::uint32_t* b, const std::uint32_t* s,
-                                             const std::uint8_t* m, int both, int only, bool onlyStrip, int width)
+                                              const std::uint8_t* m, int both, int only, bool onlyStrip, int width)
 {
     const V8 bitOf = {128, 64, 32, 16, 8, 4, 2, 1};
     auto put = [out](int x, V8 d) {
@@ -487,10 +487,9 @@ public:
             if (key.rfind("BM_Tick|", 0) != 0)
                 continue;
             const std::string args = key.substr(key.find('|') + 1);
-            const std::pair<const char*, const char*> floors[] = {
-                {"baseline", "BM_Baseline|"},
-                {"one-pass floor", "BM_OnePassFloor|"},
-                {"changed-pixels floor", "BM_ChangedPixelsFloor|"}};
+            const std::pair<const char*, const char*> floors[] = {{"baseline", "BM_Baseline|"},
+                                                                  {"one-pass floor", "BM_OnePassFloor|"},
+                                                                  {"changed-pixels floor", "BM_ChangedPixelsFloor|"}};
             for (const auto& [against, name] : floors) {
                 const auto base = times_.find(name + args);
                 if (base == times_.end() || base->second <= 0)

@@ -40,9 +40,8 @@ void ChangedRegion::reduce()
     // pixels merge, until few enough.
     if (rects_.size() <= kMaxRects)
         return;
-    std::sort(rects_.begin(), rects_.end(), [](const RECT& a, const RECT& b) {
-        return a.top != b.top ? a.top < b.top : a.left < b.left;
-    });
+    std::sort(rects_.begin(), rects_.end(),
+              [](const RECT& a, const RECT& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
     auto added = [](const RECT& a, const RECT& b) { return area(bound(a, b)) - area(a) - area(b); };
     while (rects_.size() > kMaxRects) {
         std::size_t best = 0;

@@ -208,9 +208,10 @@ void blit_from(const Surface& dst, const Bitmap& src, const raster::BlitOp& op)
                       static_cast<std::ptrdiff_t>(cols) * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)),
                       PixelFormat::Xrgb32};
             if (in_place)
-                b = Surface{dst.pixels + static_cast<std::ptrdiff_t>(r.y + y0) * dst.stride +
-                                static_cast<std::ptrdiff_t>(r.x + x0) * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)),
-                            cols, rows, dst.stride, PixelFormat::Xrgb32};
+                b = Surface{
+                    dst.pixels + static_cast<std::ptrdiff_t>(r.y + y0) * dst.stride +
+                        static_cast<std::ptrdiff_t>(r.x + x0) * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)),
+                    cols, rows, dst.stride, PixelFormat::Xrgb32};
             const int sx = r.x + x0 + op.src_dx;
             const int sy = r.y + y0 + op.src_dy;
             work_out(src, b, sx, sy);

@@ -160,8 +160,8 @@ template <class V, class Op, int... G>
 {
     constexpr int N = kLanes<V>;
     const auto lanes = std::make_integer_sequence<int, N>{};
-    ((store<V>(d + G * N,
-               op(load<V>(d + G * N), zero ^ (__builtin_bit_cast(V, (word & group_bits<V, G * N>(lanes)) != 0) & diff)))),
+    ((store<V>(d + G * N, op(load<V>(d + G * N),
+                             zero ^ (__builtin_bit_cast(V, (word & group_bits<V, G * N>(lanes)) != 0) & diff)))),
      ...);
 }
 
@@ -254,7 +254,6 @@ void assert_inside(const Surface& s, const PixelRect& r)
     assert(r.width > 0 && r.height > 0);
     assert(r.x >= 0 && r.y >= 0 && r.x + r.width <= s.width && r.y + r.height <= s.height);
 }
-
 
 template <class V>
 [[gnu::always_inline]] inline void solid_fill_with(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
@@ -419,8 +418,8 @@ template <class V>
                                                      int sy, ChangedRegion& changed)
 {
     for (int row = 0; row < r.height; ++row)
-        copy_changed_row<V>(dst.row32(r.y + row).data() + r.x, src.row32(sy + row).data() + sx, r.width, r.y + row,
-                            r.x, changed);
+        copy_changed_row<V>(dst.row32(r.y + row).data() + r.x, src.row32(sy + row).data() + sx, r.width, r.y + row, r.x,
+                            changed);
 }
 
 #if VL_RASTER_AVX2
@@ -461,7 +460,7 @@ template <class V>
 // Bit k set where pixel k of the 32 at `d` and `s` differs; when any does,
 // the 32 of `s` are stored over those of `d`.
 [[gnu::target("avx2"), gnu::always_inline]] inline unsigned copy_32_if_changed_avx2(std::uint32_t* d,
-                                                                                   const std::uint32_t* s)
+                                                                                    const std::uint32_t* s)
 {
     const __m256i v0 = at(s, 0), v1 = at(s, 1), v2 = at(s, 2), v3 = at(s, 3);
     const __m256i w0 = at(d, 0), w1 = at(d, 1), w2 = at(d, 2), w3 = at(d, 3);
@@ -478,7 +477,7 @@ template <class V>
 
 // The same for 8 pixels.
 [[gnu::target("avx2"), gnu::always_inline]] inline unsigned copy_8_if_changed_avx2(std::uint32_t* d,
-                                                                                  const std::uint32_t* s)
+                                                                                   const std::uint32_t* s)
 {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
     const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));

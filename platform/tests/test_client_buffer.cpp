@@ -40,7 +40,10 @@ protected:
         return hwnd;
     }
 
-    static void fill_gray(HWND hwnd, RECT rc) { FillRect(GetDC(hwnd), &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH))); }
+    static void fill_gray(HWND hwnd, RECT rc)
+    {
+        FillRect(GetDC(hwnd), &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    }
 
     // The last presented picture is w x h, gray inside `gray` and white elsewhere.
     static ::testing::AssertionResult presented_is(HWND hwnd, int w, int h, const std::vector<RECT>& gray)
@@ -49,8 +52,8 @@ protected:
         if (!nw)
             return ::testing::AssertionFailure() << "no native window";
         if (nw->presented_width != w || nw->presented_height != h)
-            return ::testing::AssertionFailure()
-                   << "presented " << nw->presented_width << " x " << nw->presented_height << ", not " << w << " x " << h;
+            return ::testing::AssertionFailure() << "presented " << nw->presented_width << " x " << nw->presented_height
+                                                 << ", not " << w << " x " << h;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const bool inside = std::ranges::any_of(
