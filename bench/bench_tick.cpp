@@ -17,6 +17,14 @@
 // (white where the backdrop's view ends), then the mask and the strip over
 // it, worked out in registers and written once. Nothing is left in a back
 // buffer, so no program that must keep one readable can go below it.
+//
+// The changed-pixels floor does the one-pass floor's work over the tick's
+// own pictures, but writes a vector of pixels only where the window does not
+// hold it already: the least a tick that writes only what changed can do.
+//
+// BM_PresentedBytes runs the program's own pictures through the 105 states
+// of the cycle at three client sizes, each tick presented, and counts the
+// bytes the presents name against the bytes of the pixels that changed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,7 +39,9 @@
 #include "program_teardown.h"
 #include "render/animator.h"
 #include "render/back_buffer.h"
+#include "vl/diagnostics.h"
 #include "vl/headless.h"
+#include "vl/resources.h"
 #include "vl/testing.h"
 
 namespace {
@@ -101,11 +111,11 @@ std::int64_t TickBytes(int cw, int ch, int srcX, int srcY)
     const std::int64_t bw = std::min(cw, kBackdropWidth - srcX), bh = std::min(ch, kBackdropHeight);
     const std::int64_t sw = std::min(cw, kStripWidth), sh = std::min(ch, kStripHeight - srcY);
     const std::int64_t pw = std::min(cw, kPresentWidth), ph = std::min(ch, kPresentHeight);
-    return bw * bh * 4 * 3                  // backdrop: read S and D, write D
+    return bw * bh * 4 * 3                    // backdrop: read S and D, write D
            + sw * sh * (4 * 2) + sw * sh / 8  // mask
-           + sw * sh * 4 * 3                // strip
-           + pw * ph * 4 * 2                // present
-           + std::int64_t{cw} * ch * 4;     // clear
+           + sw * sh * 4 * 3                  // strip
+           + pw * ph * 4 * 2                  // present
+           + std::int64_t{cw} * ch * 4;       // clear
 }
 
 void BM_Tick(benchmark::State& state)
@@ -174,7 +184,7 @@ typedef std::uint32_t V8 __attribute__((vector_size(32)));
 // then up to `only` pixels one of the two (strip: strip pixels, backdrop:
 // backdrop pixels), then white to `width`.
 [[gnu::always_inline]] inline void FloorRow(std::uint32_t* out, const std::uint32_t* b, const std::uint32_t* s,
-                                           const std::uint8_t* m, int both, int only, bool onlyStrip, int width)
+                                            const std::uint8_t* m, int both, int only, bool onlyStrip, int width)
 {
     const V8 bitOf = {128, 64, 32, 16, 8, 4, 2, 1};
     int x = 0;
@@ -207,8 +217,8 @@ void FloorPass(std::uint32_t* window, int cw, const std::uint32_t* backdrop, con
         const int sx = y < sh ? sw : 0;  // strip columns in this row
         FloorRow(window + std::size_t(y) * cw, backdrop + std::size_t(y < bh ? y : 0) * kBackdropWidth + srcX,
                  strip + std::size_t(srcY + (y < sh ? y : 0)) * kStripWidth,
-                 mask + std::size_t(srcY + (y < sh ? y : 0)) * maskStride, std::min(bx, sx), std::max(bx, sx),
-                 sx > bx, pw);
+                 mask + std::size_t(srcY + (y < sh ? y : 0)) * maskStride, std::min(bx, sx), std::max(bx, sx), sx > bx,
+                 pw);
     }
 }
 
@@ -221,8 +231,8 @@ void FloorPass(std::uint32_t* window, int cw, const std::uint32_t* backdrop, con
         const int sx = y < sh ? sw : 0;
         FloorRow(window + std::size_t(y) * cw, backdrop + std::size_t(y < bh ? y : 0) * kBackdropWidth + srcX,
                  strip + std::size_t(srcY + (y < sh ? y : 0)) * kStripWidth,
-                 mask + std::size_t(srcY + (y < sh ? y : 0)) * maskStride, std::min(bx, sx), std::max(bx, sx),
-                 sx > bx, pw);
+                 mask + std::size_t(srcY + (y < sh ? y : 0)) * maskStride, std::min(bx, sx), std::max(bx, sx), sx > bx,
+                 pw);
     }
 }
 
@@ -253,6 +263,190 @@ void BM_OnePassFloor(benchmark::State& state)
     state.SetBytesProcessed(bytes);
 }
 
+// One row of the changed-pixels floor: FloorRow's pixels, each vector of
+// them written only where the window does not hold it already.
+[[gnu::always_inline]] inline void ChangedRow(std::uint32_t* out, const std::uint32_t* b, const std::uint32_t* s,
+                                              const std::uint8_t* m, int both, int only, bool onlyStrip, int width)
+{
+    const V8 bitOf = {128, 64, 32, 16, 8, 4, 2, 1};
+    auto put = [out](int x, V8 d) {
+        V8 w;
+        std::memcpy(&w, out + x, sizeof w);
+        const V8 differ = d != w;
+        std::uint32_t any = 0;
+        for (int k = 0; k < 8; ++k)
+            any |= differ[k];
+        if (any != 0)
+            std::memcpy(out + x, &d, sizeof d);
+    };
+    int x = 0;
+    for (; x + 8 <= both; x += 8) {
+        V8 d, sv;
+        std::memcpy(&d, b + x, sizeof d);
+        std::memcpy(&sv, s + x, sizeof sv);
+        const std::uint32_t byte = m[x >> 3];
+        const V8 mbit = (V8{byte, byte, byte, byte, byte, byte, byte, byte} & bitOf) != 0;
+        d = mbit & ~d;
+        put(x, sv & ~d);
+    }
+    for (; x < both; ++x) {
+        const std::uint32_t mbit = 0u - ((m[x >> 3] >> (7 - (x & 7))) & 1u);
+        const std::uint32_t v = s[x] & ~(mbit & ~b[x]);
+        if (out[x] != v)
+            out[x] = v;
+    }
+    const std::uint32_t* rest = onlyStrip ? s : b;
+    for (; x + 8 <= only; x += 8) {
+        V8 d;
+        std::memcpy(&d, rest + x, sizeof d);
+        put(x, d);
+    }
+    for (; x < only; ++x)
+        if (out[x] != rest[x])
+            out[x] = rest[x];
+    const V8 white = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+    for (; x + 8 <= width; x += 8)
+        put(x, white);
+    for (; x < width; ++x)
+        if (out[x] != 0xFFFFFFFFu)
+            out[x] = 0xFFFFFFFFu;
+}
+
+void ChangedPass(std::uint32_t* window, int cw, const std::uint32_t* backdrop, const std::uint32_t* strip,
+                 const std::uint8_t* mask, int maskStride, int srcX, int srcY, int bw, int bh, int sw, int sh, int pw,
+                 int ph)
+{
+    for (int y = 0; y < ph; ++y) {
+        const int bx = y < bh ? bw : 0;
+        const int sx = y < sh ? sw : 0;
+        ChangedRow(window + std::size_t(y) * cw, backdrop + std::size_t(y < bh ? y : 0) * kBackdropWidth + srcX,
+                   strip + std::size_t(srcY + (y < sh ? y : 0)) * kStripWidth,
+                   mask + std::size_t(srcY + (y < sh ? y : 0)) * maskStride, std::min(bx, sx), std::max(bx, sx),
+                   sx > bx, pw);
+    }
+}
+
+[[gnu::target("avx2")]] void ChangedPassAvx2(std::uint32_t* window, int cw, const std::uint32_t* backdrop,
+                                             const std::uint32_t* strip, const std::uint8_t* mask, int maskStride,
+                                             int srcX, int srcY, int bw, int bh, int sw, int sh, int pw, int ph)
+{
+    for (int y = 0; y < ph; ++y) {
+        const int bx = y < bh ? bw : 0;
+        const int sx = y < sh ? sw : 0;
+        ChangedRow(window + std::size_t(y) * cw, backdrop + std::size_t(y < bh ? y : 0) * kBackdropWidth + srcX,
+                   strip + std::size_t(srcY + (y < sh ? y : 0)) * kStripWidth,
+                   mask + std::size_t(srcY + (y < sh ? y : 0)) * maskStride, std::min(bx, sx), std::max(bx, sx),
+                   sx > bx, pw);
+    }
+}
+
+// The floor that writes only what changes: the one-pass floor's work over
+// the tick's own pictures (whose states differ), each vector written only
+// where the window holds something else.
+void BM_ChangedPixelsFloor(benchmark::State& state)
+{
+    const int cw = static_cast<int>(state.range(0));
+    const int ch = static_cast<int>(state.range(1));
+    std::vector<std::uint32_t> backdrop, strip;
+    constexpr int kMaskStride = kStripWidth / 8;
+    std::vector<std::uint8_t> mask(std::size_t{kMaskStride} * kStripHeight, 0);
+    {
+        Pictures pictures(cw, ch);
+        backdrop = vl::diagnostics::bitmap_pixels(g_hbmBackdrop);
+        strip = vl::diagnostics::bitmap_pixels(g_hbmFrames);
+        const std::vector<std::uint32_t> bits = vl::diagnostics::bitmap_pixels(g_hbmFrameMask);
+        for (int y = 0; y < kStripHeight; ++y)
+            for (int x = 0; x < kStripWidth; ++x)
+                if (bits[std::size_t(y) * kStripWidth + x] != 0)
+                    mask[std::size_t(y) * kMaskStride + x / 8] |= std::uint8_t(0x80u >> (x % 8));
+    }
+    std::vector<std::uint32_t> window(std::size_t(cw) * ch, 0xFFFFFFFFu);
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    std::int64_t bytes = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const int srcX = 20 * (n % 15), srcY = 200 * (n % 7);
+        ++n;
+        const int bw = std::min(cw, kBackdropWidth - srcX), bh = std::min(ch, kBackdropHeight);
+        const int sw = std::min(cw, kStripWidth), sh = std::min(ch, kStripHeight - srcY);
+        const int pw = std::min(cw, kPresentWidth), ph = std::min(ch, kPresentHeight);
+        (avx2 ? ChangedPassAvx2 : ChangedPass)(window.data(), cw, backdrop.data(), strip.data(), mask.data(),
+                                               kMaskStride, srcX, srcY, bw, bh, sw, sh, pw, ph);
+        benchmark::DoNotOptimize(window.data());
+        benchmark::ClobberMemory();
+        bytes += FloorBytes(cw, ch, srcX, srcY);
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+// Runs the message loop until it has waited once, so that what was drawn is presented.
+void PresentDrawn()
+{
+    const UINT_PTR stop = SetTimer(nullptr, 0, 1, nullptr);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0)) {
+        if (msg.hwnd == nullptr && msg.message == WM_TIMER && msg.wParam == stop)
+            break;
+        DispatchMessageA(&msg);
+    }
+    KillTimer(nullptr, stop);
+}
+
+void BM_PresentedBytes(benchmark::State& state)
+{
+    const int cw = static_cast<int>(state.range(0));
+    const int ch = static_cast<int>(state.range(1));
+    vl::headless::install({.work_area = RECT{0, 0, 3840, 2160}, .lend_client_buffers = true});
+    const HMODULE module = vl::register_module(vl_program_resources());
+    g_hbmFrames = LoadBitmapA(module, MAKEINTRESOURCEA(101));
+    g_hbmFrameMask = LoadBitmapA(module, MAKEINTRESOURCEA(102));
+    g_hbmBackdrop = LoadBitmapA(module, MAKEINTRESOURCEA(103));
+    const HWND hwnd = vl::headless::create_test_window(cw, ch);
+    g_backBuffer = BackBuffer{};
+    g_frameY = 0;
+    g_backdropX = 0;
+    InitBackBuffer(&g_backBuffer, hwnd);
+    ResizeBackBuffer(&g_backBuffer);
+    OnAnimationTick();
+    OnAnimationTick();
+    PresentDrawn();
+    auto grab = [&](std::vector<std::uint32_t>& out) {
+        const auto px = vl::headless::window_pixels(hwnd);
+        out.resize(std::size_t(cw) * ch);
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x)
+                out[std::size_t(y) * cw + x] = px->at(x, y);
+    };
+    std::vector<std::uint32_t> before, after;
+    double changed = 0, named = 0, rects = 0;
+    int ticks = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 105; ++k, ++ticks) {
+            grab(before);
+            const std::size_t presents = vl::headless::native_window(hwnd)->presents;
+            OnAnimationTick();
+            PresentDrawn();
+            grab(after);
+            for (std::size_t i = 0; i < after.size(); ++i)
+                changed += after[i] != before[i] ? 1 : 0;
+            const auto nw = vl::headless::native_window(hwnd);
+            if (nw->presents == presents)
+                continue;
+            for (const RECT& r : nw->last_changed)
+                named += double(r.right - r.left) * (r.bottom - r.top);
+            rects += double(nw->last_changed.size());
+        }
+    }
+    state.counters["changed_bytes_per_tick"] = 4 * changed / ticks;
+    state.counters["named_bytes_per_tick"] = 4 * named / ticks;
+    state.counters["named_per_changed"] = changed > 0 ? named / changed : 0;
+    state.counters["rects_per_tick"] = rects / ticks;
+    test_support::release_back_buffer();
+    test_support::release_pictures();
+    DestroyWindow(hwnd);
+    vl::unregister_module(module);
+}
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     b->Args({304, 711})->Args({1920, 1050})->Unit(benchmark::kMicrosecond);
@@ -261,6 +455,13 @@ void Sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Tick)->Apply(Sizes);
 BENCHMARK(BM_Baseline)->Apply(Sizes);
 BENCHMARK(BM_OnePassFloor)->Apply(Sizes);
+BENCHMARK(BM_ChangedPixelsFloor)->Apply(Sizes);
+BENCHMARK(BM_PresentedBytes)
+    ->Args({318, 725})
+    ->Args({1280, 1005})
+    ->Args({3840, 2141})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Keeps each run's time per iteration (the fastest repetition) so the
 // ratios can be printed once everything has run.
@@ -286,8 +487,10 @@ public:
             if (key.rfind("BM_Tick|", 0) != 0)
                 continue;
             const std::string args = key.substr(key.find('|') + 1);
-            for (const char* against : {"baseline", "one-pass floor"}) {
-                const std::string name = std::string(against) == "baseline" ? "BM_Baseline|" : "BM_OnePassFloor|";
+            const std::pair<const char*, const char*> floors[] = {{"baseline", "BM_Baseline|"},
+                                                                  {"one-pass floor", "BM_OnePassFloor|"},
+                                                                  {"changed-pixels floor", "BM_ChangedPixelsFloor|"}};
+            for (const auto& [against, name] : floors) {
                 const auto base = times_.find(name + args);
                 if (base == times_.end() || base->second <= 0)
                     continue;

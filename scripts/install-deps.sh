@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev libsdl2-dev libxext-dev libxrender-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   imagemagick xvfb xdotool x11-utils x11-xserver-utils openbox
   sway grim
   python3-numpy python3-pil pulseaudio pulseaudio-utils

@@ -23,10 +23,7 @@ public:
 
     // The reads below expect has(offset, width) to have been checked.
     std::uint8_t u8(std::uint64_t at) const { return std::to_integer<std::uint8_t>(bytes_[at]); }
-    std::uint16_t u16(std::uint64_t at) const
-    {
-        return static_cast<std::uint16_t>(u8(at) | (u8(at + 1) << 8));
-    }
+    std::uint16_t u16(std::uint64_t at) const { return static_cast<std::uint16_t>(u8(at) | (u8(at + 1) << 8)); }
     std::uint32_t u32(std::uint64_t at) const { return u16(at) | (std::uint32_t{u16(at + 2)} << 16); }
     std::int32_t i32(std::uint64_t at) const { return static_cast<std::int32_t>(u32(at)); }
 

@@ -108,10 +108,7 @@ public:
         return slot ? &*slot->value : nullptr;
     }
 
-    const T* resolve(std::uintptr_t value) const
-    {
-        return const_cast<HandleTable*>(this)->resolve(value);
-    }
+    const T* resolve(std::uintptr_t value) const { return const_cast<HandleTable*>(this)->resolve(value); }
 
     template <class H>
     T* resolve(H handle)

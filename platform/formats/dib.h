@@ -21,9 +21,9 @@ struct Dib {
     std::int32_t height = 0;  // of the picture, always positive
     bool top_down = false;    // first stored row is the top row
     std::uint16_t bit_count = 0;
-    std::uint32_t palette_size = 0;                 // entries in the colour table
-    std::array<std::uint32_t, 256> palette{};       // 0x00RRGGBB, first palette_size valid
-    std::span<const std::byte> bits;                // the stored rows, stride bytes each
+    std::uint32_t palette_size = 0;            // entries in the colour table
+    std::array<std::uint32_t, 256> palette{};  // 0x00RRGGBB, first palette_size valid
+    std::span<const std::byte> bits;           // the stored rows, stride bytes each
     std::size_t stride = 0;
     std::size_t end = 0;  // offset just past the pixel rows within the input
 

@@ -90,8 +90,8 @@ std::optional<IconPicture> read_icon_image(std::span<const std::byte> image)
                 const bool transparent = ((std::to_integer<unsigned>(bits) >> (7 - x % 8)) & 1u) != 0;
                 alpha = transparent ? 0 : 0xFF;
             }
-            pic.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width) + static_cast<std::size_t>(x)] =
-                (alpha << 24) | dib->rgb_at(x, y);
+            pic.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width) +
+                       static_cast<std::size_t>(x)] = (alpha << 24) | dib->rgb_at(x, y);
         }
     }
     return pic;

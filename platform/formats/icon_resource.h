@@ -14,7 +14,7 @@
 namespace vl {
 
 struct IconDirEntry {
-    std::int32_t width = 0;   // 1 to 256 (a stored 0 means 256)
+    std::int32_t width = 0;  // 1 to 256 (a stored 0 means 256)
     std::int32_t height = 0;
     std::uint16_t bit_count = 0;
     std::uint32_t bytes = 0;  // size of the image resource

@@ -14,8 +14,8 @@ inline constexpr std::uint16_t kWaveFormatPcm = 1;
 struct Wave {
     std::uint16_t channels = 0;
     std::uint32_t samples_per_second = 0;
-    std::uint16_t bits_per_sample = 0;  // 8 (unsigned) or 16 (signed)
-    std::uint16_t block_align = 0;      // bytes per frame: one sample of every channel
+    std::uint16_t bits_per_sample = 0;          // 8 (unsigned) or 16 (signed)
+    std::uint16_t block_align = 0;              // bytes per frame: one sample of every channel
     std::optional<std::uint32_t> fact_samples;  // the "fact" chunk's count, if there is one
     // The "data" chunk's samples, cut to whole frames; the pad byte of an odd
     // chunk is not part of it.

@@ -24,8 +24,7 @@ struct DeferredAccess {
 namespace {
 
 // A band of worked-out rows (32 KB) stays in the first-level cache while
-// the recorded blits run over it, whether it is worked out in place or
-// aside and then copied.
+// the recorded blits run over it.
 constexpr std::size_t kBandPixels = 8 * 1024;
 
 Surface stored(const Bitmap& bm)
@@ -195,11 +194,7 @@ void blit_from(const Surface& dst, const Bitmap& src, const raster::BlitOp& op)
         return;
     }
     // Bands of whole rows, or of parts of rows for a very wide blit. A copy
-    // is worked out in place, also into a window's lent screen buffer: the
-    // display reads that only at the present, and writing it once with plain
-    // stores costs less than a band aside and a copy past the cache (about a
-    // third less of the program's time at the default size, the same
-    // maximised).
+    // is worked out in place; any other operation a band aside first.
     static std::array<std::uint32_t, kBandPixels> band;
     const raster::PixelRect& r = op.to;
     const bool in_place = op.rop == 0xCC /* S */ && dst.format == PixelFormat::Xrgb32;
@@ -213,9 +208,10 @@ void blit_from(const Surface& dst, const Bitmap& src, const raster::BlitOp& op)
                       static_cast<std::ptrdiff_t>(cols) * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)),
                       PixelFormat::Xrgb32};
             if (in_place)
-                b = Surface{dst.pixels + static_cast<std::ptrdiff_t>(r.y + y0) * dst.stride +
-                                static_cast<std::ptrdiff_t>(r.x + x0) * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)),
-                            cols, rows, dst.stride, PixelFormat::Xrgb32};
+                b = Surface{
+                    dst.pixels + static_cast<std::ptrdiff_t>(r.y + y0) * dst.stride +
+                        static_cast<std::ptrdiff_t>(r.x + x0) * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)),
+                    cols, rows, dst.stride, PixelFormat::Xrgb32};
             const int sx = r.x + x0 + op.src_dx;
             const int sy = r.y + y0 + op.src_dy;
             work_out(src, b, sx, sy);

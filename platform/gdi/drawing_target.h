@@ -1,9 +1,10 @@
 // Where a DC's drawing lands, resolved once a call: the bitmap a memory DC
 // holds, whose drawing may wait, or the surface a window DC was handed. Each
 // drawing call is one call here, and the target alone decides whether it
-// waits, works out what waits first, or works a source out on the way; a
-// window's surface learns what changed. So a new drawing call cannot leave
-// a step out.
+// waits, works out what waits first, or works a source out on the way; into
+// a window's surface only the pixels that differ from what it holds are
+// written, and noted as changed. So a new drawing call cannot leave a step
+// out.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,8 @@ public:
     void fill(const raster::PixelRect& r, std::uint32_t pixel);
 
 private:
+    template <class Produce>
+    void into_window(const raster::PixelRect& r, bool reads_dest, Produce&& produce);
     Surface for_writing();
     Surface for_reading();
     void changed(const raster::PixelRect& r);

@@ -50,8 +50,9 @@ void fill_xrgb(const Dib& dib, const Surface& out)
                 row[static_cast<std::size_t>(x)] = table[dib.index_at(x, y)];
             } else {
                 const std::uint32_t c = dib.rgb_at(x, y);
-                row[static_cast<std::size_t>(x)] = pixel_from_rgb(
-                    static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c));
+                row[static_cast<std::size_t>(x)] =
+                    pixel_from_rgb(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                   static_cast<std::uint8_t>(c));
             }
         }
     }

@@ -27,12 +27,9 @@ struct StockBrush {
 };
 
 constexpr std::array kStockBrushes{
-    StockBrush{WHITE_BRUSH, RGB(255, 255, 255), false},
-    StockBrush{LTGRAY_BRUSH, RGB(0xC0, 0xC0, 0xC0), false},
-    StockBrush{GRAY_BRUSH, RGB(0x80, 0x80, 0x80), false},
-    StockBrush{DKGRAY_BRUSH, RGB(0x40, 0x40, 0x40), false},
-    StockBrush{BLACK_BRUSH, RGB(0, 0, 0), false},
-    StockBrush{NULL_BRUSH, RGB(0, 0, 0), true},
+    StockBrush{WHITE_BRUSH, RGB(255, 255, 255), false},   StockBrush{LTGRAY_BRUSH, RGB(0xC0, 0xC0, 0xC0), false},
+    StockBrush{GRAY_BRUSH, RGB(0x80, 0x80, 0x80), false}, StockBrush{DKGRAY_BRUSH, RGB(0x40, 0x40, 0x40), false},
+    StockBrush{BLACK_BRUSH, RGB(0, 0, 0), false},         StockBrush{NULL_BRUSH, RGB(0, 0, 0), true},
 };
 
 // Memory for pixels nothing reads before they are written. Where the library
@@ -78,8 +75,7 @@ Bitmap::Bitmap(int width, int height, PixelFormat format, std::ptrdiff_t stride,
         deferred_.uniform = kBlackPixel;
 }
 
-GdiState::GdiState()
-    : bitmaps(HandleKind::Bitmap), dcs(HandleKind::DeviceContext), brushes(HandleKind::Brush)
+GdiState::GdiState() : bitmaps(HandleKind::Bitmap), dcs(HandleKind::DeviceContext), brushes(HandleKind::Brush)
 {
     for (const StockBrush& s : kStockBrushes)
         stock_brushes[static_cast<std::size_t>(s.index)] =

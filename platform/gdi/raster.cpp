@@ -14,6 +14,7 @@
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define VL_RASTER_AVX2 1
+#include <immintrin.h>
 #else
 #define VL_RASTER_AVX2 0
 #endif
@@ -159,8 +160,8 @@ template <class V, class Op, int... G>
 {
     constexpr int N = kLanes<V>;
     const auto lanes = std::make_integer_sequence<int, N>{};
-    ((store<V>(d + G * N,
-               op(load<V>(d + G * N), zero ^ (__builtin_bit_cast(V, (word & group_bits<V, G * N>(lanes)) != 0) & diff)))),
+    ((store<V>(d + G * N, op(load<V>(d + G * N),
+                             zero ^ (__builtin_bit_cast(V, (word & group_bits<V, G * N>(lanes)) != 0) & diff)))),
      ...);
 }
 
@@ -254,7 +255,6 @@ void assert_inside(const Surface& s, const PixelRect& r)
     assert(r.x >= 0 && r.y >= 0 && r.x + r.width <= s.width && r.y + r.height <= s.height);
 }
 
-
 template <class V>
 [[gnu::always_inline]] inline void solid_fill_with(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
 {
@@ -347,6 +347,81 @@ template <class V>
     }
 }
 
+// The lanes of a vector ORed together, in registers.
+[[gnu::always_inline]] inline std::uint32_t or_lanes(V4 v)
+{
+    v |= __builtin_shufflevector(v, v, 2, 3, 0, 1);
+    v |= __builtin_shufflevector(v, v, 1, 0, 3, 2);
+    return v[0];
+}
+
+[[gnu::always_inline]] inline std::uint32_t or_lanes(V8 v)
+{
+    return or_lanes(V4(__builtin_shufflevector(v, v, 0, 1, 2, 3) | __builtin_shufflevector(v, v, 4, 5, 6, 7)));
+}
+
+template <class V, int... K>
+[[gnu::always_inline]] inline V lane_bits(std::integer_sequence<int, K...>)
+{
+    return V{(1u << K)...};
+}
+
+// Bit k set where lane k of the two vectors of pixels differs.
+template <class V>
+[[gnu::always_inline]] inline unsigned differing_lanes(const std::uint32_t* a, const std::uint32_t* b)
+{
+    const V x = load<V>(a) ^ load<V>(b);
+    if (or_lanes(x) == 0)
+        return 0;
+    return or_lanes(V((x != 0) & lane_bits<V>(std::make_integer_sequence<int, kLanes<V>>{})));
+}
+
+// One row: the pixels of `s` that differ from `d` are written into it, a
+// vector at a time, and the runs they make noted as row y from column x0
+// on. Fewer than kRunGap pixels that are the same do not end a run.
+template <class V>
+[[gnu::always_inline]] inline void copy_changed_row(std::uint32_t* __restrict d, const std::uint32_t* __restrict s,
+                                                    int n, int y, int x0, ChangedRegion& changed)
+{
+    constexpr int N = kLanes<V>;
+    int start = -1;
+    int last = -1;
+    auto mark = [&](int first, int end) {
+        if (start >= 0 && first - last > kRunGap) {
+            changed.add_run(y, x0 + start, x0 + last + 1);
+            start = -1;
+        }
+        if (start < 0)
+            start = first;
+        last = end;
+    };
+    int i = 0;
+    for (; i + N <= n; i += N) {
+        const unsigned m = differing_lanes<V>(d + i, s + i);
+        if (m == 0)
+            continue;
+        store<V>(d + i, load<V>(s + i));
+        mark(i + __builtin_ctz(m), i + 31 - __builtin_clz(m));
+    }
+    for (; i < n; ++i) {
+        if (d[i] != s[i]) {
+            d[i] = s[i];
+            mark(i, i);
+        }
+    }
+    if (start >= 0)
+        changed.add_run(y, x0 + start, x0 + last + 1);
+}
+
+template <class V>
+[[gnu::always_inline]] inline void copy_changed_with(const Surface& dst, const PixelRect& r, const Surface& src, int sx,
+                                                     int sy, ChangedRegion& changed)
+{
+    for (int row = 0; row < r.height; ++row)
+        copy_changed_row<V>(dst.row32(r.y + row).data() + r.x, src.row32(sy + row).data() + sx, r.width, r.y + row, r.x,
+                            changed);
+}
+
 #if VL_RASTER_AVX2
 // The same loops built for AVX2, taken when the processor has it.
 [[gnu::target("avx2")]] void blit_avx2(const Surface& dst, const PixelRect& r, const Surface& src, int src_dx,
@@ -364,6 +439,98 @@ template <class V>
 [[gnu::target("avx2")]] void solid_fill_avx2(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
 {
     solid_fill_with<V8>(dst, r, pixel);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i at(const std::uint32_t* p, int k)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8 * k));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void put(std::uint32_t* p, int k, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 8 * k), v);
+}
+
+// Bit k set where lane k of the two is the same.
+[[gnu::target("avx2"), gnu::always_inline]] inline unsigned same(__m256i a, __m256i b)
+{
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(a, b))));
+}
+
+// Bit k set where pixel k of the 32 at `d` and `s` differs; when any does,
+// the 32 of `s` are stored over those of `d`.
+[[gnu::target("avx2"), gnu::always_inline]] inline unsigned copy_32_if_changed_avx2(std::uint32_t* d,
+                                                                                    const std::uint32_t* s)
+{
+    const __m256i v0 = at(s, 0), v1 = at(s, 1), v2 = at(s, 2), v3 = at(s, 3);
+    const __m256i w0 = at(d, 0), w1 = at(d, 1), w2 = at(d, 2), w3 = at(d, 3);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(v0, w0), _mm256_xor_si256(v1, w1)),
+                                        _mm256_or_si256(_mm256_xor_si256(v2, w2), _mm256_xor_si256(v3, w3)));
+    if (_mm256_testz_si256(any, any))
+        return 0;
+    put(d, 0, v0);
+    put(d, 1, v1);
+    put(d, 2, v2);
+    put(d, 3, v3);
+    return ~(same(v0, w0) | same(v1, w1) << 8 | same(v2, w2) << 16 | same(v3, w3) << 24);
+}
+
+// The same for 8 pixels.
+[[gnu::target("avx2"), gnu::always_inline]] inline unsigned copy_8_if_changed_avx2(std::uint32_t* d,
+                                                                                   const std::uint32_t* s)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    const unsigned same = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(v, w))));
+    if (same == 0xFFu)
+        return 0;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
+    return ~same & 0xFFu;
+}
+
+// copy_changed_row with 32 pixels a step: one test and one branch for 32
+// that are the same, which is most of a frame; 32 with any change are
+// copied whole, as a run takes in the few the same between its changes.
+[[gnu::target("avx2")]] void copy_changed_avx2(const Surface& dst, const PixelRect& r, const Surface& src, int sx,
+                                               int sy, ChangedRegion& changed)
+{
+    for (int row = 0; row < r.height; ++row) {
+        std::uint32_t* __restrict d = dst.row32(r.y + row).data() + r.x;
+        const std::uint32_t* __restrict s = src.row32(sy + row).data() + sx;
+        const int n = r.width;
+        const int y = r.y + row;
+        int start = -1;
+        int last = -1;
+        auto mark = [&](int first, int end) {
+            if (start >= 0 && first - last > kRunGap) {
+                changed.add_run(y, r.x + start, r.x + last + 1);
+                start = -1;
+            }
+            if (start < 0)
+                start = first;
+            last = end;
+        };
+        int i = 0;
+        for (; i + 32 <= n; i += 32) {
+            const unsigned m = copy_32_if_changed_avx2(d + i, s + i);
+            if (m == 0)
+                continue;
+            mark(i + __builtin_ctz(m), i + 31 - __builtin_clz(m));
+        }
+        for (; i + 8 <= n; i += 8) {
+            const unsigned m = copy_8_if_changed_avx2(d + i, s + i);
+            if (m != 0)
+                mark(i + __builtin_ctz(m), i + 31 - __builtin_clz(m));
+        }
+        for (; i < n; ++i) {
+            if (d[i] != s[i]) {
+                d[i] = s[i];
+                mark(i, i);
+            }
+        }
+        if (start >= 0)
+            changed.add_run(y, r.x + start, r.x + last + 1);
+    }
 }
 
 bool g_narrow = false;
@@ -417,6 +584,17 @@ void blit_no_source(const Surface& dst, const PixelRect& r, std::uint8_t rop, st
         return blit_no_source_avx2(dst, r, rop, pattern);
 #endif
     blit_no_source_with<V4>(dst, r, rop, pattern);
+}
+
+void copy_changed(const Surface& dst, const PixelRect& r, const Surface& src, int sx, int sy, ChangedRegion& changed)
+{
+    assert_inside(dst, r);
+    assert_inside(src, PixelRect{sx, sy, r.width, r.height});
+#if VL_RASTER_AVX2
+    if (has_avx2())
+        return copy_changed_avx2(dst, r, src, sx, sy, changed);
+#endif
+    copy_changed_with<V4>(dst, r, src, sx, sy, changed);
 }
 
 void solid_fill(const Surface& dst, const PixelRect& r, std::uint32_t pixel)

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "gdi/changed_region.h"
 #include "gdi/surface.h"
 
 namespace vl::raster {
@@ -25,11 +26,23 @@ struct PixelRect {
 };
 
 // Does the operation read the source, the pattern, the destination?
-constexpr bool uses_source(std::uint8_t rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
-constexpr bool uses_pattern(std::uint8_t rop) { return ((rop >> 4) & 0x0F) != (rop & 0x0F); }
-constexpr bool uses_dest(std::uint8_t rop) { return ((rop >> 1) & 0x55) != (rop & 0x55); }
+constexpr bool uses_source(std::uint8_t rop)
+{
+    return ((rop >> 2) & 0x33) != (rop & 0x33);
+}
+constexpr bool uses_pattern(std::uint8_t rop)
+{
+    return ((rop >> 4) & 0x0F) != (rop & 0x0F);
+}
+constexpr bool uses_dest(std::uint8_t rop)
+{
+    return ((rop >> 1) & 0x55) != (rop & 0x55);
+}
 
-constexpr std::uint8_t rop_index(DWORD rop) { return static_cast<std::uint8_t>((rop >> 16) & 0xFF); }
+constexpr std::uint8_t rop_index(DWORD rop)
+{
+    return static_cast<std::uint8_t>((rop >> 16) & 0xFF);
+}
 
 struct RopMasks {
     std::uint32_t a0 = 0;
@@ -43,10 +56,10 @@ RopMasks decompose(std::uint8_t rop, std::uint32_t pattern);
 
 // Colours a blit needs besides its operation.
 struct BlitColors {
-    std::uint32_t pattern = kWhitePixel;     // the destination DC's brush, as a pixel
-    std::uint32_t mono_zero = kBlackPixel;   // mono source into colour: 0 bits (text colour)
-    std::uint32_t mono_one = kWhitePixel;    // mono source into colour: 1 bits (background colour)
-    std::uint32_t source_bk = kWhitePixel;   // colour source into mono: this colour becomes 1
+    std::uint32_t pattern = kWhitePixel;    // the destination DC's brush, as a pixel
+    std::uint32_t mono_zero = kBlackPixel;  // mono source into colour: 0 bits (text colour)
+    std::uint32_t mono_one = kWhitePixel;   // mono source into colour: 1 bits (background colour)
+    std::uint32_t source_bk = kWhitePixel;  // colour source into mono: this colour becomes 1
 };
 
 // One blit: where it lands, where it reads, what it does. Every way a blit
@@ -75,6 +88,16 @@ void blit_no_source(const Surface& dst, const PixelRect& dst_rect, std::uint8_t 
 
 // Sets every pixel of `dst_rect` to `pixel` (for Mono1: 0 or 1 in bit 0).
 void solid_fill(const Surface& dst, const PixelRect& dst_rect, std::uint32_t pixel);
+
+// Gaps of fewer unchanged pixels than this between changed ones in a row
+// are written over (with what they hold) rather than ending a run.
+inline constexpr int kRunGap = 64;
+
+// Writes the pixels of the Xrgb32 `src` from (sx, sy) on that differ from
+// what the Xrgb32 `dst` holds in `dst_rect`, and notes the runs written in
+// `changed`, row by row from the top.
+void copy_changed(const Surface& dst, const PixelRect& dst_rect, const Surface& src, int sx, int sy,
+                  ChangedRegion& changed);
 
 // Which vector loops the primitives run: the widest this processor has (the
 // default), or the 128-bit ones every x86-64 has, so that tests on a wide

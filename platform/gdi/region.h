@@ -20,7 +20,10 @@ inline RECT clip_to_client(const RECT& rc, LONG width, LONG height)
                 std::min<LONG>(rc.bottom, height)};
 }
 
-inline bool is_empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+inline bool is_empty(const RECT& r)
+{
+    return r.left >= r.right || r.top >= r.bottom;
+}
 
 // Adds a non-empty rectangle: nothing when a piece holds it already, pieces
 // it holds are dropped, and past the limit the pieces merge into their bound.

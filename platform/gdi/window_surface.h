@@ -1,14 +1,16 @@
 // What a window DC draws on: pixels another layer owns and hands over (the
 // window manager attaches its client pixels, and attaches them again when
 // they move or change size), and the region drawing changed since that
-// owner last took it. Drawing writes into what it was handed and notes what
-// it wrote; it knows nothing of windows.
+// owner last took it. Drawing writes into what it was handed only the pixels
+// that differ from what it holds, and notes those; it knows nothing of
+// windows.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "gdi/changed_region.h"
 #include "gdi/objects.h"
 #include "gdi/region.h"
 
@@ -31,7 +33,7 @@ public:
     {
         const RECT r = clip_to_client(rc, pixels_.width, pixels_.height);
         if (!is_empty(r))
-            add_piece(changed_, r);
+            changed_.add(r);
     }
 
     // Every pixel is to be shown again.
@@ -39,17 +41,20 @@ public:
     {
         changed_.clear();
         if (!pixels_.empty())
-            changed_.push_back(RECT{0, 0, pixels_.width, pixels_.height});
+            changed_.add(RECT{0, 0, pixels_.width, pixels_.height});
     }
+
+    // Where drawing notes the runs of pixels it changed.
+    ChangedRegion& changed_region() { return changed_; }
 
     // What changed since forget_changed(): rectangles inside the pixels,
     // never empty, that may overlap.
-    const std::vector<RECT>& changed() const { return changed_; }
+    const std::vector<RECT>& changed() const { return changed_.rects(); }
     void forget_changed() { changed_.clear(); }  // keeps the memory for the next frame
 
 private:
     Surface pixels_;
-    std::vector<RECT> changed_;
+    ChangedRegion changed_;
 };
 
 // A new DC that draws on `surface`, which must outlive it (delete it with

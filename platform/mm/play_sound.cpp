@@ -16,8 +16,8 @@ namespace {
 std::optional<Wave> find_sound(LPCSTR sound, HMODULE module, DWORD flags)
 {
     if ((flags & SND_RESOURCE) == SND_RESOURCE) {
-        const ResourceEntry* entry =
-            find_resource(module != nullptr ? module : main_module(), ResourceName("WAVE"), ResourceName::from_api(sound));
+        const ResourceEntry* entry = find_resource(module != nullptr ? module : main_module(), ResourceName("WAVE"),
+                                                   ResourceName::from_api(sound));
         if (entry == nullptr)
             return std::nullopt;
         return read_wave(entry->bytes);

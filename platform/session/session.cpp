@@ -17,8 +17,8 @@ std::unique_ptr<Backend> set_backend(std::unique_ptr<Backend> b)
     return install_backend(std::move(b));
 }
 
-int run_program(ProgramMain program_main, std::unique_ptr<Backend> display,
-                std::span<const ResourceEntry> resources, std::string command_line)
+int run_program(ProgramMain program_main, std::unique_ptr<Backend> display, std::span<const ResourceEntry> resources,
+                std::string command_line)
 {
     set_backend(std::move(display));
     HMODULE module = register_module(resources);

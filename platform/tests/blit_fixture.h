@@ -30,7 +30,10 @@ inline HBITMAP make32(int w, int h, const Pixels& px)
     return hbm;
 }
 
-inline HBITMAP make32(int w, int h, std::uint32_t fill) { return make32(w, h, Pixels(static_cast<std::size_t>(w * h), fill)); }
+inline HBITMAP make32(int w, int h, std::uint32_t fill)
+{
+    return make32(w, h, Pixels(static_cast<std::size_t>(w * h), fill));
+}
 
 // Rows of '0' and '1', leftmost pixel first.
 inline HBITMAP make_mono(const std::vector<std::string>& rows)

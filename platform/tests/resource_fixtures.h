@@ -104,9 +104,9 @@ inline Bytes dib_header(std::uint32_t header_size, std::int32_t width, std::int3
     put32(b, header_size);
     put32(b, static_cast<std::uint32_t>(width));
     put32(b, static_cast<std::uint32_t>(height));
-    put16(b, 1);     // planes
+    put16(b, 1);  // planes
     put16(b, bits);
-    put32(b, 0);     // BI_RGB
+    put32(b, 0);  // BI_RGB
     put32(b, size_image);
     put32(b, 4740);
     put32(b, 4740);

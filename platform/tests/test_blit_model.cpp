@@ -30,7 +30,8 @@ Pixels model_blit(const ModelSide& dst, const ModelSide& src, COLORREF brush, in
 {
     const bool with_source = ((index >> 2) & 0x33) != (index & 0x33);
     const std::uint32_t keep = dst.mono ? 1u : kWhite;
-    const std::uint32_t p = dst.mono ? (((brush ^ dst.bk) & 0xFFFFFF) == 0 ? kWhite : 0u) : vl::pixel_from_colorref(brush);
+    const std::uint32_t p =
+        dst.mono ? (((brush ^ dst.bk) & 0xFFFFFF) == 0 ? kWhite : 0u) : vl::pixel_from_colorref(brush);
     Pixels out = dst.px;
     for (int Y = 0; Y < dst.h; ++Y)
         for (int X = 0; X < dst.w; ++X) {
@@ -70,8 +71,9 @@ TEST(Blit, RandomBlitsMatchTheModel)
         for (int i = 0; i < m.w * m.h; ++i) {
             // Mostly the DCs' own colours, so the mono conversions have matches to find.
             const int k = pick(0, 5);
-            m.px.push_back(mono ? (k & 1u)
-                                : k < 4 ? vl::pixel_from_colorref(colours[k]) : static_cast<std::uint32_t>(rng()));
+            m.px.push_back(mono    ? (k & 1u)
+                           : k < 4 ? vl::pixel_from_colorref(colours[k])
+                                   : static_cast<std::uint32_t>(rng()));
         }
         return m;
     };
@@ -108,9 +110,12 @@ TEST(Blit, RandomBlitsMatchTheModel)
             const Pixels want = model_blit(d, self ? d : s, brush_colours[b], x, y, cx, cy, x1, y1, index);
             ASSERT_EQ(diag::bitmap_pixels(p.hbmDst), want)
                 << "case " << n << ": rop 0x" << std::hex << int{index} << std::dec << (d.mono ? " mono" : " colour")
-                << " " << d.w << "x" << d.h << " from " << (self ? "itself" : s.mono ? "mono" : "colour") << " "
-                << s.w << "x" << s.h << " at (" << x << "," << y << ") " << cx << "x" << cy << " src (" << x1 << ","
-                << y1 << ") brush " << b;
+                << " " << d.w << "x" << d.h << " from "
+                << (self     ? "itself"
+                    : s.mono ? "mono"
+                             : "colour")
+                << " " << s.w << "x" << s.h << " at (" << x << "," << y << ") " << cx << "x" << cy << " src (" << x1
+                << "," << y1 << ") brush " << b;
         }
     });
 }
@@ -165,8 +170,7 @@ TEST_P(ComposedFrame, ReadsBackAsDrawnAtOnce)
         const HDC hdcBack = CreateCompatibleDC(nullptr);
         const HBITMAP hbmBack = vl::create_bitmap(kW, kH, vl::PixelFormat::Xrgb32);
         SelectObject(hdcBack, hbmBack);
-        ModelSide back{kW, kH, false, Pixels(static_cast<std::size_t>(kW * kH), 0u), RGB(0, 0, 0),
-                       RGB(255, 255, 255)};
+        ModelSide back{kW, kH, false, Pixels(static_cast<std::size_t>(kW * kH), 0u), RGB(0, 0, 0), RGB(255, 255, 255)};
         for (const ComposeStep& st : c.steps) {
             const RECT rc = st.rc.right > st.rc.left ? st.rc : RECT{0, 0, kW, kH};
             SelectObject(hdcBack, GetStockObject(brushes_by_index(st.brush)));
@@ -183,8 +187,9 @@ TEST_P(ComposedFrame, ReadsBackAsDrawnAtOnce)
                                  rc.right - rc.left, rc.bottom - rc.top, 3, 1, st.rop);
         }
         const HWND hwnd = vl::headless::create_test_window(kW - 20, kH);
-        ModelSide window{kW - 20, kH, false, Pixels(static_cast<std::size_t>((kW - 20) * kH), kWhite), RGB(0, 0, 0),
-                         RGB(255, 255, 255)};
+        ModelSide window{kW - 20,      kH,
+                         false,        Pixels(static_cast<std::size_t>((kW - 20) * kH), kWhite),
+                         RGB(0, 0, 0), RGB(255, 255, 255)};
         ASSERT_TRUE(BitBlt(GetDC(hwnd), 0, 2, kW, kH, hdcBack, 5, 0, rop_code(c.read_rop)));
         window.px = model_blit(window, back, RGB(255, 255, 255), 0, 2, kW, kH, 5, 0, c.read_rop);
         const auto px = vl::headless::window_pixels(hwnd);
@@ -235,8 +240,14 @@ TEST(Blit, DrawingThatWaitsReadsBackAsDrawingAtOnce)
                                       RGB(0x40, 0x40, 0x40), RGB(0, 0, 0)};
     // The program's operations and the fill come up most, so that runs of
     // them over one colour (the shortcut reads take) are common.
-    const std::uint8_t common[] = {0x88 /* S & D */, 0x44 /* S & ~D */, 0xCC /* S */, 0xEE /* S | D */,
-                                   0x66 /* S ^ D */, 0x00, 0xFF, 0xF0 /* P */};
+    const std::uint8_t common[] = {0x88 /* S & D */,
+                                   0x44 /* S & ~D */,
+                                   0xCC /* S */,
+                                   0xEE /* S | D */,
+                                   0x66 /* S ^ D */,
+                                   0x00,
+                                   0xFF,
+                                   0xF0 /* P */};
     const int kW = 900, kH = 24;  // 900 x 24 pixels: three bands
     const HWND hwnd = vl::headless::create_test_window(kW, kH);
     const HDC hdcWindow = GetDC(hwnd);
@@ -265,8 +276,8 @@ TEST(Blit, DrawingThatWaitsReadsBackAsDrawingAtOnce)
     };
     for (std::size_t i = 0; i < slots.size(); ++i)
         remake(slots[i], i == 3);
-    ModelSide window{kW, kH, false, Pixels(static_cast<std::size_t>(kW * kH), kWhite), RGB(0, 0, 0),
-                     RGB(255, 255, 255)};
+    ModelSide window{
+        kW, kH, false, Pixels(static_cast<std::size_t>(kW * kH), kWhite), RGB(0, 0, 0), RGB(255, 255, 255)};
     const auto window_now = [&] {
         const auto px = vl::headless::window_pixels(hwnd);
         Pixels out;
@@ -289,8 +300,8 @@ TEST(Blit, DrawingThatWaitsReadsBackAsDrawingAtOnce)
                     rc = RECT{pick(-2, d.m.w), pick(-2, d.m.h), pick(0, d.m.w + 2), pick(0, d.m.h + 2)};
                 FillRect(d.hdc, &rc, static_cast<HBRUSH>(GetStockObject(brushes[b])));
                 SelectObject(d.hdc, GetStockObject(brushes[b]));
-                d.m.px = model_blit(d.m, d.m, brush_colours[b], rc.left, rc.top, rc.right - rc.left,
-                                    rc.bottom - rc.top, 0, 0, 0xF0 /* P */);
+                d.m.px = model_blit(d.m, d.m, brush_colours[b], rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                                    0, 0, 0xF0 /* P */);
             } else if (action <= 6) {
                 // A blit between bitmaps, or within one.
                 Slot& s = slots[static_cast<std::size_t>(pick(0, 3))];

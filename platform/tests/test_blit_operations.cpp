@@ -32,7 +32,10 @@ const SdOp kSdOps[] = {
     {"WHITENESS", WHITENESS, [](std::uint32_t, std::uint32_t) { return ~0u; }},
 };
 
-std::string op_name(const testing::TestParamInfo<SdOp>& i) { return i.param.name; }
+std::string op_name(const testing::TestParamInfo<SdOp>& i)
+{
+    return i.param.name;
+}
 
 class SourceDestOp : public testing::TestWithParam<SdOp> {};
 
@@ -42,8 +45,14 @@ constexpr int kW = 45;
 constexpr int kH = 4;
 const std::uint32_t kValues[4] = {0x00000000u, kWhite, 0x00123456u, 0x00A5C3F0u};
 
-std::uint32_t s_at(int x, int) { return kValues[x % 4]; }
-std::uint32_t d_at(int x, int y) { return kValues[(x / 4 + y) % 4]; }
+std::uint32_t s_at(int x, int)
+{
+    return kValues[x % 4];
+}
+std::uint32_t d_at(int x, int y)
+{
+    return kValues[(x / 4 + y) % 4];
+}
 
 TEST_P(SourceDestOp, ColourOntoColour)
 {

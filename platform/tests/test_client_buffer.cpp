@@ -6,6 +6,8 @@
 // so one that names too little shows in it.
 #include "wm_fixture.h"
 
+#include "gdi/changed_region.h"
+
 #include <sstream>
 #include <string>
 
@@ -38,7 +40,10 @@ protected:
         return hwnd;
     }
 
-    static void fill_gray(HWND hwnd, RECT rc) { FillRect(GetDC(hwnd), &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH))); }
+    static void fill_gray(HWND hwnd, RECT rc)
+    {
+        FillRect(GetDC(hwnd), &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    }
 
     // The last presented picture is w x h, gray inside `gray` and white elsewhere.
     static ::testing::AssertionResult presented_is(HWND hwnd, int w, int h, const std::vector<RECT>& gray)
@@ -47,8 +52,8 @@ protected:
         if (!nw)
             return ::testing::AssertionFailure() << "no native window";
         if (nw->presented_width != w || nw->presented_height != h)
-            return ::testing::AssertionFailure()
-                   << "presented " << nw->presented_width << " x " << nw->presented_height << ", not " << w << " x " << h;
+            return ::testing::AssertionFailure() << "presented " << nw->presented_width << " x " << nw->presented_height
+                                                 << ", not " << w << " x " << h;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const bool inside = std::ranges::any_of(
@@ -182,20 +187,57 @@ TEST_P(ChangedRectsTest, APresentNamesWhatWasDrawnAndNothingElse)
     EXPECT_TRUE(presented_is(hwnd, 100, 100, {RECT{10, 20, 30, 50}, RECT{0, 90, 5, 100}, RECT{60, 60, 80, 80}}));
 }
 
-TEST_P(ChangedRectsTest, ManyRectanglesBecomeTheirBound)
+TEST_P(ChangedRectsTest, ManyRectanglesStayBounded)
 {
     HWND hwnd = shown_window();
     ASSERT_TRUE(run_until(50ms));
+    // Far apart, so none would grow into another unbounded.
     std::vector<RECT> gray;
-    for (int i = 0; i < 12; ++i) {
-        gray.push_back(RECT{5 * i, 3 * i, 5 * i + 4, 3 * i + 2});
-        fill_gray(hwnd, gray.back());
-    }
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 5; ++x) {
+            gray.push_back(RECT{20 * x, 10 * y, 20 * x + 2, 10 * y + 2});
+            fill_gray(hwnd, gray.back());
+        }
     ASSERT_TRUE(run_until(100ms));
     const std::vector<RECT> changed = last_changed(hwnd);
     ASSERT_FALSE(changed.empty());
-    EXPECT_LE(changed.size(), 8u);
+    EXPECT_LE(changed.size(), vl::ChangedRegion::kMaxRects);
     EXPECT_TRUE(presented_is(hwnd, 100, 100, gray));
+}
+
+// Drawing compares what it writes with what the window holds: what it
+// leaves as it was is neither written nor named.
+TEST_P(ChangedRectsTest, DrawingWhatTheWindowHoldsNamesNothing)
+{
+    HWND hwnd = shown_window();
+    fill_gray(hwnd, RECT{10, 20, 30, 50});
+    ASSERT_TRUE(run_until(50ms));
+    const std::size_t presents = native_window(hwnd)->presents;
+
+    // White over white and gray over gray: nothing to present.
+    const HDC hdc = GetDC(hwnd);
+    const RECT right{40, 0, 100, 100};
+    FillRect(hdc, &right, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    fill_gray(hwnd, RECT{10, 20, 30, 50});
+    // The window copied onto a bitmap and back.
+    const HDC mem = CreateCompatibleDC(hdc);
+    const HBITMAP bm = CreateCompatibleBitmap(hdc, 100, 100);
+    const HGDIOBJ old = SelectObject(mem, bm);
+    BitBlt(mem, 0, 0, 100, 100, hdc, 0, 0, SRCCOPY);
+    BitBlt(hdc, 0, 0, 100, 100, mem, 0, 0, SRCCOPY);
+    ASSERT_TRUE(run_until(100ms));
+    EXPECT_EQ(native_window(hwnd)->presents, presents);
+
+    // Two pixels far apart differ in a copy of the whole client: only they are named.
+    const RECT spots[] = {{3, 4, 4, 5}, {90, 80, 91, 81}};
+    for (const RECT& spot : spots)
+        FillRect(mem, &spot, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    BitBlt(hdc, 0, 0, 100, 100, mem, 0, 0, SRCCOPY);
+    ASSERT_TRUE(run_until(150ms));
+    EXPECT_TRUE(same_rects(last_changed(hwnd), {spots[0], spots[1]}));
+    SelectObject(mem, old);
+    DeleteObject(bm);
+    DeleteDC(mem);
 }
 
 TEST_P(ChangedRectsTest, AnExposePresentsTheWholeClientOnce)

@@ -90,12 +90,12 @@ TEST(Dib, HandMadeBottomUpMonochrome)
 {
     // 2 x 2, black then white in the table; bottom row stored first.
     const unsigned char raw[] = {
-        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0,  // size, width, height, planes, depth
-        0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // BI_RGB, image size, resolution
-        0, 0, 0, 0, 0, 0, 0, 0,                            // colours used, important
-        0, 0, 0, 0, 255, 255, 255, 0,                      // black, white
-        0x40, 0, 0, 0,                                     // bottom row: 0 1
-        0x80, 0, 0, 0,                                     // top row:    1 0
+        40,   0, 0, 0, 2,   0,   0,   0, 2, 0, 0, 0, 1, 0, 1, 0,  // size, width, height, planes, depth
+        0,    0, 0, 0, 8,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0,  // BI_RGB, image size, resolution
+        0,    0, 0, 0, 0,   0,   0,   0,                          // colours used, important
+        0,    0, 0, 0, 255, 255, 255, 0,                          // black, white
+        0x40, 0, 0, 0,                                            // bottom row: 0 1
+        0x80, 0, 0, 0,                                            // top row:    1 0
     };
     const std::optional<Dib> dib = read_dib(std::as_bytes(std::span(raw)));
     ASSERT_TRUE(dib);
@@ -211,38 +211,38 @@ auto truncate_to(std::size_t n)
 
 INSTANTIATE_TEST_SUITE_P(
     , DibRejects,
-    testing::Values(
-        BadCase{"empty", truncate_to(0)}, BadCase{"header_cut", truncate_to(39)},
-        BadCase{"colour_table_cut", truncate_to(40 + 1023)},
-        BadCase{"last_row_cut", truncate_to(40 + 1024 + 8 - 1)}, BadCase{"pixels_missing", truncate_to(40 + 1024)},
-        BadCase{"core_header", set32_at(size, 12)}, BadCase{"header_past_end", set32_at(size, 0xFFFFFFF0u)},
-        BadCase{"two_planes", set16_at(planes, 2)}, BadCase{"depth_0", set16_at(bit_count, 0)},
-        BadCase{"depth_2", set16_at(bit_count, 2)}, BadCase{"depth_16", set16_at(bit_count, 16)},
-        BadCase{"depth_64", set16_at(bit_count, 64)}, BadCase{"rle8", set32_at(compression, 1)},
-        BadCase{"bitfields", set32_at(compression, 3)}, BadCase{"jpeg", set32_at(compression, 4)},
-        BadCase{"width_0", set32_at(width, 0)}, BadCase{"width_negative", set32_at(width, 0xFFFFFFFCu)},
-        BadCase{"width_absurd", set32_at(width, 0x7FFFFFFFu)},
-        BadCase{"width_just_too_large", set32_at(width, kMaxDibDimension + 1)},
-        BadCase{"height_0", set32_at(height, 0)}, BadCase{"height_int_min", set32_at(height, 0x80000000u)},
-        BadCase{"height_absurd", set32_at(height, 0x7FFFFFFFu)},
-        BadCase{"height_top_down_absurd", set32_at(height, static_cast<std::uint32_t>(-100000))},
-        BadCase{"rows_past_end", set32_at(height, 3)},
-        BadCase{"legal_size_far_past_end",
-                [](Bytes& b) {
-                    test::set32(b, width, kMaxDibDimension);
-                    test::set32(b, height, kMaxDibDimension);
-                    test::set16(b, bit_count, 32);
-                    test::set32(b, clr_used, 0);
-                }},
-        BadCase{"more_colours_than_depth", set32_at(clr_used, 257)},
-        BadCase{"colours_used_huge", set32_at(clr_used, 0xFFFFFFFFu)},
-        BadCase{"true_colour_table_past_end",
-                [](Bytes& b) {
-                    test::set16(b, bit_count, 24);
-                    test::set32(b, clr_used, 0x40000000u);
-                }},
-        BadCase{"icon_odd_height", set32_at(height, 1), DibLayout::icon},
-        BadCase{"icon_top_down", set32_at(height, static_cast<std::uint32_t>(-2)), DibLayout::icon}),
+    testing::Values(BadCase{"empty", truncate_to(0)}, BadCase{"header_cut", truncate_to(39)},
+                    BadCase{"colour_table_cut", truncate_to(40 + 1023)},
+                    BadCase{"last_row_cut", truncate_to(40 + 1024 + 8 - 1)},
+                    BadCase{"pixels_missing", truncate_to(40 + 1024)}, BadCase{"core_header", set32_at(size, 12)},
+                    BadCase{"header_past_end", set32_at(size, 0xFFFFFFF0u)}, BadCase{"two_planes", set16_at(planes, 2)},
+                    BadCase{"depth_0", set16_at(bit_count, 0)}, BadCase{"depth_2", set16_at(bit_count, 2)},
+                    BadCase{"depth_16", set16_at(bit_count, 16)}, BadCase{"depth_64", set16_at(bit_count, 64)},
+                    BadCase{"rle8", set32_at(compression, 1)}, BadCase{"bitfields", set32_at(compression, 3)},
+                    BadCase{"jpeg", set32_at(compression, 4)}, BadCase{"width_0", set32_at(width, 0)},
+                    BadCase{"width_negative", set32_at(width, 0xFFFFFFFCu)},
+                    BadCase{"width_absurd", set32_at(width, 0x7FFFFFFFu)},
+                    BadCase{"width_just_too_large", set32_at(width, kMaxDibDimension + 1)},
+                    BadCase{"height_0", set32_at(height, 0)}, BadCase{"height_int_min", set32_at(height, 0x80000000u)},
+                    BadCase{"height_absurd", set32_at(height, 0x7FFFFFFFu)},
+                    BadCase{"height_top_down_absurd", set32_at(height, static_cast<std::uint32_t>(-100000))},
+                    BadCase{"rows_past_end", set32_at(height, 3)},
+                    BadCase{"legal_size_far_past_end",
+                            [](Bytes& b) {
+                                test::set32(b, width, kMaxDibDimension);
+                                test::set32(b, height, kMaxDibDimension);
+                                test::set16(b, bit_count, 32);
+                                test::set32(b, clr_used, 0);
+                            }},
+                    BadCase{"more_colours_than_depth", set32_at(clr_used, 257)},
+                    BadCase{"colours_used_huge", set32_at(clr_used, 0xFFFFFFFFu)},
+                    BadCase{"true_colour_table_past_end",
+                            [](Bytes& b) {
+                                test::set16(b, bit_count, 24);
+                                test::set32(b, clr_used, 0x40000000u);
+                            }},
+                    BadCase{"icon_odd_height", set32_at(height, 1), DibLayout::icon},
+                    BadCase{"icon_top_down", set32_at(height, static_cast<std::uint32_t>(-2)), DibLayout::icon}),
     [](const testing::TestParamInfo<BadCase>& i) { return i.param.name; });
 
 TEST(Dib, IconLayoutHalvesTheHeight)

@@ -64,17 +64,44 @@ Bytes one_entry_group()
     return test::make_icon_group({{32, 32, 16, 4, 744, 1}});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , IconGroupRejects,
-    testing::Values(GroupBadCase{"empty", [] { return Bytes{}; }},
-                    GroupBadCase{"header_cut", [] { Bytes b = one_entry_group(); b.resize(5); return b; }},
-                    GroupBadCase{"entry_cut", [] { Bytes b = one_entry_group(); b.pop_back(); return b; }},
-                    GroupBadCase{"reserved_set", [] { Bytes b = one_entry_group(); test::set16(b, 0, 1); return b; }},
-                    GroupBadCase{"cursor_group", [] { Bytes b = one_entry_group(); test::set16(b, 2, 2); return b; }},
-                    GroupBadCase{"no_entries", [] { return test::make_icon_group({}); }},
-                    GroupBadCase{"count_past_end", [] { Bytes b = one_entry_group(); test::set16(b, 4, 2); return b; }},
-                    GroupBadCase{"image_id_0", [] { return test::make_icon_group({{32, 32, 16, 4, 744, 0}}); }}),
-    [](const testing::TestParamInfo<GroupBadCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(, IconGroupRejects,
+                         testing::Values(GroupBadCase{"empty", [] { return Bytes{}; }},
+                                         GroupBadCase{"header_cut",
+                                                      [] {
+                                                          Bytes b = one_entry_group();
+                                                          b.resize(5);
+                                                          return b;
+                                                      }},
+                                         GroupBadCase{"entry_cut",
+                                                      [] {
+                                                          Bytes b = one_entry_group();
+                                                          b.pop_back();
+                                                          return b;
+                                                      }},
+                                         GroupBadCase{"reserved_set",
+                                                      [] {
+                                                          Bytes b = one_entry_group();
+                                                          test::set16(b, 0, 1);
+                                                          return b;
+                                                      }},
+                                         GroupBadCase{"cursor_group",
+                                                      [] {
+                                                          Bytes b = one_entry_group();
+                                                          test::set16(b, 2, 2);
+                                                          return b;
+                                                      }},
+                                         GroupBadCase{"no_entries", [] { return test::make_icon_group({}); }},
+                                         GroupBadCase{"count_past_end",
+                                                      [] {
+                                                          Bytes b = one_entry_group();
+                                                          test::set16(b, 4, 2);
+                                                          return b;
+                                                      }},
+                                         GroupBadCase{"image_id_0",
+                                                      [] {
+                                                          return test::make_icon_group({{32, 32, 16, 4, 744, 0}});
+                                                      }}),
+                         [](const testing::TestParamInfo<GroupBadCase>& i) { return i.param.name; });
 
 TEST(IconGroup, ChoosesTheNearestSizeThenTheDeepest)
 {
@@ -163,20 +190,21 @@ TEST_P(IconImageRejects, BadData)
     EXPECT_FALSE(read_icon_image(exact));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , IconImageRejects,
-    testing::Values(ImageBadCase{"mask_cut", [](Bytes& b) { b.pop_back(); }},
-                    ImageBadCase{"colour_rows_cut", [](Bytes& b) { b.resize(104 + 511); }},
-                    ImageBadCase{"height_not_doubled", [](Bytes& b) { test::set32(b, 8, 33); }},
-                    ImageBadCase{"height_counts_more_rows", [](Bytes& b) { test::set32(b, 8, 66); }},
-                    ImageBadCase{"png_image",
-                                 [](Bytes& b) {
-                                     const unsigned char sig[] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
-                                     for (std::size_t i = 0; i < sizeof sig; ++i)
-                                         b[i] = static_cast<std::byte>(sig[i]);
-                                 }},
-                    ImageBadCase{"rle4", [](Bytes& b) { test::set32(b, 16, 2); }}),
-    [](const testing::TestParamInfo<ImageBadCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(, IconImageRejects,
+                         testing::Values(ImageBadCase{"mask_cut", [](Bytes& b) { b.pop_back(); }},
+                                         ImageBadCase{"colour_rows_cut", [](Bytes& b) { b.resize(104 + 511); }},
+                                         ImageBadCase{"height_not_doubled", [](Bytes& b) { test::set32(b, 8, 33); }},
+                                         ImageBadCase{"height_counts_more_rows",
+                                                      [](Bytes& b) { test::set32(b, 8, 66); }},
+                                         ImageBadCase{"png_image",
+                                                      [](Bytes& b) {
+                                                          const unsigned char sig[] = {0x89, 'P', 'N', 'G',
+                                                                                       13,   10,  26,  10};
+                                                          for (std::size_t i = 0; i < sizeof sig; ++i)
+                                                              b[i] = static_cast<std::byte>(sig[i]);
+                                                      }},
+                                         ImageBadCase{"rle4", [](Bytes& b) { test::set32(b, 16, 2); }}),
+                         [](const testing::TestParamInfo<ImageBadCase>& i) { return i.param.name; });
 
 TEST(IconModule, LoadsTheGroupsImageAndFailsCleanlyWithoutIt)
 {

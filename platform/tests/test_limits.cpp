@@ -27,8 +27,8 @@ class CreationLimits : public WindowManagerTest, public ::testing::WithParamInte
 TEST_P(CreationLimits, PositionAndSizeStayWithinTheScreensLimits)
 {
     const CreationCase& c = GetParam();
-    HWND hwnd = CreateWindowExA(0, kClass, "limits", WS_OVERLAPPEDWINDOW, c.x, c.y, c.w, c.h, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND hwnd = CreateWindowExA(0, kClass, "limits", WS_OVERLAPPEDWINDOW, c.x, c.y, c.w, c.h, nullptr, nullptr, nullptr,
+                                nullptr);
     ASSERT_NE(hwnd, nullptr);
     const vl::Window* w = vl::find_window(hwnd);
     ASSERT_NE(w, nullptr);
@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CreationCase{"ordinary", 10, 20, 320, 750, {10, 20, 330, 770}},
                       CreationCase{"largest_size", 0, 0, 1936, 1079, {0, 0, 1936, 1079}},
                       CreationCase{"huge_size", 0, 0, INT_MAX, INT_MAX, {0, 0, 1936, 1079}},
-                      CreationCase{"huge_size_at_default_place", CW_USEDEFAULT, 0, INT_MAX - 1, INT_MAX - 1,
-                                   {0, 0, 1936, 1079}},
+                      CreationCase{
+                          "huge_size_at_default_place", CW_USEDEFAULT, 0, INT_MAX - 1, INT_MAX - 1, {0, 0, 1936, 1079}},
                       CreationCase{"x_near_int_max", INT_MAX - 1, 0, 320, 750, {32767, 0, 32767 + 320, 750}},
                       CreationCase{"y_near_int_max", 0, INT_MAX, 320, 750, {0, 32767, 320, 32767 + 750}},
                       CreationCase{"far_negative", INT_MIN + 1, -40000, 320, 750, {-32768, -32768, -32448, -32018}},
@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ResizeCase {
     const char* name;
-    int w, h;            // what the user sizes the native window to
-    int got_w, got_h;    // the client it gets
+    int w, h;          // what the user sizes the native window to
+    int got_w, got_h;  // the client it gets
 };
 
 class UserResizeLimits : public WindowManagerTest, public ::testing::WithParamInterface<ResizeCase> {};
@@ -191,7 +191,7 @@ TEST_F(WindowManagerTest, AQueueHoldsTenThousandPostedMessages)
 struct FrameCase {
     const char* name;
     RECT frame;
-    int client_w, client_h;  // the client inside the program's 320 x 750
+    int client_w, client_h;            // the client inside the program's 320 x 750
     int outer_w = 320, outer_h = 750;  // no smaller than the frame itself
 };
 

@@ -395,11 +395,9 @@ TEST_P(BadHandle, EveryCallFailsWithoutEffect)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BadHandle,
                          testing::Values(BadCase{"Null", Bad::Null}, BadCase{"DeletedDc", Bad::DeletedDc},
-                                         BadCase{"DeletedBitmap", Bad::DeletedBitmap},
-                                         BadCase{"Garbage", Bad::Garbage}, BadCase{"WindowAsDc", Bad::WindowAsDc},
-                                         BadCase{"BitmapAsDc", Bad::BitmapAsDc},
-                                         BadCase{"DcAsBitmap", Bad::DcAsBitmap},
-                                         BadCase{"BrushAsDc", Bad::BrushAsDc}),
+                                         BadCase{"DeletedBitmap", Bad::DeletedBitmap}, BadCase{"Garbage", Bad::Garbage},
+                                         BadCase{"WindowAsDc", Bad::WindowAsDc}, BadCase{"BitmapAsDc", Bad::BitmapAsDc},
+                                         BadCase{"DcAsBitmap", Bad::DcAsBitmap}, BadCase{"BrushAsDc", Bad::BrushAsDc}),
                          [](const testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
 
 TEST(Objects, NullIsRefusedByDeleteObjectAndSelectObject)

@@ -58,14 +58,10 @@ protected:
     const test::Bytes french = test::bytes_of("French 104");
     const test::Bytes dutch = test::bytes_of("Dutch 104");
     const ResourceEntry entries[8] = {
-        {kRtBitmap, std::uint16_t{101}, kLangEnUs, a},
-        {kRtBitmap, std::uint16_t{102}, kLangEnUs, b},
-        {"WAVE", std::uint16_t{105}, kLangEnUs, wave},
-        {kRtBitmap, std::uint16_t{103}, 1031, german},
-        {kRtBitmap, std::uint16_t{103}, kLangEnUs, english},
-        {kRtBitmap, std::uint16_t{104}, 1036, french},
-        {kRtBitmap, std::uint16_t{104}, 1043, dutch},
-        {kRtBitmap, "NAMED", kLangEnUs, a},
+        {kRtBitmap, std::uint16_t{101}, kLangEnUs, a},       {kRtBitmap, std::uint16_t{102}, kLangEnUs, b},
+        {"WAVE", std::uint16_t{105}, kLangEnUs, wave},       {kRtBitmap, std::uint16_t{103}, 1031, german},
+        {kRtBitmap, std::uint16_t{103}, kLangEnUs, english}, {kRtBitmap, std::uint16_t{104}, 1036, french},
+        {kRtBitmap, std::uint16_t{104}, 1043, dutch},        {kRtBitmap, "NAMED", kLangEnUs, a},
     };
     HMODULE module = nullptr;
 
@@ -98,7 +94,7 @@ TEST_F(ResourceModules, FindsByTypeAndId)
 
 TEST_F(ResourceModules, MissingTypeOrIdFindsNothing)
 {
-    EXPECT_EQ(found(module, kRtBitmap, 105), nullptr);   // the sound is not a bitmap
+    EXPECT_EQ(found(module, kRtBitmap, 105), nullptr);  // the sound is not a bitmap
     EXPECT_EQ(found(module, "WAVE", 101), nullptr);
     EXPECT_EQ(found(module, kRtIcon, 101), nullptr);
     EXPECT_EQ(found(module, kRtBitmap, 100), nullptr);

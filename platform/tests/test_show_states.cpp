@@ -66,9 +66,9 @@ TEST_F(WindowManagerTest, MinimiseAndMaximiseComeBackToTheEarlierSize)
         int w, h;
     };
     const Step steps[] = {
-        {SW_MINIMIZE, SIZE_MINIMIZED, 0, 0},         {SW_RESTORE, SIZE_RESTORED, 304, 711},
-        {SW_MAXIMIZE, SIZE_MAXIMIZED, 1904, 1001},   {SW_MINIMIZE, SIZE_MINIMIZED, 0, 0},
-        {SW_RESTORE, SIZE_MAXIMIZED, 1904, 1001},    // back to where it was minimised from
+        {SW_MINIMIZE, SIZE_MINIMIZED, 0, 0},       {SW_RESTORE, SIZE_RESTORED, 304, 711},
+        {SW_MAXIMIZE, SIZE_MAXIMIZED, 1904, 1001}, {SW_MINIMIZE, SIZE_MINIMIZED, 0, 0},
+        {SW_RESTORE, SIZE_MAXIMIZED, 1904, 1001},  // back to where it was minimised from
         {SW_SHOWNORMAL, SIZE_RESTORED, 304, 711},
     };
     for (const Step& s : steps) {
@@ -141,7 +141,7 @@ TEST_F(WindowManagerTest, TheUsersSizeChangesArriveAsSizeMessages)
         Millis at;
     };
     const Expected expected[] = {
-        {SIZE_RESTORED, 400, 300, 100ms}, {SIZE_MINIMIZED, 0, 0, 200ms},  {SIZE_RESTORED, 400, 300, 300ms},
+        {SIZE_RESTORED, 400, 300, 100ms},    {SIZE_MINIMIZED, 0, 0, 200ms},    {SIZE_RESTORED, 400, 300, 300ms},
         {SIZE_MAXIMIZED, 1904, 1001, 400ms}, {SIZE_RESTORED, 400, 300, 500ms},
     };
     const auto sizes = logged(hwnd, WM_SIZE);

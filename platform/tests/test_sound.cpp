@@ -31,7 +31,7 @@ public:
         std::function<void()> restarted;  // what the stream is to call for a new device
         bool closed = false;
         std::mutex recorded_mutex;
-        Bytes recorded;  // what the device's own thread has pulled
+        Bytes recorded;    // what the device's own thread has pulled
         Bytes first_pull;  // what it asked for the moment it opened
     };
 
@@ -114,9 +114,10 @@ Bytes ramp(std::size_t n, std::uint8_t first = 3)
 
 Bytes wave_file(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, const Bytes& data)
 {
-    return test::make_riff("WAVE", {{"fmt ", test::pcm_format(channels, rate, bits)},
-                                    {"fact", test::u32_body(static_cast<std::uint32_t>(data.size() / (bits / 8) / channels))},
-                                    {"data", data}});
+    return test::make_riff("WAVE",
+                           {{"fmt ", test::pcm_format(channels, rate, bits)},
+                            {"fact", test::u32_body(static_cast<std::uint32_t>(data.size() / (bits / 8) / channels))},
+                            {"data", data}});
 }
 
 Bytes repeated(const Bytes& clip, std::size_t n)
@@ -339,7 +340,8 @@ TEST_F(PlaySound, WithoutADeviceEverythingIsSilentAndSaysFalse)
     device_->has_device = false;
     EXPECT_EQ(PlaySoundA(MAKEINTRESOURCEA(105), nullptr, kLoopFlags), FALSE);
     EXPECT_EQ(PlaySoundA(MAKEINTRESOURCEA(104), nullptr, kLoopFlags), FALSE) << "nor the default";
-    EXPECT_EQ(PlaySoundA(MAKEINTRESOURCEA(105), nullptr, SND_RESOURCE), FALSE) << "a played-through sound does not wait";
+    EXPECT_EQ(PlaySoundA(MAKEINTRESOURCEA(105), nullptr, SND_RESOURCE), FALSE)
+        << "a played-through sound does not wait";
     EXPECT_EQ(PlaySoundA(nullptr, nullptr, 0), TRUE) << "stopping needs no device";
     EXPECT_TRUE(device_->opened.empty());
 

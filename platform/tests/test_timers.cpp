@@ -135,9 +135,9 @@ TEST_F(WindowManagerTest, ATimerWithACallbackCallsItInsteadOfTheProcedure)
 // machine's wake-ups would scatter, the deadlines asked for must not.
 class LateClock final : public vl::Backend {
 public:
-    TimePoint late{};                    // how late each blocking wait returns
+    TimePoint late{};  // how late each blocking wait returns
     TimePoint clock{};
-    std::vector<TimePoint> deadlines;    // every blocking wait's deadline
+    std::vector<TimePoint> deadlines;  // every blocking wait's deadline
     int waits_without_deadline = 0;
 
     TimePoint now() override { return clock; }
@@ -163,10 +163,7 @@ protected:
         clock_ = b.get();
         vl::set_backend(std::move(b));
     }
-    void TearDown() override
-    {
-        vl::set_backend(nullptr);
-    }
+    void TearDown() override { vl::set_backend(nullptr); }
 
     // Takes n ticks of a 100 ms thread timer; returns the times they were taken.
     std::vector<TimePoint> take_ticks(int n)

@@ -21,7 +21,8 @@ using test::u32_body;
 TEST(Wave, ReadsMonoEightBitWithFactAndPad)
 {
     // Seven samples: an odd "data" chunk, so a pad byte follows it.
-    const Bytes b = make_riff("WAVE", {{"fmt ", pcm_format(1, 22050, 8)}, {"fact", u32_body(7)}, {"data", samples(7, 100)}});
+    const Bytes b =
+        make_riff("WAVE", {{"fmt ", pcm_format(1, 22050, 8)}, {"fact", u32_body(7)}, {"data", samples(7, 100)}});
     ASSERT_EQ(b.size(), 12u + 24 + 12 + 8 + 7 + 1);
     ASSERT_EQ(std::to_integer<int>(b.back()), 0);
 
@@ -54,7 +55,8 @@ TEST(Wave, ReadsSixteenBitStereo)
 TEST(Wave, SkipsUnknownChunksAndTheirPadBytes)
 {
     // A 3-byte LIST chunk with its pad byte lies between format and samples.
-    const Bytes b = make_riff("WAVE", {{"fmt ", pcm_format(1, 8000, 8)}, {"LIST", samples(3)}, {"data", samples(4, 9)}});
+    const Bytes b =
+        make_riff("WAVE", {{"fmt ", pcm_format(1, 8000, 8)}, {"LIST", samples(3)}, {"data", samples(4, 9)}});
     const std::optional<Wave> w = read_wave(b);
     ASSERT_TRUE(w);
     ASSERT_EQ(w->samples.size(), 4u);
@@ -126,28 +128,60 @@ INSTANTIATE_TEST_SUITE_P(
     , WaveRejects,
     testing::Values(
         BadCase{"empty", [] { return Bytes{}; }},
-        BadCase{"riff_header_cut", [] { Bytes b = good(); b.resize(11); return b; }},
-        BadCase{"last_sample_and_pad_cut", [] { Bytes b = good(); b.pop_back(); b.pop_back(); return b; }},
+        BadCase{"riff_header_cut",
+                [] {
+                    Bytes b = good();
+                    b.resize(11);
+                    return b;
+                }},
+        BadCase{"last_sample_and_pad_cut",
+                [] {
+                    Bytes b = good();
+                    b.pop_back();
+                    b.pop_back();
+                    return b;
+                }},
         BadCase{"riff_size_past_end", [] { return patched(good(), 4, 0xFFFFFFFFu); }},
         BadCase{"riff_size_below_form_type", [] { return patched(good(), 4, 2); }},
-        BadCase{"not_riff", [] { Bytes b = good(); b[0] = std::byte{'X'}; return b; }},
-        BadCase{"not_wave", [] { return make_riff("AVI ", {{"fmt ", pcm_format(1, 8000, 8)}, {"data", samples(2)}}); }},
-        BadCase{"no_format", [] { return make_riff("WAVE", {{"data", samples(4)}}); }},
+        BadCase{"not_riff",
+                [] {
+                    Bytes b = good();
+                    b[0] = std::byte{'X'};
+                    return b;
+                }},
+        BadCase{"not_wave",
+                [] {
+                    return make_riff("AVI ", {{"fmt ", pcm_format(1, 8000, 8)}, {"data", samples(2)}});
+                }},
+        BadCase{"no_format",
+                [] {
+                    return make_riff("WAVE", {{"data", samples(4)}});
+                }},
         BadCase{"samples_before_format",
-                [] { return make_riff("WAVE", {{"data", samples(4)}, {"fmt ", pcm_format(1, 8000, 8)}}); }},
+                [] {
+                    return make_riff("WAVE", {{"data", samples(4)}, {"fmt ", pcm_format(1, 8000, 8)}});
+                }},
         BadCase{"two_formats",
                 [] {
-                    return make_riff("WAVE", {{"fmt ", pcm_format(1, 8000, 8)}, {"fmt ", pcm_format(1, 8000, 8)},
-                                              {"data", samples(4)}});
+                    return make_riff(
+                        "WAVE",
+                        {{"fmt ", pcm_format(1, 8000, 8)}, {"fmt ", pcm_format(1, 8000, 8)}, {"data", samples(4)}});
                 }},
         BadCase{"two_data_chunks",
                 [] {
                     return make_riff("WAVE",
                                      {{"fmt ", pcm_format(1, 8000, 8)}, {"data", samples(4)}, {"data", samples(4)}});
                 }},
-        BadCase{"no_data", [] { return make_riff("WAVE", {{"fmt ", pcm_format(1, 8000, 8)}}); }},
+        BadCase{"no_data",
+                [] {
+                    return make_riff("WAVE", {{"fmt ", pcm_format(1, 8000, 8)}});
+                }},
         BadCase{"format_too_short",
-                [] { Bytes f = pcm_format(1, 8000, 8); f.resize(14); return with_format(f); }},
+                [] {
+                    Bytes f = pcm_format(1, 8000, 8);
+                    f.resize(14);
+                    return with_format(f);
+                }},
         BadCase{"float_samples", [] { return with_format(pcm_format(1, 8000, 32, 3)); }},
         BadCase{"extensible_format", [] { return with_format(pcm_format(1, 8000, 16, 0xFFFE)); }},
         BadCase{"compressed_format", [] { return with_format(pcm_format(1, 8000, 8, 2)); }},
@@ -162,9 +196,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"chunk_past_form", [] { return patched(good(), 52, 100); }},
         BadCase{"chunk_size_huge", [] { return patched(good(), 52, 0xFFFFFFFFu); }},
         BadCase{"format_size_huge", [] { return patched(good(), 16, 0xFFFFFFF8u); }},
-        BadCase{"fact_too_short", [] {
-            return make_riff("WAVE", {{"fmt ", pcm_format(1, 8000, 8)}, {"fact", samples(2)}, {"data", samples(4)}});
-        }},
+        BadCase{"fact_too_short",
+                [] {
+                    return make_riff("WAVE",
+                                     {{"fmt ", pcm_format(1, 8000, 8)}, {"fact", samples(2)}, {"data", samples(4)}});
+                }},
         BadCase{"chunk_header_cut_at_form_end",
                 [] {
                     // Three stray bytes inside the form after the last chunk: not a whole header.

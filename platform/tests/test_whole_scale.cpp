@@ -27,15 +27,15 @@ TEST_P(WholeFactor, IsTheLargestWholeNumberNotAboveTheScale)
     EXPECT_EQ(whole_factor(GetParam().scale), GetParam().factor);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , WholeFactor,
-    testing::Values(FactorCase{"One", 1.0, 1}, FactorCase{"BelowTwo", 1.99, 1}, FactorCase{"Two", 2.0, 2},
-                    FactorCase{"TwoAndAHalf", 2.5, 2}, FactorCase{"Three", 3.0, 3},
-                    FactorCase{"BelowOne", 0.75, 1}, FactorCase{"Negative", -2.0, 1},
-                    FactorCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), 1},
-                    FactorCase{"Huge", 1e9, kMaxFactor},
-                    FactorCase{"Infinite", std::numeric_limits<double>::infinity(), kMaxFactor}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, WholeFactor,
+                         testing::Values(FactorCase{"One", 1.0, 1}, FactorCase{"BelowTwo", 1.99, 1},
+                                         FactorCase{"Two", 2.0, 2}, FactorCase{"TwoAndAHalf", 2.5, 2},
+                                         FactorCase{"Three", 3.0, 3}, FactorCase{"BelowOne", 0.75, 1},
+                                         FactorCase{"Negative", -2.0, 1},
+                                         FactorCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), 1},
+                                         FactorCase{"Huge", 1e9, kMaxFactor},
+                                         FactorCase{"Infinite", std::numeric_limits<double>::infinity(), kMaxFactor}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ResourcesCase {
     const char* name;
@@ -50,22 +50,22 @@ TEST_P(XftScale, ReadsXftDpiAgainst96)
     EXPECT_EQ(xft_scale(GetParam().resources), GetParam().scale);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , XftScale,
-    testing::Values(ResourcesCase{"AsXrdbWritesIt", "Xft.dpi:\t192\n", 2.0},
-                    ResourcesCase{"AmongOthers", "Xcursor.size:\t48\nXft.dpi:\t144\nXft.hinting:\t1\n", 1.5},
-                    ResourcesCase{"WithoutLastNewline", "Xft.dpi:\t96", 1.0},
-                    ResourcesCase{"Spaces", "  Xft.dpi :  288 \r\n", 3.0},
-                    ResourcesCase{"Fractional", "Xft.dpi:\t120.5\n", 120.5 / 96},
-                    ResourcesCase{"LastOneCounts", "Xft.dpi:\t96\nXft.dpi:\t192\n", 2.0},
-                    ResourcesCase{"NoneSet", "Xft.antialias:\t1\n", std::nullopt},
-                    ResourcesCase{"Empty", "", std::nullopt},
-                    ResourcesCase{"OtherNameEndingSo", "MyXft.dpi:\t192\n", std::nullopt},
-                    ResourcesCase{"NotANumber", "Xft.dpi:\tlarge\n", std::nullopt},
-                    ResourcesCase{"TrailingWords", "Xft.dpi:\t192 dots\n", std::nullopt},
-                    ResourcesCase{"Zero", "Xft.dpi:\t0\n", std::nullopt},
-                    ResourcesCase{"Negative", "Xft.dpi:\t-96\n", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, XftScale,
+                         testing::Values(ResourcesCase{"AsXrdbWritesIt", "Xft.dpi:\t192\n", 2.0},
+                                         ResourcesCase{"AmongOthers",
+                                                       "Xcursor.size:\t48\nXft.dpi:\t144\nXft.hinting:\t1\n", 1.5},
+                                         ResourcesCase{"WithoutLastNewline", "Xft.dpi:\t96", 1.0},
+                                         ResourcesCase{"Spaces", "  Xft.dpi :  288 \r\n", 3.0},
+                                         ResourcesCase{"Fractional", "Xft.dpi:\t120.5\n", 120.5 / 96},
+                                         ResourcesCase{"LastOneCounts", "Xft.dpi:\t96\nXft.dpi:\t192\n", 2.0},
+                                         ResourcesCase{"NoneSet", "Xft.antialias:\t1\n", std::nullopt},
+                                         ResourcesCase{"Empty", "", std::nullopt},
+                                         ResourcesCase{"OtherNameEndingSo", "MyXft.dpi:\t192\n", std::nullopt},
+                                         ResourcesCase{"NotANumber", "Xft.dpi:\tlarge\n", std::nullopt},
+                                         ResourcesCase{"TrailingWords", "Xft.dpi:\t192 dots\n", std::nullopt},
+                                         ResourcesCase{"Zero", "Xft.dpi:\t0\n", std::nullopt},
+                                         ResourcesCase{"Negative", "Xft.dpi:\t-96\n", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct GdkCase {
     const char* name;
@@ -84,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(, GdkScale,
                          testing::Values(GdkCase{"Two", "2", 2}, GdkCase{"One", "1", 1},
                                          GdkCase{"Unset", nullptr, std::nullopt}, GdkCase{"Empty", "", std::nullopt},
                                          GdkCase{"Zero", "0", std::nullopt}, GdkCase{"Negative", "-2", std::nullopt},
-                                         GdkCase{"Fraction", "1.5", std::nullopt},
-                                         GdkCase{"Words", "2x", std::nullopt}, GdkCase{"Huge", "64", kMaxFactor}),
+                                         GdkCase{"Fraction", "1.5", std::nullopt}, GdkCase{"Words", "2x", std::nullopt},
+                                         GdkCase{"Huge", "64", kMaxFactor}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class EnlargeRow : public testing::TestWithParam<int> {};
@@ -142,16 +142,15 @@ TEST_P(IconSize, TakesEachPixelFromOneOfTheIcon)
             EXPECT_EQ(sized.pixels[y * c.size + x], icon[c.from(y) * 4 + c.from(x)]) << x << ", " << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , IconSize,
-    testing::Values(IconSizeCase{"AsItIs", 4, [](int v) { return v; }},
-                    // The pixel under each 2 x 2 block's middle: its bottom right.
-                    IconSizeCase{"HalvedFromTheBlocksMiddles", 2, [](int v) { return 2 * v + 1; }},
-                    IconSizeCase{"QuarteredToOnePixel", 1, [](int v) { return 2 + 0 * v; }},
-                    IconSizeCase{"Doubled", 8, [](int v) { return v / 2; }},
-                    // 6 is no multiple of 4: the halved icon enlarged 3 times.
-                    IconSizeCase{"ThriceTheHalved", 6, [](int v) { return 2 * (v / 3) + 1; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, IconSize,
+                         testing::Values(IconSizeCase{"AsItIs", 4, [](int v) { return v; }},
+                                         // The pixel under each 2 x 2 block's middle: its bottom right.
+                                         IconSizeCase{"HalvedFromTheBlocksMiddles", 2, [](int v) { return 2 * v + 1; }},
+                                         IconSizeCase{"QuarteredToOnePixel", 1, [](int v) { return 2 + 0 * v; }},
+                                         IconSizeCase{"Doubled", 8, [](int v) { return v / 2; }},
+                                         // 6 is no multiple of 4: the halved icon enlarged 3 times.
+                                         IconSizeCase{"ThriceTheHalved", 6, [](int v) { return 2 * (v / 3) + 1; }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IconSizes, LeaveOutWhatNoWholeFactorReachesAndKeepTheOrderAsked)
 {

@@ -81,7 +81,9 @@ TEST_F(WindowManagerTest, ADestroyByTheDesktopDuringCreationEndsAsADestroyedWind
                 PostQuitMessage(0);
             return DefWindowProcA(hwnd, msg, wp, lp);
         };
-        on_box_shown([&](const BoxRecord& b) { at(now() + 5ms, UserAction{.kind = UserAction::Kind::Destroy, .window = b.owner}); });
+        on_box_shown([&](const BoxRecord& b) {
+            at(now() + 5ms, UserAction{.kind = UserAction::Kind::Destroy, .window = b.owner});
+        });
         HWND hwnd = make_window();
         on_box_shown(nullptr);
         ASSERT_NE(created, nullptr) << c.name;

@@ -42,12 +42,11 @@ TEST_F(WindowManagerTest, RegisterClassRefusesBadRecordsAndDuplicates)
     wc.hInstance = reinterpret_cast<HINSTANCE>(0x400000);
     const ATOM atom = RegisterClassExA(&wc);
     EXPECT_NE(atom, 0);
-    EXPECT_EQ(CreateWindowExA(0, "no such class", "", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr),
-              nullptr);
+    EXPECT_EQ(CreateWindowExA(0, "no such class", "", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr), nullptr);
     // A class is found by its atom too, and only under its own instance.
-    EXPECT_NE(CreateWindowExA(0, MAKEINTRESOURCEA(atom), "", 0, 0, 0, 100, 100, nullptr, nullptr, wc.hInstance,
-                              nullptr),
-              nullptr);
+    EXPECT_NE(
+        CreateWindowExA(0, MAKEINTRESOURCEA(atom), "", 0, 0, 0, 100, 100, nullptr, nullptr, wc.hInstance, nullptr),
+        nullptr);
     EXPECT_EQ(CreateWindowExA(0, MAKEINTRESOURCEA(atom), "", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr),
               nullptr);
 }
@@ -100,11 +99,10 @@ TEST_F(WindowManagerTest, ClientIsTheOuterSizeLessTheFrame)
         int outer_w, outer_h, client_w, client_h;
     };
     const Case cases[] = {
-        {320, 750, 304, 711},
-        {16, 39, 0, 0},   // all frame
-        {10, 20, 0, 0},   // smaller than the frame
-        {-5, -5, 0, 0},   // negative sizes count as none
-        {1936, 1079, 1920, 1040},  // the work area's size, the largest there is
+        {320, 750, 304, 711},     {16, 39, 0, 0},  // all frame
+        {10, 20, 0, 0},                            // smaller than the frame
+        {-5, -5, 0, 0},                            // negative sizes count as none
+        {1936, 1079, 1920, 1040},                  // the work area's size, the largest there is
     };
     for (const Case& c : cases) {
         HWND hwnd = make_window(WS_OVERLAPPEDWINDOW, c.outer_w, c.outer_h);

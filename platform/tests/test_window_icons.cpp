@@ -34,8 +34,8 @@ TEST_F(WindowManagerTest, AModulesIconGroupBecomesTheWindowsIcon)
     const std::vector<std::uint32_t> pixels(16 * 16, 1);
     const std::vector<std::uint32_t> mask(16 * 16, 0);
     const vl::test::Bytes image = vl::test::make_icon_image(16, 1, palette, pixels, mask);
-    const vl::test::Bytes group = vl::test::make_icon_group(
-        {{16, 16, 2, 1, static_cast<std::uint32_t>(image.size()), 1}});
+    const vl::test::Bytes group =
+        vl::test::make_icon_group({{16, 16, 2, 1, static_cast<std::uint32_t>(image.size()), 1}});
     const vl::ResourceEntry entries[] = {
         {vl::kRtIcon, std::uint16_t{1}, vl::kLangEnUs, image},
         {vl::kRtGroupIcon, std::uint16_t{32512}, vl::kLangEnUs, group},

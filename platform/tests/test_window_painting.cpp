@@ -58,7 +58,7 @@ TEST_F(WindowManagerTest, RedrawStylesDecideWhatASizeChangeRepaints)
     struct Case {
         const char* name;
         UINT style;
-        int w, h;  // new client size, from 100 x 100
+        int w, h;              // new client size, from 100 x 100
         int black_w, black_h;  // what keeps its old (black) pixels
     };
     const Case cases[] = {

@@ -65,8 +65,8 @@ protected:
     // A window of outer size 320 x 750 (client 304 x 711), not yet shown.
     static HWND make_window(DWORD style = WS_OVERLAPPEDWINDOW, int w = 320, int h = 750, const char* cls = kClass)
     {
-        return CreateWindowExA(0, cls, "caption", style, CW_USEDEFAULT, CW_USEDEFAULT, w, h, nullptr, nullptr,
-                               nullptr, nullptr);
+        return CreateWindowExA(0, cls, "caption", style, CW_USEDEFAULT, CW_USEDEFAULT, w, h, nullptr, nullptr, nullptr,
+                               nullptr);
     }
 
     // Runs the message loop until virtual time `until`, dispatching what comes.

@@ -15,7 +15,7 @@ namespace vl {
 namespace {
 
 // System icons and cursors are numbered from here.
-constexpr WORD kFirstSystemIcon = 32512;   // IDI_APPLICATION
+constexpr WORD kFirstSystemIcon = 32512;  // IDI_APPLICATION
 constexpr WORD kLastSystemIcon = 32518;
 constexpr WORD kFirstSystemCursor = 32512;  // IDC_ARROW
 constexpr WORD kLastSystemCursor = 32651;
@@ -84,8 +84,7 @@ bool same_icon(const Icon& icon, HMODULE module, const ResourceName& name)
 {
     if (icon.module != module)
         return false;
-    return name.is_number() ? icon.name.empty() && icon.number == name.number
-                            : ResourceName(icon.name) == name;
+    return name.is_number() ? icon.name.empty() && icon.number == name.number : ResourceName(icon.name) == name;
 }
 
 HICON find_loaded(HMODULE module, const ResourceName& name)

@@ -7,8 +7,8 @@ namespace vl {
 
 void invalidate(Window& w, const RECT* rc, bool erase)
 {
-    const RECT r = clip_to_client(rc ? *rc : RECT{0, 0, w.client_width, w.client_height}, w.client_width,
-                                  w.client_height);
+    const RECT r =
+        clip_to_client(rc ? *rc : RECT{0, 0, w.client_width, w.client_height}, w.client_width, w.client_height);
     if (is_empty(r))
         return;
     w.erase = w.erase || erase;

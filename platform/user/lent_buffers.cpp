@@ -26,7 +26,8 @@ void take_back_pixels(Window& w)
 {
     if (!w.lent)
         return;
-    std::vector<std::uint32_t> own(static_cast<std::size_t>(w.client_width) * static_cast<std::size_t>(w.client_height));
+    std::vector<std::uint32_t> own(static_cast<std::size_t>(w.client_width) *
+                                   static_cast<std::size_t>(w.client_height));
     copy_rows(client_pixels(w), own_buffer(own, w.client_width, w.client_height), w.client_width, w.client_height);
     w.pixels = std::move(own);
     w.lent.reset();
@@ -59,7 +60,8 @@ PixelsView client_pixels(const Window& w)
 {
     if (w.lent)
         return PixelsView{w.lent->pixels, w.client_width, w.client_height, w.lent->stride};
-    return PixelsView{w.pixels.data(), w.client_width, w.client_height, static_cast<std::ptrdiff_t>(w.client_width) * 4};
+    return PixelsView{w.pixels.data(), w.client_width, w.client_height,
+                      static_cast<std::ptrdiff_t>(w.client_width) * 4};
 }
 
 void attach_client_pixels(Window& w)

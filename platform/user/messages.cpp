@@ -175,7 +175,7 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
     if (hWnd != nullptr && vl::find_window(hWnd) == nullptr)
         return -1;
     return vl::next_message(*lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, nullptr) == vl::NextMessage::Quit ? FALSE
-                                                                                                        : TRUE;
+                                                                                                          : TRUE;
 }
 
 BOOL WINAPI PostMessageA(HWND hwnd, UINT Msg, WPARAM wParam, LPARAM lParam)

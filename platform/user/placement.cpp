@@ -107,8 +107,8 @@ void change_placement(HWND hwnd, Placement placement, std::optional<ClientSize> 
     }
     // A size past the limits (a user dragging the native window huge, where
     // no window manager holds it back) is held at them, on screen too.
-    const bool held_back = size && placement == Placement::Normal &&
-                           (size->width != target.width || size->height != target.height);
+    const bool held_back =
+        size && placement == Placement::Normal && (size->width != target.width || size->height != target.height);
 
     if (placement == Placement::Minimized && w->placement != Placement::Minimized)
         w->maximized_before_minimize = w->placement == Placement::Maximized;
@@ -214,7 +214,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int nCmdShow)
         break;
     case SW_RESTORE:
         target = (w->placement == vl::Placement::Minimized && w->maximized_before_minimize) ? vl::Placement::Maximized
-                                                                                           : vl::Placement::Normal;
+                                                                                            : vl::Placement::Normal;
         break;
     case SW_SHOW:
     case SW_SHOWNA:

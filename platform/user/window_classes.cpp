@@ -12,7 +12,7 @@ namespace {
 struct ClassRegistry {
     std::deque<WindowClass> classes;  // a deque: class pointers stay valid
     std::vector<bool> registered;
-    ATOM next_atom = 0xC000;          // where the system starts numbering registered classes
+    ATOM next_atom = 0xC000;  // where the system starts numbering registered classes
 };
 
 ClassRegistry& class_registry()

@@ -52,7 +52,7 @@ struct Window {
     WNDPROC proc = nullptr;
     std::string caption;
 
-    RECT normal_outer{};  // screen rectangle while neither minimised nor maximised
+    RECT normal_outer{};         // screen rectangle while neither minimised nor maximised
     RECT frame = kDefaultFrame;  // widths of the frame: left, top, right, bottom
     int client_width = 0;
     int client_height = 0;

@@ -15,9 +15,9 @@ namespace {
 
 struct WindowTable {
     HandleTable<std::unique_ptr<Window>> windows{HandleKind::Window};
-    std::vector<HWND> order;          // live windows in creation order
+    std::vector<HWND> order;            // live windows in creation order
     HWND gone_while_created = nullptr;  // destroyed by the display during its creation
-    int cascade = 0;                  // where the next default position goes
+    int cascade = 0;                    // where the next default position goes
     ProcObserver observer;
 };
 
@@ -175,8 +175,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
 
     const vl::ClientSize max_client = vl::clamp_client_size(*raw, {INT_MAX, INT_MAX});
     vl::backend().create_window(vl::WindowDesc{hwnd, raw->caption, raw->client_width, raw->client_height,
-                                               (dwStyle & WS_THICKFRAME) != 0, max_client.width,
-                                               max_client.height});
+                                               (dwStyle & WS_THICKFRAME) != 0, max_client.width, max_client.height});
     vl::set_backend_icon(*raw);
 
     CREATESTRUCTA cs;

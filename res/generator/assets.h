@@ -25,8 +25,8 @@ inline constexpr int kFigureLeft = 26;
 inline constexpr int kFigureRight = 262;
 
 struct Strip {
-    Image pixels;             // 320 x 1400, frame 0 on top, white around the figures
-    std::vector<bool> figure; // the same size: true where the mask is black
+    Image pixels;              // 320 x 1400, frame 0 on top, white around the figures
+    std::vector<bool> figure;  // the same size: true where the mask is black
     // How the figures were drawn, for tools/art_check.py: the part each pixel
     // belongs to (0 none, 1 far hind, 2 far fore, 3 tail, 4 body, 5 tongue,
     // 6 ear, 7 near hind, 8 near fore, 9 a closed gap's shadow), and one line a

@@ -46,10 +46,10 @@ constexpr std::uint8_t kStem = cube(0, 2, 0);
 constexpr std::uint8_t kLeaf = cube(1, 3, 0);
 constexpr std::uint8_t kLeafEdge = cube(0, 1, 0);
 
-constexpr int kFenceCrown = 48;   // the highest row of a board's crown
-constexpr int kCrownDepth = 12;   // how far the rounded top falls to a board's edge
-constexpr int kGroundTop = 141;   // the dog's paws come down on row 145, a little into the ground
-constexpr int kPathTop = 148;     // below the grass verge, the path
+constexpr int kFenceCrown = 48;  // the highest row of a board's crown
+constexpr int kCrownDepth = 12;  // how far the rounded top falls to a board's edge
+constexpr int kGroundTop = 141;  // the dog's paws come down on row 145, a little into the ground
+constexpr int kPathTop = 148;    // below the grass verge, the path
 
 // Seeds of the separate textures, so that they do not line up with each other.
 enum Seed : std::uint32_t { kSeedCloud = 1, kSeedGrain, kSeedGrass, kSeedPath, kSeedCentre };
@@ -128,12 +128,8 @@ struct Board {
 
 // Uneven widths, summing to the period.
 constexpr Board kBoards[] = {
-    {0, 62, 2, false, false, 24, 96},
-    {62, 82, 7, true, false, 0, 0},
-    {82, 140, 0, false, true, 0, 0},
-    {140, 207, 3, false, false, 171, 121},
-    {207, 262, 1, false, false, 236, 78},
-    {262, 304, 4, false, false, 0, 0},
+    {0, 62, 2, false, false, 24, 96},      {62, 82, 7, true, false, 0, 0},       {82, 140, 0, false, true, 0, 0},
+    {140, 207, 3, false, false, 171, 121}, {207, 262, 1, false, false, 236, 78}, {262, 304, 4, false, false, 0, 0},
 };
 
 // Grain: a few long wavy lines down each board, broken here and there, that
@@ -167,7 +163,8 @@ void draw_fence(Image& img)
             const bool gap = x < b.left + 2;
             const double t = std::min(1.0, std::abs(x + 0.5 - mid) / half);
             const int crown = kFenceCrown + 7 - b.rise;
-            int top = b.post ? crown - 2 : crown + static_cast<int>(std::lround(kCrownDepth * (1.0 - std::sqrt(1.0 - t * t))));
+            int top = b.post ? crown - 2
+                             : crown + static_cast<int>(std::lround(kCrownDepth * (1.0 - std::sqrt(1.0 - t * t))));
             if (gap)
                 top = kFenceCrown + kCrownDepth + 4;
             for (int y = top; y < kGroundTop; ++y) {
@@ -177,7 +174,8 @@ void draw_fence(Image& img)
                 if (gap)
                     c = kGap;
                 else if (b.post)
-                    c = y < top + 3 ? kPostLight : (x < b.left + 4 ? kPostLight : (x >= b.right - 3 ? kPostDark : kPost));
+                    c = y < top + 3 ? kPostLight
+                                    : (x < b.left + 4 ? kPostLight : (x >= b.right - 3 ? kPostDark : kPost));
                 else if (x == b.left + 2 || y == top)
                     c = kBoardLight;
                 else if (x == b.right - 1)
@@ -225,7 +223,8 @@ void draw_ground(Image& img)
             } else {
                 // Ruts and pebbles: horizontal dashes, longer and further apart towards the viewer.
                 const int scale = 1 + (y - kPathTop) / 14;
-                const std::uint32_t h = hash2(static_cast<std::uint32_t>(x / (4 * scale)), static_cast<std::uint32_t>(y), kSeedPath);
+                const std::uint32_t h =
+                    hash2(static_cast<std::uint32_t>(x / (4 * scale)), static_cast<std::uint32_t>(y), kSeedPath);
                 c = kPath;
                 if (h % 11 == 0)
                     c = kPathDark;

@@ -72,8 +72,8 @@ struct Contact {
 };
 
 constexpr double kSkullColumn = 213.5;  // the head keeps its place while the body surges
-constexpr int kGroundStep = 20;          // columns the backdrop moves in a tick
-constexpr double kPawRow = 142.4;        // a planted paw's centre: its lowest pixels on row 145
+constexpr int kGroundStep = 20;         // columns the backdrop moves in a tick
+constexpr double kPawRow = 142.4;       // a planted paw's centre: its lowest pixels on row 145
 
 // Frame 0 stretched out, 1 to 3 gathering up, 4 to 6 stretching out again.
 // Footfalls go round the body (a rotary gallop): near hind, far hind, far fore,
@@ -83,27 +83,42 @@ constexpr Leg kDown{};  // a leg whose paw is on the ground: see kContacts
 
 constexpr std::array<Pose, kFrameCount> kPoses = {{
     // 0: extended suspension, the flattest and longest; head low, ear blown back.
-    {{178, 73}, -1, 0.0, 62, 12, 64, 4, 3,
-     {{236, 96}, 95, -1}, {{206, 116}, 70, -1}, {{48, 102}, -66, 1}, {{58, 110}, -62, 1}},
+    {{178, 73},
+     -1,
+     0.0,
+     62,
+     12,
+     64,
+     4,
+     3,
+     {{236, 96}, 95, -1},
+     {{206, 116}, 70, -1},
+     {{48, 102}, -66, 1},
+     {{58, 110}, -62, 1}},
     // 1: the trailing fore foot down and angled back, the lead one still reaching ahead;
     //    hind legs swinging forward, bent at the hock.
-    {{176, 80}, -4, 0.25, 64, 8, 50, 8, 5,
-     {{222, 118}, 60, -1}, kDown, {{90, 114}, -60, 1}, {{100, 116}, -50, 1}},
+    {{176, 80}, -4, 0.25, 64, 8, 50, 8, 5, {{222, 118}, 60, -1}, kDown, {{90, 114}, -60, 1}, {{100, 116}, -50, 1}},
     // 2: both fore feet down under the chest, pushing back; hind legs under the belly.
-    {{176, 84}, -2, 0.6, 64, 4, 36, 14, 7,
-     kDown, kDown, {{128, 122}, -20, 1}, {{138, 120}, -10, 1}},
+    {{176, 84}, -2, 0.6, 64, 4, 36, 14, 7, kDown, kDown, {{128, 122}, -20, 1}, {{138, 120}, -10, 1}},
     // 3: gathered suspension: forelegs folded back, hind feet reaching past them.
-    {{178, 74}, 5, 1.0, 60, 0, 26, 22, 9,
-     {{158, 107}, -125, -1}, {{145, 103}, -135, -1}, {{172, 128}, 35, 1}, {{178, 127}, 40, 1}},
+    {{178, 74},
+     5,
+     1.0,
+     60,
+     0,
+     26,
+     22,
+     9,
+     {{158, 107}, -125, -1},
+     {{145, 103}, -135, -1},
+     {{172, 128}, 35, 1},
+     {{178, 127}, 40, 1}},
     // 4: the trailing hind foot lands well forward; forelegs swinging forward, bent.
-    {{176, 78}, 7, 0.75, 60, 2, 28, 18, 8,
-     {{174, 124}, -80, -1}, {{162, 116}, -100, -1}, kDown, {{160, 130}, 20, 1}},
+    {{176, 78}, 7, 0.75, 60, 2, 28, 18, 8, {{174, 124}, -80, -1}, {{162, 116}, -100, -1}, kDown, {{160, 130}, 20, 1}},
     // 5: both hind feet down and pushing back; forelegs reaching forward.
-    {{176, 80}, 4, 0.45, 62, 6, 40, 12, 6,
-     {{200, 122}, 40, -1}, {{192, 126}, 20, -1}, kDown, kDown},
+    {{176, 80}, 4, 0.45, 62, 6, 40, 12, 6, {{200, 122}, 40, -1}, {{192, 126}, 20, -1}, kDown, kDown},
     // 6: push-off on the lead hind; the trailing one stretched behind, forelegs reaching far forward.
-    {{184, 75}, 0, 0.15, 62, 10, 54, 6, 4,
-     {{228, 106}, 80, -1}, {{222, 118}, 60, -1}, {{90, 118}, -50, 1}, kDown},
+    {{184, 75}, 0, 0.15, 62, 10, 54, 6, 4, {{228, 106}, 80, -1}, {{222, 118}, 60, -1}, {{90, 118}, -50, 1}, kDown},
 }};
 
 constexpr Contact kContacts[] = {
@@ -124,7 +139,18 @@ const Contact* planted(Limb limb, int k)
 
 // Drawing layers, back to front. Where a layer lies over an earlier one its
 // edge is outlined (an inner contour), unless the pixel is marked as joining.
-enum Layer : std::int8_t { kNone = -1, kFarHind, kFarFore, kTail, kBody, kTongue, kEar, kNearHind, kNearFore, kGapShade };
+enum Layer : std::int8_t {
+    kNone = -1,
+    kFarHind,
+    kFarFore,
+    kTail,
+    kBody,
+    kTongue,
+    kEar,
+    kNearHind,
+    kNearFore,
+    kGapShade
+};
 
 constexpr double kNever = -1e9;  // a "joins above this row" that no pixel meets
 
@@ -161,12 +187,16 @@ public:
 
 private:
     static std::size_t index(int x, int y) { return static_cast<std::size_t>(y) * kFrameWidth + x; }
-    std::vector<std::int8_t> layer_ = std::vector<std::int8_t>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, kNone);
+    std::vector<std::int8_t> layer_ =
+        std::vector<std::int8_t>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, kNone);
     std::vector<bool> join_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, false);
     std::vector<bool> crease_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, false);
 };
 
-double degrees_of(Vec v) { return std::atan2(-v.y, v.x) * 180.0 / kPi; }
+double degrees_of(Vec v)
+{
+    return std::atan2(-v.y, v.x) * 180.0 / kPi;
+}
 
 // The skeleton's frame of reference for one pose.
 struct Frame {
@@ -196,8 +226,8 @@ struct Joints {
     Vec at[4];  // the root (shoulder or hip), the middle joint, the lowest joint, the paw
 };
 
-Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, int k, bool hind, Layer l,
-                std::uint8_t c, bool joins)
+Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, int k, bool hind, Layer l, std::uint8_t c,
+                bool joins)
 {
     const double len[3] = {hind ? 27.0 : 25.0, hind ? 27.0 : 26.0, hind ? 16.0 : 11.0};
     const double rad[4] = {hind ? 10.0 : 7.0, hind ? 5.0 : 4.6, 3.7, 3.5};
@@ -281,7 +311,8 @@ Head draw_head(Canvas& cv, const Frame& f, const Pose& pose)
     cv.fill(Ellipse{h.skull, 13.0, 11.0, -pose.head}, kBody, kOrange);
     cv.fill(Capsule{h.skull + h.muzzle_dir * 4.0 + h.below * 1.5, h.muzzle_tip, 7.5, 5.0}, kBody, kOrange);
     const Vec tongue = jaw_root + jaw_dir * 8.0 + h.below * 2.0;
-    cv.fill(Capsule{tongue, tongue + from_forward(-pose.head - 110) * 4.0 + h.muzzle_dir * -5.0, 2.4, 2.6}, kTongue, kTonguePink);
+    cv.fill(Capsule{tongue, tongue + from_forward(-pose.head - 110) * 4.0 + h.muzzle_dir * -5.0, 2.4, 2.6}, kTongue,
+            kTonguePink);
 
     // The floppy ear hangs from the back of the skull and swings back in the wind.
     const Vec root = h.skull - h.muzzle_dir * 4.0 - h.below * 7.0;
@@ -408,7 +439,9 @@ void fill_small_gaps(Canvas& cv)
             std::vector<std::pair<int, int>> cells;
             const int id = next++;
             flood(x, y, id, &cells);
-            auto hole = [&](int px, int py) { return px >= 0 && py >= 0 && px < w && py < h && region[idx(px, py)] == id; };
+            auto hole = [&](int px, int py) {
+                return px >= 0 && py >= 0 && px < w && py < h && region[idx(px, py)] == id;
+            };
             bool open = false;
             for (const auto& [cx, cy] : cells) {
                 bool square = true;
@@ -478,8 +511,10 @@ std::string draw_pose(Canvas& cv, const Pose& pose, int k)
     Joints legs[4];
     const bool down[4] = {planted(kLimbFarHind, k) != nullptr, planted(kLimbFarFore, k) != nullptr,
                           planted(kLimbNearHind, k) != nullptr, planted(kLimbNearFore, k) != nullptr};
-    legs[0] = draw_leg(cv, hip_joint + far_side, pose.far_hind, planted(kLimbFarHind, k), k, true, kFarHind, kBrown, false);
-    legs[1] = draw_leg(cv, shoulder + far_side, pose.far_fore, planted(kLimbFarFore, k), k, false, kFarFore, kBrown, false);
+    legs[0] =
+        draw_leg(cv, hip_joint + far_side, pose.far_hind, planted(kLimbFarHind, k), k, true, kFarHind, kBrown, false);
+    legs[1] =
+        draw_leg(cv, shoulder + far_side, pose.far_fore, planted(kLimbFarFore, k), k, false, kFarFore, kBrown, false);
     draw_tail(cv, f, pose);
     draw_torso(cv, f, pose);
     const Head head = draw_head(cv, f, pose);
@@ -497,7 +532,8 @@ Strip draw_strip()
 {
     Strip strip{Image(kFrameWidth, kFrameHeight * kFrameCount, kWhite),
                 std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight * kFrameCount, false),
-                Image(kFrameWidth, kFrameHeight * kFrameCount, 0), {}};
+                Image(kFrameWidth, kFrameHeight * kFrameCount, 0),
+                {}};
     std::string misplaced;
     for (int k = 0; k < kFrameCount; ++k) {
         Canvas cv;
@@ -514,8 +550,8 @@ Strip draw_strip()
                 }
         if (top < kFigureTop || lowest > kFigureBottom || left < kFigureLeft || right > kFigureRight)
             misplaced += " frame " + std::to_string(k) + ": rows " + std::to_string(top) + "-" +
-                         std::to_string(lowest) + ", columns " + std::to_string(left) + "-" +
-                         std::to_string(right) + ";";
+                         std::to_string(lowest) + ", columns " + std::to_string(left) + "-" + std::to_string(right) +
+                         ";";
         for (int y = 0; y < kFrameHeight; ++y)
             for (int x = 0; x < kFrameWidth; ++x) {
                 const int dy = k * kFrameHeight + y;

@@ -32,7 +32,10 @@ private:
     Bytes& out_;
 };
 
-std::uint32_t row_bytes(int width, int bits) { return ((static_cast<std::uint32_t>(width) * bits + 31) / 32) * 4; }
+std::uint32_t row_bytes(int width, int bits)
+{
+    return ((static_cast<std::uint32_t>(width) * bits + 31) / 32) * 4;
+}
 
 void write_file_header(Writer& w, std::uint32_t file_size, std::uint32_t pixel_offset)
 {
@@ -145,10 +148,9 @@ Bytes encode_ico16(const Image& pixels)
     // Black, dark red, dark green, olive, navy, purple, teal, silver,
     // grey, red, green, yellow, blue, magenta, cyan, white.
     static constexpr Rgb kStandard16[16] = {
-        {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-        {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-        {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-        {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+        {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128}, {128, 0, 128},
+        {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0}, {255, 255, 0},
+        {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
     };
     constexpr std::uint32_t kColourBytes = 32 * 16;
     constexpr std::uint32_t kMaskBytes = 32 * 4;

@@ -23,8 +23,22 @@ namespace {
 
 // The standard 16 colours, by their place in the palette.
 enum Colour16 : std::uint8_t {
-    kBlack, kDarkRed, kDarkGreen, kOlive, kNavy, kPurple, kTeal, kSilver,
-    kGrey, kRed, kGreen, kYellow, kBlue, kMagenta, kCyan, kWhite16
+    kBlack,
+    kDarkRed,
+    kDarkGreen,
+    kOlive,
+    kNavy,
+    kPurple,
+    kTeal,
+    kSilver,
+    kGrey,
+    kRed,
+    kGreen,
+    kYellow,
+    kBlue,
+    kMagenta,
+    kCyan,
+    kWhite16
 };
 
 // What a point of the icon shows, front to back.
@@ -35,7 +49,7 @@ enum Part {
     kFur,
     kFurLight,
     kFurShade,
-    kFurDeep,   // under the jaw and the back of the neck
+    kFurDeep,  // under the jaw and the back of the neck
     kEar,
     kEarShade,
     kMouth,
@@ -44,7 +58,7 @@ enum Part {
     kNose,
     kEye,
     kGlint,
-    kLine,      // the outline
+    kLine,  // the outline
 };
 
 // How much of the drawing a size carries.
@@ -116,8 +130,10 @@ Part part_at(const Head& h, Vec p, double unit, const Detail& d, double line)
         } else {
             part = kFur;
             // The neck below the head in shade, deepest at its back and under the jaw.
-            const bool neck = h.neck.depth(p) <= 0 && h.skull.depth(p) > 0 && h.jaw.depth(p) > 0 && h.muzzle.depth(p) > 0;
-            const bool deep = neck && (p.x < 8.4 || h.jaw.depth(p + Vec{0, -2.2}) <= 0 || h.skull.depth(p + Vec{1.2, -1.6}) <= 0);
+            const bool neck =
+                h.neck.depth(p) <= 0 && h.skull.depth(p) > 0 && h.jaw.depth(p) > 0 && h.muzzle.depth(p) > 0;
+            const bool deep =
+                neck && (p.x < 8.4 || h.jaw.depth(p + Vec{0, -2.2}) <= 0 || h.skull.depth(p + Vec{1.2, -1.6}) <= 0);
             if (d.shading) {
                 const Vec up{0, -2.2}, down{0, 2.0};
                 if (deep)
@@ -154,7 +170,8 @@ Part part_at(const Head& h, Vec p, double unit, const Detail& d, double line)
 Rgba colour_of(Part part, Vec p, const Detail& d)
 {
     switch (part) {
-    case kOutside: return {0, 0, 0, 0};
+    case kOutside:
+        return {0, 0, 0, 0};
     case kBadge: {
         if (!d.shading)
             return {66, 62, 150, 255};
@@ -163,23 +180,36 @@ Rgba colour_of(Part part, Vec p, const Detail& d)
         return {static_cast<std::uint8_t>(84 - 30 * t), static_cast<std::uint8_t>(80 - 28 * t),
                 static_cast<std::uint8_t>(172 - 40 * t), 255};
     }
-    case kRim: return {196, 190, 238, 255};
+    case kRim:
+        return {196, 190, 238, 255};
     case kFur:
         if (d.stipple && hash2(static_cast<std::uint32_t>(p.x * 4), static_cast<std::uint32_t>(p.y * 4), 5) % 13 == 0)
             return {252, 170, 82, 255};
         return {238, 132, 36, 255};
-    case kFurLight: return {255, 178, 84, 255};
-    case kFurShade: return {196, 96, 24, 255};
-    case kFurDeep: return {150, 66, 20, 255};
-    case kEar: return {138, 66, 24, 255};
-    case kEarShade: return {100, 44, 16, 255};
-    case kMouth: return {92, 26, 20, 255};
-    case kTongue: return {234, 104, 118, 255};
-    case kTongueShade: return {188, 66, 82, 255};
-    case kNose: return {36, 20, 14, 255};
-    case kEye: return {26, 14, 8, 255};
-    case kGlint: return {250, 246, 236, 255};
-    case kLine: return {58, 28, 12, 255};
+    case kFurLight:
+        return {255, 178, 84, 255};
+    case kFurShade:
+        return {196, 96, 24, 255};
+    case kFurDeep:
+        return {150, 66, 20, 255};
+    case kEar:
+        return {138, 66, 24, 255};
+    case kEarShade:
+        return {100, 44, 16, 255};
+    case kMouth:
+        return {92, 26, 20, 255};
+    case kTongue:
+        return {234, 104, 118, 255};
+    case kTongueShade:
+        return {188, 66, 82, 255};
+    case kNose:
+        return {36, 20, 14, 255};
+    case kEye:
+        return {26, 14, 8, 255};
+    case kGlint:
+        return {250, 246, 236, 255};
+    case kLine:
+        return {58, 28, 12, 255};
     }
     return {0, 0, 0, 0};
 }
@@ -189,21 +219,31 @@ std::uint8_t colour16_of(Part part)
 {
     switch (part) {
     case kOutside:
-    case kBadge: return kPurple;
-    case kRim: return kNavy;
+    case kBadge:
+        return kPurple;
+    case kRim:
+        return kNavy;
     case kFur:
-    case kFurLight: return kYellow;
-    case kFurShade: return kRed;
-    case kFurDeep: return kOlive;
+    case kFurLight:
+        return kYellow;
+    case kFurShade:
+        return kRed;
+    case kFurDeep:
+        return kOlive;
     case kEar:
-    case kEarShade: return kDarkRed;
-    case kMouth: return kDarkRed;
+    case kEarShade:
+        return kDarkRed;
+    case kMouth:
+        return kDarkRed;
     case kTongue:
-    case kTongueShade: return kRed;
+    case kTongueShade:
+        return kRed;
     case kNose:
     case kEye:
-    case kLine: return kBlack;
-    case kGlint: return kWhite16;
+    case kLine:
+        return kBlack;
+    case kGlint:
+        return kWhite16;
     }
     return kPurple;
 }
@@ -217,17 +257,22 @@ int layer_of(Part part)
     switch (part) {
     case kOutside:
     case kBadge:
-    case kRim: return 0;
+    case kRim:
+        return 0;
     case kTongue:
-    case kTongueShade: return 1;
+    case kTongueShade:
+        return 1;
     case kFur:
     case kFurLight:
     case kFurShade:
     case kFurDeep:
-    case kMouth: return 2;
+    case kMouth:
+        return 2;
     case kEar:
-    case kEarShade: return 3;
-    default: return -1;
+    case kEarShade:
+        return 3;
+    default:
+        return -1;
     }
 }
 
@@ -290,7 +335,8 @@ RgbaImage draw_theme_icon(int size)
         const std::vector<Part> parts = draw_pixels(h, size, d);
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x)
-                img.at(x, y) = colour_of(parts[static_cast<std::size_t>(y) * size + x], {(x + 0.5) * unit, (y + 0.5) * unit}, d);
+                img.at(x, y) =
+                    colour_of(parts[static_cast<std::size_t>(y) * size + x], {(x + 0.5) * unit, (y + 0.5) * unit}, d);
         return img;
     }
     constexpr int samples = 4;
@@ -308,7 +354,8 @@ RgbaImage draw_theme_icon(int size)
                     a += c.a;
                 }
             if (a > 0)
-                img.at(x, y) = {static_cast<std::uint8_t>(std::lround(r / a)), static_cast<std::uint8_t>(std::lround(g / a)),
+                img.at(x, y) = {static_cast<std::uint8_t>(std::lround(r / a)),
+                                static_cast<std::uint8_t>(std::lround(g / a)),
                                 static_cast<std::uint8_t>(std::lround(b / a)),
                                 static_cast<std::uint8_t>(std::lround(a / (samples * samples)))};
         }

@@ -34,8 +34,7 @@ struct Image {
     std::vector<std::uint8_t> pixels;  // row-major, top row first
 
     Image() = default;
-    Image(int w, int h, std::uint8_t fill)
-        : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {}
+    Image(int w, int h, std::uint8_t fill) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {}
 
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     std::uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }

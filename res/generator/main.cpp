@@ -45,7 +45,8 @@ int describe(const std::filesystem::path& dir)
     std::string text;
     for (const std::string& line : strip.skeleton)
         text += line + "\n";
-    const bool ok = write(dir / "parts.pgm", parts) && write(dir / "skeleton.txt", gen::Bytes(text.begin(), text.end()));
+    const bool ok =
+        write(dir / "parts.pgm", parts) && write(dir / "skeleton.txt", gen::Bytes(text.begin(), text.end()));
     return ok ? 0 : 1;
 }
 

@@ -12,20 +12,47 @@ struct Vec {
     double x = 0, y = 0;
 };
 
-inline Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
-inline Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
-inline Vec operator*(Vec a, double k) { return {a.x * k, a.y * k}; }
-inline double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
-inline double length(Vec a) { return std::sqrt(dot(a, a)); }
-inline Vec lerp(Vec a, Vec b, double t) { return a + (b - a) * t; }
-inline double radians(double degrees) { return degrees * kPi / 180.0; }
+inline Vec operator+(Vec a, Vec b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+inline Vec operator-(Vec a, Vec b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+inline Vec operator*(Vec a, double k)
+{
+    return {a.x * k, a.y * k};
+}
+inline double dot(Vec a, Vec b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+inline double length(Vec a)
+{
+    return std::sqrt(dot(a, a));
+}
+inline Vec lerp(Vec a, Vec b, double t)
+{
+    return a + (b - a) * t;
+}
+inline double radians(double degrees)
+{
+    return degrees * kPi / 180.0;
+}
 
 // The unit vector at `degrees` from straight down, positive turning towards +x:
 // the way the limbs' angles are given (0 hangs, 90 points forward).
-inline Vec from_down(double degrees) { return {std::sin(radians(degrees)), std::cos(radians(degrees))}; }
+inline Vec from_down(double degrees)
+{
+    return {std::sin(radians(degrees)), std::cos(radians(degrees))};
+}
 
 // The unit vector at `degrees` above the +x axis (screen y grows downwards).
-inline Vec from_forward(double degrees) { return {std::cos(radians(degrees)), -std::sin(radians(degrees))}; }
+inline Vec from_forward(double degrees)
+{
+    return {std::cos(radians(degrees)), -std::sin(radians(degrees))};
+}
 
 // A point's place relative to a shape: negative inside, by about how many pixels.
 struct Ellipse {

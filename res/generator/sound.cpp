@@ -39,14 +39,14 @@ struct Bark {
     Glide pitch;           // Hz
     Glide f1, f2;          // the two lowest resonances, Hz: the vowel
     double f3, f4;
-    double jitter;         // spread of each period against the pitch
-    double shimmer;        // spread of each pulse's strength
-    double roughness;      // 0..1: how often and how far every other pulse falls back
-    double breath;         // breath noise beside the voice
-    double onset;          // the release of air at the start, against the voice
-    double air;            // the upper resonances against the lower
-    double decay_from;     // 0..1: where the fall begins
-    double level;          // the bark's peak, against full scale
+    double jitter;      // spread of each period against the pitch
+    double shimmer;     // spread of each pulse's strength
+    double roughness;   // 0..1: how often and how far every other pulse falls back
+    double breath;      // breath noise beside the voice
+    double onset;       // the release of air at the start, against the voice
+    double air;         // the upper resonances against the lower
+    double decay_from;  // 0..1: where the fall begins
+    double level;       // the bark's peak, against full scale
     std::uint64_t seed;
 };
 
@@ -81,7 +81,10 @@ double glottal_flow(double phase)
 }
 
 // Roughly normal, mean 0 and spread 1: the sum of three uniform draws.
-double spread(Rng& rng) { return (rng.signed_unit() + rng.signed_unit() + rng.signed_unit()) * 1.0; }
+double spread(Rng& rng)
+{
+    return (rng.signed_unit() + rng.signed_unit() + rng.signed_unit()) * 1.0;
+}
 
 std::vector<double> synthesize_bark(const Bark& bark)
 {
@@ -135,7 +138,8 @@ std::vector<double> synthesize_bark(const Bark& bark)
         release_hp += 0.35 * (noise - release_hp);
         const double release = ms < 15.0 ? std::min(1.0, ms / 0.8) * std::pow(1.0 - ms / 15.0, 2.0) : 0.0;
         const double attack = std::min(1.0, ms / 9.0);
-        const double fall = t < bark.decay_from ? 1.0 : std::exp(-4.5 * (t - bark.decay_from) / (1.0 - bark.decay_from));
+        const double fall =
+            t < bark.decay_from ? 1.0 : std::exp(-4.5 * (t - bark.decay_from) / (1.0 - bark.decay_from));
         const double tail = std::min(1.0, (count - 1 - i) / (0.008 * kSampleRate));
         const double x = (attack * attack * v + bark.onset * release * air) * fall * tail;
         // Above 5 kHz a dog's bark has little.
@@ -171,10 +175,38 @@ std::vector<std::uint8_t> synthesize_loop()
     // "Wo-OF": a longer bark whose jaw opens and closes again as its pitch rises
     // and falls; "ruff": a shorter, higher, rougher one that falls from its start.
     const Bark barks[] = {
-        {0.034, 0.150, {360, 470, 330, 0.3}, {460, 700, 480, 0.35}, {1000, 1300, 1050, 0.4}, 2500, 3500,
-         0.12, 0.15, 0.6, 1.1, 4.5, 0.3, 0.45, 0.66, 0x0b0a'0001ull},
-        {0.365, 0.112, {500, 470, 380, 0.15}, {560, 660, 460, 0.25}, {1150, 1400, 1050, 0.3}, 2750, 3700,
-         0.13, 0.18, 0.85, 1.2, 4.5, 0.3, 0.3, 0.72, 0x0b0a'0002ull},
+        {0.034,
+         0.150,
+         {360, 470, 330, 0.3},
+         {460, 700, 480, 0.35},
+         {1000, 1300, 1050, 0.4},
+         2500,
+         3500,
+         0.12,
+         0.15,
+         0.6,
+         1.1,
+         4.5,
+         0.3,
+         0.45,
+         0.66,
+         0x0b0a'0001ull},
+        {0.365,
+         0.112,
+         {500, 470, 380, 0.15},
+         {560, 660, 460, 0.25},
+         {1150, 1400, 1050, 0.3},
+         2750,
+         3700,
+         0.13,
+         0.18,
+         0.85,
+         1.2,
+         4.5,
+         0.3,
+         0.3,
+         0.72,
+         0x0b0a'0002ull},
     };
     for (const Bark& b : barks) {
         const std::vector<double> bark = synthesize_bark(b);

@@ -104,7 +104,8 @@ protected:
             {IDB_FRAME_STRIP, &strip_dib_}, {IDB_FRAME_MASK, &mask_dib_}, {IDB_BACKDROP, &backdrop_dib_}};
         for (const auto& [id, dib] : pictures)
             if (!leave_out.contains(id))
-                entries_.push_back(vl::ResourceEntry{vl::kRtBitmap, static_cast<std::uint16_t>(id), vl::kLangEnUs, *dib});
+                entries_.push_back(
+                    vl::ResourceEntry{vl::kRtBitmap, static_cast<std::uint16_t>(id), vl::kLangEnUs, *dib});
         for (const vl::ResourceEntry& e : vl_program_resources())
             if (!(e.type == vl::ResourceName(vl::kRtBitmap)))
                 entries_.push_back(e);
@@ -153,7 +154,8 @@ protected:
     scene::Picture expected(Offsets o, int cw, int ch, std::uint32_t d0) const
     {
         const Offsets d = o.drawn();
-        return scene::expected_window(sources_, cw, ch, d.frameY, d.backdropX, d0, scene::Picture(cw, ch, scene::kWhite));
+        return scene::expected_window(sources_, cw, ch, d.frameY, d.backdropX, d0,
+                                      scene::Picture(cw, ch, scene::kWhite));
     }
 
     static bool all_white(const scene::Picture& p)

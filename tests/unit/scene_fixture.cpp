@@ -53,8 +53,8 @@ Sources make_sources()
     Sources s;
     for (int y = 0; y < kBackdropHeight; ++y)
         for (int x = 0; x < kBackdropWidth; ++x)
-            s.backdrop.at(x, y) = (std::uint32_t(0x80 + (x >> 8)) << 16) | (std::uint32_t(x & 0xFF) << 8) |
-                                  std::uint32_t(y);
+            s.backdrop.at(x, y) =
+                (std::uint32_t(0x80 + (x >> 8)) << 16) | (std::uint32_t(x & 0xFF) << 8) | std::uint32_t(y);
 
     // Marks down the strip's outer columns, under white mask, so that the
     // strip's full width and height must reach the back buffer.

@@ -54,6 +54,9 @@ TEST_F(AppTest, EverySizeChangeRebuildsTheBackBufferAndWhitensTheClient)
     };
     for (const Step& s : steps)
         headless::at(s.at, s.action);
+    // The screen loses the picture at each size once, between two ticks.
+    for (const Millis at : {1550ms, 3550ms, 4550ms, 6550ms})
+        headless::at(at, headless::expose());
     headless::at(7050ms, headless::close());
 
     struct AfterSize {
@@ -105,6 +108,15 @@ TEST_F(AppTest, EverySizeChangeRebuildsTheBackBufferAndWhitensTheClient)
             // The old bitmap went: one back-buffer bitmap and the three pictures.
             EXPECT_EQ(a.objects.bitmaps, baseline_.bitmaps + 4) << name;
         }
+    }
+
+    // The screen takes only what a present names, and at each tick shows
+    // what the window holds: a present that named too little would show.
+    for (const AtTick& t : ticks) {
+        if (t.window.width == 0)
+            continue;
+        EXPECT_EQ(t.presented.width, t.window.width) << "tick at " << t.at.count() << " ms";
+        EXPECT_TRUE(t.presented.rgb == t.window.rgb) << "tick at " << t.at.count() << " ms";
     }
 
     for (const Step& s : steps) {

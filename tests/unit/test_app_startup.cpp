@@ -50,8 +50,8 @@ TEST_F(AppTest, StartsTimerLoadsSoundsSetsUpThenShowsWhiteUntilTheFirstTick)
     const std::vector<UINT> all = messages();
     ASSERT_GE(all.size(), 7u);
     const std::vector<UINT> start(all.begin(), all.begin() + 7);
-    EXPECT_EQ(start, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SHOWWINDOW, WM_SIZE, WM_PAINT, WM_ERASEBKGND,
-                                        WM_TIMER}));
+    EXPECT_EQ(start,
+              (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SHOWWINDOW, WM_SIZE, WM_PAINT, WM_ERASEBKGND, WM_TIMER}));
     const auto sizes = logged(WM_SIZE);
     ASSERT_FALSE(sizes.empty());
     EXPECT_EQ(sizes[0].wParam, static_cast<WPARAM>(SIZE_RESTORED));

@@ -92,8 +92,9 @@ TEST(ProgramResourceTable, BytesAreTheFilesInResourceForm)
         return e ? bytes_of(*e) : Bytes{};
     };
     // A bitmap resource is its file without the 14-byte file header.
-    for (const auto& [file, id] : {std::pair{"frame_strip.bmp", IDB_FRAME_STRIP}, std::pair{"frame_mask.bmp", IDB_FRAME_MASK},
-                                   std::pair{"backdrop.bmp", IDB_BACKDROP}}) {
+    for (const auto& [file, id] :
+         {std::pair{"frame_strip.bmp", IDB_FRAME_STRIP}, std::pair{"frame_mask.bmp", IDB_FRAME_MASK},
+          std::pair{"backdrop.bmp", IDB_BACKDROP}}) {
         const Bytes f = read_asset(file);
         ASSERT_GT(f.size(), 14u);
         EXPECT_EQ(entry(vl::kRtBitmap, static_cast<std::uint16_t>(id)), slice(f, 14, f.size() - 14)) << file;
@@ -171,7 +172,8 @@ TEST_F(ProgramBitmaps, EightBitPicturesLoadWithTheirExactPaletteColours)
         WORD id;
         int w, h;
     };
-    for (const Case& c : {Case{"frame_strip.bmp", IDB_FRAME_STRIP, 320, 1400}, Case{"backdrop.bmp", IDB_BACKDROP, 600, 200}}) {
+    for (const Case& c :
+         {Case{"frame_strip.bmp", IDB_FRAME_STRIP, 320, 1400}, Case{"backdrop.bmp", IDB_BACKDROP, 600, 200}}) {
         const HBITMAP bm = LoadBitmapA(module, MAKEINTRESOURCEA(c.id));
         ASSERT_NE(bm, nullptr) << c.file;
         const std::vector<std::uint32_t> got = read_back(bm, c.w, c.h);

@@ -12,8 +12,8 @@ namespace {
 ::testing::AssertionResult SamePicture(const Picture& want, const Picture& got)
 {
     if (want.width != got.width || want.height != got.height)
-        return ::testing::AssertionFailure() << "size " << got.width << "x" << got.height << ", want " << want.width
-                                             << "x" << want.height;
+        return ::testing::AssertionFailure()
+               << "size " << got.width << "x" << got.height << ", want " << want.width << "x" << want.height;
     for (int y = 0; y < want.height; ++y)
         for (int x = 0; x < want.width; ++x)
             if (want.at(x, y) != got.at(x, y))
@@ -46,9 +46,8 @@ TEST_F(RenderTest, TicksDrawAndAdvanceTheOffsetsInSequence)
         int leftFrameY, leftBackdropX;
     };
     const Case cases[] = {
-        {1, 0, 0, 200, 20},       {2, 200, 20, 400, 40},     {7, 1200, 120, 1400, 140},
-        {8, 0, 140, 200, 160},    {15, 0, 280, 200, 300},    {16, 200, 0, 400, 20},
-        {105, 1200, 280, 1400, 300}, {106, 0, 0, 200, 20},
+        {1, 0, 0, 200, 20},     {2, 200, 20, 400, 40}, {7, 1200, 120, 1400, 140},   {8, 0, 140, 200, 160},
+        {15, 0, 280, 200, 300}, {16, 200, 0, 400, 20}, {105, 1200, 280, 1400, 300}, {106, 0, 0, 200, 20},
     };
     open_window(304, 711);
     const Picture white(304, 711, kWhite);

@@ -124,8 +124,7 @@ std::optional<ClientBuffer> HeadlessBackend::client_buffer(HWND hwnd, int width,
     l.memory.assign(row * static_cast<std::size_t>(height), kUnfilled);
     l.lost = false;
     ++w->buffers_lent;
-    return ClientBuffer{l.memory.data(), width, height,
-                        static_cast<std::ptrdiff_t>(row * sizeof(std::uint32_t))};
+    return ClientBuffer{l.memory.data(), width, height, static_cast<std::ptrdiff_t>(row * sizeof(std::uint32_t))};
 }
 
 void HeadlessBackend::lose_client_buffer(HWND hwnd)

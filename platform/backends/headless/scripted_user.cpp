@@ -32,8 +32,8 @@ std::optional<Event> HeadlessBackend::wait_event(std::optional<TimePoint> deadli
 void HeadlessBackend::schedule(Scripted s)
 {
     // After everything scripted for the same moment: script order holds.
-    auto it = std::upper_bound(script_.begin(), script_.end(), s.at,
-                               [](TimePoint t, const Scripted& x) { return t < x.at; });
+    auto it =
+        std::upper_bound(script_.begin(), script_.end(), s.at, [](TimePoint t, const Scripted& x) { return t < x.at; });
     script_.insert(it, s);
 }
 

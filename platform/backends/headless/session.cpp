@@ -39,16 +39,46 @@ UserAction resize(int client_width, int client_height)
     return {.kind = Kind::Resize, .width = client_width, .height = client_height};
 }
 
-UserAction minimize() { return {.kind = Kind::Minimize}; }
-UserAction maximize() { return {.kind = Kind::Maximize}; }
-UserAction restore() { return {.kind = Kind::Restore}; }
-UserAction close() { return {.kind = Kind::Close}; }
-UserAction alt_f4() { return {.kind = Kind::AltF4}; }
-UserAction key_down(unsigned vk, bool alt) { return {.kind = Kind::KeyDown, .vk = vk, .alt = alt}; }
-UserAction key_up(unsigned vk, bool alt) { return {.kind = Kind::KeyUp, .vk = vk, .alt = alt}; }
-UserAction click(int x, int y) { return {.kind = Kind::Click, .x = x, .y = y}; }
-UserAction expose() { return {.kind = Kind::Expose}; }
-UserAction destroy_native() { return {.kind = Kind::Destroy}; }
+UserAction minimize()
+{
+    return {.kind = Kind::Minimize};
+}
+UserAction maximize()
+{
+    return {.kind = Kind::Maximize};
+}
+UserAction restore()
+{
+    return {.kind = Kind::Restore};
+}
+UserAction close()
+{
+    return {.kind = Kind::Close};
+}
+UserAction alt_f4()
+{
+    return {.kind = Kind::AltF4};
+}
+UserAction key_down(unsigned vk, bool alt)
+{
+    return {.kind = Kind::KeyDown, .vk = vk, .alt = alt};
+}
+UserAction key_up(unsigned vk, bool alt)
+{
+    return {.kind = Kind::KeyUp, .vk = vk, .alt = alt};
+}
+UserAction click(int x, int y)
+{
+    return {.kind = Kind::Click, .x = x, .y = y};
+}
+UserAction expose()
+{
+    return {.kind = Kind::Expose};
+}
+UserAction destroy_native()
+{
+    return {.kind = Kind::Destroy};
+}
 UserAction frame(LONG left, LONG top, LONG right, LONG bottom)
 {
     return {.kind = Kind::Frame, .frame = RECT{left, top, right, bottom}};

@@ -39,7 +39,9 @@ DeviceThreads& device_threads()
     return *t;
 }
 
-void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+void ignore_alsa_message(const char*, int, const char*, int, const char*, ...)
+{
+}
 
 // ALSA tells stderr at length that a machine has no sound card before SDL
 // can say so; for this program a machine without sound is ordinary, so the
@@ -84,7 +86,8 @@ struct Device {
         if (d->pull)
             d->pull(out);
         else
-            std::fill(out.begin(), out.end(), std::byte{d->format.bits_per_sample == 8 ? std::uint8_t{0x80} : std::uint8_t{0}});
+            std::fill(out.begin(), out.end(),
+                      std::byte{d->format.bits_per_sample == 8 ? std::uint8_t{0x80} : std::uint8_t{0}});
     }
 
     // Starts SDL's audio and opens the default device paused, on this use

@@ -58,8 +58,8 @@ struct Window {
     std::uint64_t x11_id = 0;  // the X11 window behind it; 0 off X11
     int max_width = 0;         // the largest client the core gives it
     int max_height = 0;
-    bool frame_told = false;   // the desktop's frame has been told to the core
-    bool gone = false;         // another client destroyed the native window
+    bool frame_told = false;  // the desktop's frame has been told to the core
+    bool gone = false;        // another client destroyed the native window
     bool geometry_changed = false;
     // The window surface's pixels while the core draws in them (client_buffer).
     // SDL frees that memory only when the surface is asked for again after a

@@ -138,8 +138,8 @@ void SdlBackend::copy_pixels(const PixelsView& p, SDL_Surface* s, const SDL_Rect
                           p.row(r.y + y) + r.x, r.w);
         end_streamed_copies();
     } else {
-        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, static_cast<int>(p.stride), s->format->format,
-                          to, s->pitch);
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, static_cast<int>(p.stride), s->format->format, to,
+                          s->pitch);
     }
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);

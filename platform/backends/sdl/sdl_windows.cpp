@@ -116,9 +116,9 @@ void SdlBackend::set_window_icon(HWND hwnd, const IconImage& icon)
         icon.argb.size() < static_cast<std::size_t>(icon.width) * icon.height)
         return;
     // SDL copies the pixels; the surface only borrows them for the call.
-    std::unique_ptr<SDL_Surface, SurfaceDeleter> s(SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint32_t*>(icon.argb.data()), icon.width, icon.height, 32, icon.width * 4,
-        SDL_PIXELFORMAT_ARGB8888));
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> s(
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.argb.data()), icon.width, icon.height, 32,
+                                           icon.width * 4, SDL_PIXELFORMAT_ARGB8888));
     if (s)
         SDL_SetWindowIcon(w->sdl.get(), s.get());
     // On X11 the desktop is also given the icon theme's sizes, the icon's

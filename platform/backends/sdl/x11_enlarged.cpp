@@ -60,8 +60,7 @@ const Calls& calls()
         void* render = dlopen("libXrender.so.1", RTLD_NOW | RTLD_LOCAL);
         x.complete = take(x11, "XSync", x.sync) && take(x11, "XGetWindowAttributes", x.get_attributes) &&
                      take(x11, "XListPixmapFormats", x.list_pixmap_formats) && take(x11, "XFree", x.free) &&
-                     take(x11, "XFreePixmap", x.free_pixmap) &&
-                     take(ext, "XShmQueryVersion", x.shm_query_version) &&
+                     take(x11, "XFreePixmap", x.free_pixmap) && take(ext, "XShmQueryVersion", x.shm_query_version) &&
                      take(ext, "XShmPixmapFormat", x.shm_pixmap_format) && take(ext, "XShmAttach", x.shm_attach) &&
                      take(ext, "XShmDetach", x.shm_detach) && take(ext, "XShmCreatePixmap", x.shm_create_pixmap) &&
                      take(render, "XRenderQueryExtension", x.render_query) &&
@@ -106,8 +105,7 @@ struct X11Enlarged::Handles {
     Picture window = 0;
 };
 
-std::unique_ptr<X11Enlarged> X11Enlarged::make(void* display, std::uint64_t window, int width, int height,
-                                               int factor)
+std::unique_ptr<X11Enlarged> X11Enlarged::make(void* display, std::uint64_t window, int width, int height, int factor)
 {
     const Calls& x = calls();
     auto* d = static_cast<Display*>(display);
@@ -205,13 +203,18 @@ void X11Enlarged::show(std::span<const SDL_Rect> changed)
 #else
 
 struct X11Enlarged::Handles {};
-std::unique_ptr<X11Enlarged> X11Enlarged::make(void*, std::uint64_t, int, int, int) { return nullptr; }
+std::unique_ptr<X11Enlarged> X11Enlarged::make(void*, std::uint64_t, int, int, int)
+{
+    return nullptr;
+}
 X11Enlarged::X11Enlarged(int width, int height, int factor)
     : x_(std::make_unique<Handles>()), width_(width), height_(height), factor_(factor)
 {
 }
 X11Enlarged::~X11Enlarged() = default;
-void X11Enlarged::show(std::span<const SDL_Rect>) {}
+void X11Enlarged::show(std::span<const SDL_Rect>)
+{
+}
 
 #endif
 

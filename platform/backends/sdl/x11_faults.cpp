@@ -136,13 +136,32 @@ bool x11_forget_mapped(SDL_Window* window)
 
 #else
 
-bool x11_forget_mapped(SDL_Window*) { return true; }
-void watch_x11_faults() {}
-unsigned long x11_refusals() { return 0; }
-void* x11_display(SDL_Window*) { return nullptr; }
-void settle_x11(void*) {}
-std::uint64_t x11_window_id(SDL_Window*) { return 0; }
-std::uint64_t x11_destroyed_window(const SDL_Event&) { return 0; }
+bool x11_forget_mapped(SDL_Window*)
+{
+    return true;
+}
+void watch_x11_faults()
+{
+}
+unsigned long x11_refusals()
+{
+    return 0;
+}
+void* x11_display(SDL_Window*)
+{
+    return nullptr;
+}
+void settle_x11(void*)
+{
+}
+std::uint64_t x11_window_id(SDL_Window*)
+{
+    return 0;
+}
+std::uint64_t x11_destroyed_window(const SDL_Event&)
+{
+    return 0;
+}
 
 #endif
 

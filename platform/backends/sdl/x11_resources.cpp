@@ -116,10 +116,21 @@ bool set_x11_icons(void* display, std::uint64_t window, std::span<const SizedIco
 
 #else
 
-bool set_x11_icons(void*, std::uint64_t, std::span<const SizedIcon>) { return false; }
-std::string x11_resources(void*) { return {}; }
-void watch_x11_resources(void*) {}
-bool x11_resources_changed(const SDL_Event&) { return false; }
+bool set_x11_icons(void*, std::uint64_t, std::span<const SizedIcon>)
+{
+    return false;
+}
+std::string x11_resources(void*)
+{
+    return {};
+}
+void watch_x11_resources(void*)
+{
+}
+bool x11_resources_changed(const SDL_Event&)
+{
+    return false;
+}
 
 #endif
 

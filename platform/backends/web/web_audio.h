@@ -28,8 +28,8 @@ private:
     AudioFormat format_;
     AudioPull pull_;
     TimePoint opened_;
-    long long pulled_ = 0;       // frames taken from the pull since opening
-    long long scheduled_ = -1;   // the context frame where the next buffer starts; -1: not playing
+    long long pulled_ = 0;      // frames taken from the pull since opening
+    long long scheduled_ = -1;  // the context frame where the next buffer starts; -1: not playing
     std::vector<std::byte> bytes_;
     std::vector<float> samples_;
 };

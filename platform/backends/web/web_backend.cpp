@@ -123,7 +123,6 @@ constexpr auto kPumpPeriod = std::chrono::milliseconds(250);
 
 class WebBackend final : public Backend {
 public:
-
     TimePoint now() override
     {
         const double ms = vl_page_now_ms() - start_ms_;
@@ -145,10 +144,7 @@ public:
 
     void destroy_window(HWND hwnd) override { vl_page_destroy_window(id_of(hwnd)); }
 
-    void show_window(HWND hwnd, ShowState state) override
-    {
-        vl_page_show_window(id_of(hwnd), static_cast<int>(state));
-    }
+    void show_window(HWND hwnd, ShowState state) override { vl_page_show_window(id_of(hwnd), static_cast<int>(state)); }
 
     void resize_window(HWND hwnd, int width, int height) override
     {

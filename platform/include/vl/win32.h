@@ -68,12 +68,12 @@ typedef struct tagPOINT {
 } POINT;
 
 #define MAKEINTRESOURCEA(i) ((LPSTR)(ULONG_PTR)(WORD)(i))
-#define MAKEINTRESOURCE MAKEINTRESOURCEA
-#define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
-#define LOWORD(l) ((WORD)(((DWORD)(l)) & 0xffff))
-#define HIWORD(l) ((WORD)((((DWORD)(l)) >> 16) & 0xffff))
-#define MAKELPARAM(lo, hi) ((LPARAM)(DWORD)((WORD)(lo) | ((DWORD)(WORD)(hi) << 16)))
+#define MAKEINTRESOURCE     MAKEINTRESOURCEA
+#define IS_INTRESOURCE(p)   ((((ULONG_PTR)(p)) >> 16) == 0)
+#define RGB(r, g, b)        ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define LOWORD(l)           ((WORD)(((DWORD)(l)) & 0xffff))
+#define HIWORD(l)           ((WORD)((((DWORD)(l)) >> 16) & 0xffff))
+#define MAKELPARAM(lo, hi)  ((LPARAM)(DWORD)((WORD)(lo) | ((DWORD)(WORD)(hi) << 16)))
 
 // ---------------------------------------------------------------- GDI
 #define BLACKNESS   0x00000042u /* 0x00: 0        */
@@ -158,34 +158,34 @@ typedef struct tagMSG {
     POINT pt;
 } MSG, *LPMSG;
 
-#define WM_NULL          0x0000
-#define WM_CREATE        0x0001
-#define WM_DESTROY       0x0002
-#define WM_MOVE          0x0003
-#define WM_SIZE          0x0005
-#define WM_ACTIVATE      0x0006
-#define WM_SETFOCUS      0x0007
-#define WM_KILLFOCUS     0x0008
-#define WM_PAINT         0x000F
-#define WM_CLOSE         0x0010
-#define WM_QUIT          0x0012
-#define WM_ERASEBKGND    0x0014
-#define WM_SHOWWINDOW    0x0018
-#define WM_NCCREATE      0x0081
-#define WM_NCDESTROY     0x0082
-#define WM_KEYDOWN       0x0100
-#define WM_KEYUP         0x0101
-#define WM_CHAR          0x0102
-#define WM_SYSKEYDOWN    0x0104
-#define WM_SYSKEYUP      0x0105
-#define WM_SYSCHAR       0x0106
-#define WM_COMMAND       0x0111
-#define WM_SYSCOMMAND    0x0112
-#define WM_TIMER         0x0113
-#define WM_MOUSEMOVE     0x0200
-#define WM_LBUTTONDOWN   0x0201
-#define WM_LBUTTONUP     0x0202
-#define WM_USER          0x0400
+#define WM_NULL        0x0000
+#define WM_CREATE      0x0001
+#define WM_DESTROY     0x0002
+#define WM_MOVE        0x0003
+#define WM_SIZE        0x0005
+#define WM_ACTIVATE    0x0006
+#define WM_SETFOCUS    0x0007
+#define WM_KILLFOCUS   0x0008
+#define WM_PAINT       0x000F
+#define WM_CLOSE       0x0010
+#define WM_QUIT        0x0012
+#define WM_ERASEBKGND  0x0014
+#define WM_SHOWWINDOW  0x0018
+#define WM_NCCREATE    0x0081
+#define WM_NCDESTROY   0x0082
+#define WM_KEYDOWN     0x0100
+#define WM_KEYUP       0x0101
+#define WM_CHAR        0x0102
+#define WM_SYSKEYDOWN  0x0104
+#define WM_SYSKEYUP    0x0105
+#define WM_SYSCHAR     0x0106
+#define WM_COMMAND     0x0111
+#define WM_SYSCOMMAND  0x0112
+#define WM_TIMER       0x0113
+#define WM_MOUSEMOVE   0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP   0x0202
+#define WM_USER        0x0400
 
 #define SIZE_RESTORED  0
 #define SIZE_MINIMIZED 1

@@ -90,15 +90,15 @@ enum class EventKind : std::uint8_t {
                    // work area, or the size the window had before)
     KeyDown,       // vk; alt says whether Alt is held (then it is a system key)
     KeyUp,
-    MouseDown,     // left button; x, y in client coordinates
+    MouseDown,  // left button; x, y in client coordinates
     MouseUp,
-    Expose,        // the screen lost the window's picture: present it again
-    BoxOk,         // the user pressed OK (mouse or Enter) on message box `box`
-    Destroyed,     // the native window is gone, destroyed by another client of the
-                   // display: the core destroys the window as DestroyWindow does
-    Framed,        // the desktop draws a frame of `frame`'s widths (left, top, right,
-                   // bottom) around the client: the core fits the client inside the
-                   // outer size the program asked for
+    Expose,     // the screen lost the window's picture: present it again
+    BoxOk,      // the user pressed OK (mouse or Enter) on message box `box`
+    Destroyed,  // the native window is gone, destroyed by another client of the
+                // display: the core destroys the window as DestroyWindow does
+    Framed,     // the desktop draws a frame of `frame`'s widths (left, top, right,
+                // bottom) around the client: the core fits the client inside the
+                // outer size the program asked for
 };
 
 struct Event {
@@ -107,11 +107,11 @@ struct Event {
     int box = 0;            // BoxOk: the id given to show_message_box
     int width = 0;          // Resized, Maximized, Restored
     int height = 0;
-    unsigned vk = 0;        // KeyDown, KeyUp: a VK_ code (VK_F4, VK_RETURN, 'A' ...)
+    unsigned vk = 0;  // KeyDown, KeyUp: a VK_ code (VK_F4, VK_RETURN, 'A' ...)
     bool alt = false;
-    int x = 0;              // MouseDown, MouseUp
+    int x = 0;  // MouseDown, MouseUp
     int y = 0;
-    RECT frame{};           // Framed
+    RECT frame{};  // Framed
 };
 
 // PCM for the audio device: 8-bit unsigned or 16-bit signed little-endian,
@@ -187,8 +187,9 @@ public:
     // A modal box owned by `owner` with a caption, a text and one OK button.
     // The back end draws it and reports OK as a BoxOk event for `box`; the
     // core closes it when it has seen that. Boxes may nest.
-    virtual void show_message_box(int /*box*/, HWND /*owner*/, std::string_view /*caption*/,
-                                  std::string_view /*text*/) {}
+    virtual void show_message_box(int /*box*/, HWND /*owner*/, std::string_view /*caption*/, std::string_view /*text*/)
+    {
+    }
     virtual void close_message_box(int /*box*/) {}
 
     // The next user event. Returns at once if one is pending; otherwise blocks

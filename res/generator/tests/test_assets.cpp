@@ -26,9 +26,18 @@ Bytes load(const std::string& name)
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-std::uint32_t u16(const Bytes& b, std::size_t at) { return b.at(at) | b.at(at + 1) << 8; }
-std::uint32_t u32(const Bytes& b, std::size_t at) { return u16(b, at) | u16(b, at + 2) << 16; }
-std::string tag(const Bytes& b, std::size_t at) { return std::string(b.begin() + at, b.begin() + at + 4); }
+std::uint32_t u16(const Bytes& b, std::size_t at)
+{
+    return b.at(at) | b.at(at + 1) << 8;
+}
+std::uint32_t u32(const Bytes& b, std::size_t at)
+{
+    return u16(b, at) | u16(b, at + 2) << 16;
+}
+std::string tag(const Bytes& b, std::size_t at)
+{
+    return std::string(b.begin() + at, b.begin() + at + 4);
+}
 
 constexpr int kFrames = 7;
 constexpr int kFrameHeight = 200;
@@ -238,8 +247,9 @@ TEST_P(AssetStance, PawsMeetTheGround)
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, AssetStance,
-                         testing::Values(StanceCase{"ExtendedSuspension0", 0, false}, StanceCase{"ForeLanding1", 1, true},
-                                         StanceCase{"BothFore2", 2, true}, StanceCase{"GatheredSuspension3", 3, false},
+                         testing::Values(StanceCase{"ExtendedSuspension0", 0, false},
+                                         StanceCase{"ForeLanding1", 1, true}, StanceCase{"BothFore2", 2, true},
+                                         StanceCase{"GatheredSuspension3", 3, false},
                                          StanceCase{"HindLanding4", 4, true}, StanceCase{"BothHind5", 5, true},
                                          StanceCase{"PushOff6", 6, true}),
                          [](const testing::TestParamInfo<StanceCase>& i) { return std::string(i.param.name); });
@@ -480,8 +490,22 @@ TEST(AssetIcon, OneOpaque32By32ImageInTheStandardColours)
     for (std::size_t at = h + 24; at < h + 40; at += 4)
         EXPECT_EQ(u32(ico, at), 0u) << "header byte " << at - h;
     constexpr std::array<std::array<int, 3>, 16> kStandard = {{
-        {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-        {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0}, {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+        {0, 0, 0},
+        {128, 0, 0},
+        {0, 128, 0},
+        {128, 128, 0},
+        {0, 0, 128},
+        {128, 0, 128},
+        {0, 128, 128},
+        {192, 192, 192},
+        {128, 128, 128},
+        {255, 0, 0},
+        {0, 255, 0},
+        {255, 255, 0},
+        {0, 0, 255},
+        {255, 0, 255},
+        {0, 255, 255},
+        {255, 255, 255},
     }};
     for (int i = 0; i < 16; ++i) {
         const std::size_t at = h + 40 + 4 * static_cast<std::size_t>(i);

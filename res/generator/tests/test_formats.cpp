@@ -30,8 +30,8 @@ TEST(EncodeBmp8, PadsEachRowToWholeWordsWithZeros)
         ASSERT_EQ(b.size(), pixels + 2 * c.stride);
         EXPECT_EQ(u32(b, 2), b.size());
         EXPECT_EQ(u32(b, 14 + 20), 2 * c.stride);
-        EXPECT_EQ(b[pixels], 7);              // bottom row first
-        EXPECT_EQ(b[pixels + c.stride], 9);   // then the top row
+        EXPECT_EQ(b[pixels], 7);             // bottom row first
+        EXPECT_EQ(b[pixels + c.stride], 9);  // then the top row
         for (std::uint32_t x = c.width; x < c.stride; ++x) {
             EXPECT_EQ(b[pixels + x], 0);
             EXPECT_EQ(b[pixels + c.stride + x], 0);
@@ -137,14 +137,20 @@ gen::Rgba noise(int x, int y)
             static_cast<std::uint8_t>(h >> 24)};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, EncodePng,
-    testing::Values(PngCase{"OneTranslucentPixel", 1, 1, [](int, int) { return gen::Rgba{200, 100, 50, 128}; }},
-                    PngCase{"OneColourInLongRuns", 300, 3, [](int, int) { return gen::Rgba{238, 132, 36, 255}; }},
-                    PngCase{"Noise", 64, 64, noise},
-                    // Rows of noise that come back after 40,000 bytes, past the 32 KiB window.
-                    PngCase{"RepeatsPastTheWindow", 100, 200, [](int x, int y) { return noise(x, y % 100); }}),
-    [](const testing::TestParamInfo<PngCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, EncodePng,
+                         testing::Values(PngCase{"OneTranslucentPixel", 1, 1,
+                                                 [](int, int) {
+                                                     return gen::Rgba{200, 100, 50, 128};
+                                                 }},
+                                         PngCase{"OneColourInLongRuns", 300, 3,
+                                                 [](int, int) {
+                                                     return gen::Rgba{238, 132, 36, 255};
+                                                 }},
+                                         PngCase{"Noise", 64, 64, noise},
+                                         // Rows of noise that come back after 40,000 bytes, past the 32 KiB window.
+                                         PngCase{"RepeatsPastTheWindow", 100, 200,
+                                                 [](int x, int y) { return noise(x, y % 100); }}),
+                         [](const testing::TestParamInfo<PngCase>& i) { return std::string(i.param.name); });
 
 TEST(EncodePngSize, RejectsPixelsThatDoNotFillThePicture)
 {

@@ -475,9 +475,24 @@ class Cases:
         expect(len(shots) >= 20, "only %d pictures after the boxes" % len(shots))
         for k, shot in enumerate(shots[1:], 1):
             expect(states.match(shot), "picture %d after the boxes is none of the states" % k)
-        starts = [n for n in range(reference.STATES) if np.array_equal(shots[0], firsts[n]) and
-                  all(np.array_equal(shots[k], pictures[(n + k) % reference.STATES]) for k in range(1, len(shots)))]
-        expect(starts, "the pictures after the boxes do not step one state a put")
+        # A tick that changes nothing puts nothing, so from one picture to the next the
+        # animation steps as many states as ticks (100 ms) passed between them, give or take
+        # the page's timer.
+        puts = r["captures"][len(r["captures"]) - len(shots):]
+
+        def steps_from(n):
+            at = n
+            for k in range(1, len(shots)):
+                ticks = (puts[k]["t"] - puts[k - 1]["t"]) / 100.0
+                near = sorted({max(1, round(ticks) + j) for j in (-1, 0, 1)}, key=lambda d: abs(d - ticks))
+                step = next((d for d in near
+                             if np.array_equal(shots[k], pictures[(at + d) % reference.STATES])), None)
+                if step is None:
+                    return False
+                at += step
+            return True
+        starts = [n for n in range(reference.STATES) if np.array_equal(shots[0], firsts[n]) and steps_from(n)]
+        expect(starts, "the pictures after the boxes do not step one state a tick")
         ticks = (r["presents"][len(r["captures"]) - len(shots)]["t"] - r["seen"][0]["t"]) / 100.0
         print("  %.1f ticks from the first box to the first picture, which is step %s (mod 15)"
               % (ticks, sorted({n % 15 for n in starts})))

@@ -26,7 +26,7 @@ using ProgramMain = int(WINAPI*)(HINSTANCE, HINSTANCE, LPSTR, int);
 // `program_main` with a null previous instance, `command_line` and the default
 // show command, and shuts the platform down before the statics it plays and
 // draws from go. Returns what `program_main` returns, the exit code.
-int run_program(ProgramMain program_main, std::unique_ptr<Backend> display,
-                std::span<const ResourceEntry> resources, std::string command_line);
+int run_program(ProgramMain program_main, std::unique_ptr<Backend> display, std::span<const ResourceEntry> resources,
+                std::string command_line);
 
 }  // namespace vl

@@ -48,9 +48,22 @@ struct Stalled : std::runtime_error {
 // What the scripted user does. Without a window the action goes to the
 // newest window still there when its time comes.
 struct UserAction {
-    enum class Kind { Resize, Minimize, Maximize, Restore, Close, AltF4, KeyDown, KeyUp, Click, Expose, Destroy, Frame };
+    enum class Kind {
+        Resize,
+        Minimize,
+        Maximize,
+        Restore,
+        Close,
+        AltF4,
+        KeyDown,
+        KeyUp,
+        Click,
+        Expose,
+        Destroy,
+        Frame
+    };
     Kind kind = Kind::Close;
-    int width = 0;   // Resize: the new client size
+    int width = 0;  // Resize: the new client size
     int height = 0;
     unsigned vk = 0;  // KeyDown, KeyUp
     bool alt = false;
@@ -120,7 +133,7 @@ struct NativeWindow {
     int icon_width = 0;  // 0 when the window has no icon
     int icon_height = 0;
     std::size_t presents = 0;
-    std::size_t buffers_lent = 0;      // with lend_client_buffers: buffers handed out
+    std::size_t buffers_lent = 0;       // with lend_client_buffers: buffers handed out
     std::size_t presents_in_place = 0;  // presents of the lent buffer, shown without a copy
     // With keep_presented: the picture on screen, which, as on a display,
     // takes only the changed rectangles of each present; a present of

@@ -1,0 +1,89 @@
+// Writing only what differs: after raster::copy_changed the destination holds
+// the source, and the rectangles noted hold every pixel that differed, in few
+// rectangles, whatever the row's length (whole vectors, a part of one, and
+// single pixels at the end) and with either width of vector loops.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gdi/changed_region.h"
+#include "gdi/raster.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    int width;
+    int height;
+    // Pixel (x, y) of the source differs where this says so.
+    bool (*differs)(int x, int y);
+};
+
+const Case kCases[] = {
+    {"Nothing", 100, 20, [](int, int) { return false; }},
+    {"Everything", 77, 9, [](int, int) { return true; }},
+    {"LastPixelOfEachRow", 45, 7, [](int x, int) { return x == 44; }},
+    {"FirstPixelOfEachVector", 96, 5, [](int x, int) { return x % 8 == 0; }},
+    {"TwoSpotsFarApart", 300, 40, [](int x, int y) { return (x == 3 && y == 4) || (x == 290 && y == 35); }},
+    {"ADiagonal", 200, 200, [](int x, int y) { return x == y; }},
+    {"Scattered", 333, 61, [](int x, int y) { return (x * 7 + y * 13) % 29 == 0; }},
+};
+
+class CopyChangedTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CopyChangedTest, WritesTheSourceAndNamesEveryPixelThatDiffered)
+{
+    const Case& c = GetParam();
+    for (const auto width : {vl::raster::VectorWidth::Widest, vl::raster::VectorWidth::Narrow}) {
+        SCOPED_TRACE(width == vl::raster::VectorWidth::Widest ? "widest loops" : "narrow loops");
+        vl::raster::set_vector_width(width);
+        std::vector<std::uint32_t> dst(std::size_t(c.width) * c.height), src(dst.size());
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const std::size_t i = std::size_t(y) * c.width + x;
+                dst[i] = 0x00102030u + static_cast<std::uint32_t>(x);
+                src[i] = c.differs(x, y) ? ~dst[i] : dst[i];
+            }
+        const std::vector<std::uint32_t> before = dst;
+        const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(c.width) * 4;
+        const vl::Surface d{reinterpret_cast<std::byte*>(dst.data()), c.width, c.height, stride};
+        const vl::Surface s{reinterpret_cast<std::byte*>(src.data()), c.width, c.height, stride};
+        vl::ChangedRegion changed;
+        vl::raster::copy_changed(d, vl::raster::PixelRect{0, 0, c.width, c.height}, s, 0, 0, changed);
+        changed.end_runs();
+
+        EXPECT_EQ(dst, src);
+        EXPECT_LE(changed.rects().size(), vl::ChangedRegion::kMaxRects);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                if (before[std::size_t(y) * c.width + x] == src[std::size_t(y) * c.width + x])
+                    continue;
+                bool named = false;
+                for (const RECT& r : changed.rects())
+                    named = named || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+                ASSERT_TRUE(named) << "pixel (" << x << ", " << y << ") changed and was not named";
+            }
+        if (before == src)
+            EXPECT_TRUE(changed.rects().empty()) << "nothing differed, yet something was named";
+    }
+    vl::raster::set_vector_width(vl::raster::VectorWidth::Widest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CopyChangedTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Two spots far apart stay two small rectangles, not their bound.
+TEST(ChangedRegionTest, SpotsFarApartAreNamedApart)
+{
+    vl::ChangedRegion changed;
+    changed.add_run(4, 3, 4);
+    changed.add_run(35, 290, 291);
+    changed.end_runs();
+    ASSERT_EQ(changed.rects().size(), 2u);
+    EXPECT_EQ(changed.rects()[0].right - changed.rects()[0].left, 1);
+    EXPECT_EQ(changed.rects()[1].bottom - changed.rects()[1].top, 1);
+}
+
+}  // namespace
