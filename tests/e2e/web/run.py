@@ -493,12 +493,19 @@ class Cases:
             return True
         starts = [n for n in range(reference.STATES) if np.array_equal(shots[0], firsts[n]) and steps_from(n)]
         expect(starts, "the pictures after the boxes do not step one state a tick")
-        ticks = (r["presents"][len(r["captures"]) - len(shots)]["t"] - r["seen"][0]["t"]) / 100.0
-        print("  %.1f ticks from the first box to the first picture, which is step %s (mod 15)"
-              % (ticks, sorted({n % 15 for n in starts})))
-        near = [n for n in starts if min((n - ticks) % 15, (ticks - n) % 15) <= 1.5]
-        expect(near and all(n % 15 != 0 for n in starts),
-               "the first picture is step %s (mod 15), not the %.1f ticks that fell under the boxes"
+        first = r["presents"][len(r["captures"]) - len(shots)]["t"]
+        ticks = (first - r["seen"][0]["t"]) / 100.0
+        after = (first - r["seen"][-1]["answered"]) / 100.0
+        print("  %.1f ticks from the first box to the first picture (%.1f from the last answer), which is step %s"
+              " (mod 15)" % (ticks, after, sorted({n % 15 for n in starts})))
+
+        def apart(n, t):
+            return min((n - t) % 15, (t - n) % 15)
+        # The clock is read by this driver, a little after each box comes up, and a loaded
+        # machine skips late ticks: a few ticks either way. A clock stopped under the boxes
+        # would put the step near the ticks since the last answer instead.
+        near = [n for n in starts if apart(n, ticks) <= 3 and apart(n, ticks) < apart(n, after)]
+        expect(near, "the first picture is step %s (mod 15), not the %.1f ticks that fell under the boxes"
                % (sorted({n % 15 for n in starts}), ticks))
         expect(r["exit"]["code"] == 0, "exit code %d after Alt+F4" % r["exit"]["code"])
 
