@@ -11,7 +11,7 @@ import time
 from tests.e2e.common import watching, xwin
 from tests.e2e.common.cases import Failure, expect
 from tests.e2e.common.native_session import NativeSession
-from tests.e2e.common.waiting import poll, wait_exit
+from tests.e2e.common.waiting import poll, stop, wait_exit
 
 WINDOW_TIMEOUT = 30
 LOST_DISPLAY_EXIT = 1.0  # seconds from the kill to the program's exit
@@ -32,8 +32,7 @@ def _started(session, binary, name, extra_env):
             proc.wait()
         raise Failure("%s; it said: %r" % (e, session.stderr_of(name)[-300:])) from None
     # A picture on screen: the program is past its start-up and ticking.
-    poll(lambda: (lambda s: s is not None and s.any())(watching.try_capture(wid, session.env)),
-         WINDOW_TIMEOUT)
+    watching.wait_drawn(wid, session.env, WINDOW_TIMEOUT)
     return proc, wid
 
 
@@ -69,9 +68,8 @@ def kill_x_server(binary, work_dir, sound, run=0, extra_env=None):
                "stderr after the kill was %r, not one line naming %s" % (said, session.display))
         return took
     finally:
-        if proc is not None and proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
+        if proc is not None:
+            stop(proc)
         session.close()
 
 
@@ -104,9 +102,8 @@ def destroy_window(binary, work_dir, how, extra_env=None, wm=False, run=0):
             expect(len(said) == 1 and "lost the display" in said[0],
                    "stderr was %r, not one line about the lost display" % said)
     finally:
-        if proc is not None and proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
+        if proc is not None:
+            stop(proc)
         session.close()
 
 
@@ -131,8 +128,7 @@ def destroy_under_box(binary, work_dir, what, extra_env=None, run=0):
             expect(boxes and boxes is not True, "no 'Error' box %d" % n)
             box = boxes[0]
             # Painted: the box is up and its owner's creation is waiting on it.
-            poll(lambda: (lambda s: s is not None and s.any())(watching.try_capture(box, env)),
-                 10)
+            watching.wait_drawn(box, env, 10)
             target = box
             if what == "owner":
                 owner = [w for w in xwin.find_windows(watching.CAPTION_RE, env, visible=False)]
@@ -156,9 +152,8 @@ def destroy_under_box(binary, work_dir, what, extra_env=None, run=0):
             expect(len(said) == 1 and "Can't find the tile bitmap!" in said[0],
                    "stderr was %r, not one line with what the box said" % said)
     finally:
-        if proc is not None and proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
+        if proc is not None:
+            stop(proc)
         session.close()
 
 
