@@ -209,28 +209,44 @@ std::int64_t FloorBytes(const TickExtents& e)
 
 typedef std::uint32_t V8 __attribute__((vector_size(32)));
 
+// The tick's result where backdrop `b`, mask `m` (1 bit a pixel) and strip
+// `s` all reach: the mask AND-NOT over the backdrop, then the strip AND-NOT
+// over that. Composed8 works out the eight pixels from x (a multiple of 8),
+// Composed1 the one at x.
+[[gnu::always_inline]] inline void Composed8(const std::uint32_t* b, const std::uint32_t* s, const std::uint8_t* m,
+                                             int x, V8& out)
+{
+    const V8 bitOf = {128, 64, 32, 16, 8, 4, 2, 1};
+    V8 d, sv;
+    std::memcpy(&d, b + x, sizeof d);
+    std::memcpy(&sv, s + x, sizeof sv);
+    const std::uint32_t byte = m[x >> 3];
+    const V8 mbit = (V8{byte, byte, byte, byte, byte, byte, byte, byte} & bitOf) != 0;
+    d = mbit & ~d;
+    out = sv & ~d;
+}
+
+[[gnu::always_inline]] inline std::uint32_t Composed1(const std::uint32_t* b, const std::uint32_t* s,
+                                                      const std::uint8_t* m, int x)
+{
+    const std::uint32_t mbit = 0u - ((m[x >> 3] >> (7 - (x & 7))) & 1u);
+    return s[x] & ~(mbit & ~b[x]);
+}
+
 // One row of the floor: the first `both` pixels have backdrop and strip,
 // then up to `only` pixels one of the two (strip: strip pixels, backdrop:
 // backdrop pixels), then white to `width`.
 [[gnu::always_inline]] inline void FloorRow(std::uint32_t* out, const std::uint32_t* b, const std::uint32_t* s,
                                             const std::uint8_t* m, int both, int only, bool onlyStrip, int width)
 {
-    const V8 bitOf = {128, 64, 32, 16, 8, 4, 2, 1};
     int x = 0;
     for (; x + 8 <= both; x += 8) {
-        V8 d, sv;
-        std::memcpy(&d, b + x, sizeof d);
-        std::memcpy(&sv, s + x, sizeof sv);
-        const std::uint32_t byte = m[x >> 3];
-        const V8 mbit = (V8{byte, byte, byte, byte, byte, byte, byte, byte} & bitOf) != 0;
-        d = mbit & ~d;
-        d = sv & ~d;
+        V8 d;
+        Composed8(b, s, m, x, d);
         std::memcpy(out + x, &d, sizeof d);
     }
-    for (; x < both; ++x) {
-        const std::uint32_t mbit = 0u - ((m[x >> 3] >> (7 - (x & 7))) & 1u);
-        out[x] = s[x] & ~(mbit & ~b[x]);
-    }
+    for (; x < both; ++x)
+        out[x] = Composed1(b, s, m, x);
     const std::uint32_t* rest = onlyStrip ? s : b;
     std::memcpy(out + x, rest + x, std::size_t(only - x) * 4u);
     for (x = only; x < width; ++x)
@@ -242,7 +258,6 @@ typedef std::uint32_t V8 __attribute__((vector_size(32)));
 [[gnu::always_inline]] inline void ChangedRow(std::uint32_t* out, const std::uint32_t* b, const std::uint32_t* s,
                                               const std::uint8_t* m, int both, int only, bool onlyStrip, int width)
 {
-    const V8 bitOf = {128, 64, 32, 16, 8, 4, 2, 1};
     auto put = [out](int x, V8 d) {
         V8 w;
         std::memcpy(&w, out + x, sizeof w);
@@ -255,17 +270,12 @@ typedef std::uint32_t V8 __attribute__((vector_size(32)));
     };
     int x = 0;
     for (; x + 8 <= both; x += 8) {
-        V8 d, sv;
-        std::memcpy(&d, b + x, sizeof d);
-        std::memcpy(&sv, s + x, sizeof sv);
-        const std::uint32_t byte = m[x >> 3];
-        const V8 mbit = (V8{byte, byte, byte, byte, byte, byte, byte, byte} & bitOf) != 0;
-        d = mbit & ~d;
-        put(x, sv & ~d);
+        V8 d;
+        Composed8(b, s, m, x, d);
+        put(x, d);
     }
     for (; x < both; ++x) {
-        const std::uint32_t mbit = 0u - ((m[x >> 3] >> (7 - (x & 7))) & 1u);
-        const std::uint32_t v = s[x] & ~(mbit & ~b[x]);
+        const std::uint32_t v = Composed1(b, s, m, x);
         if (out[x] != v)
             out[x] = v;
     }
