@@ -36,6 +36,16 @@ def _started(session, binary, name, extra_env):
     return proc, wid
 
 
+def _ended(proc, session, name, after):
+    """The exit code, once the program has ended within 10 s of `after`, and what it said on
+    stderr; fails on a hang or a signal."""
+    code = wait_exit(proc, 10)
+    said = session.stderr_of(name).strip().splitlines()
+    expect(code is not None, "still running 10 s after %s (a hang)" % after)
+    expect(code >= 0, "ended by signal %d after %s" % (-code, after))
+    return code, said
+
+
 def kill_x_server(binary, work_dir, sound, run=0, extra_env=None):
     """Starts the program on an Xvfb of its own, kills that Xvfb with SIGKILL, and checks the
     end: exit code 1 within a second, and one line on stderr naming the display it lost.
@@ -90,10 +100,7 @@ def destroy_window(binary, work_dir, how, extra_env=None, wm=False, run=0):
         r = subprocess.run(["xdotool", how, str(wid)], env=session.env, capture_output=True,
                            timeout=20)
         expect(r.returncode == 0, "xdotool %s failed: %r" % (how, r.stderr))
-        code = wait_exit(proc, 10)
-        said = session.stderr_of(name).strip().splitlines()
-        expect(code is not None, "still running 10 s after xdotool %s (a hang)" % how)
-        expect(code >= 0, "ended by signal %d after xdotool %s" % (-code, how))
+        code, said = _ended(proc, session, name, "xdotool %s" % how)
         if how == "windowclose":
             expect(code == 0, "exit code %d after its window was destroyed, not 0" % code)
             expect(not said, "it said %r after its window was destroyed" % said)
@@ -141,10 +148,7 @@ def destroy_under_box(binary, work_dir, what, extra_env=None, run=0):
         if what == "boxes":
             wid = watching.wait_main_window(proc, env, WINDOW_TIMEOUT)
             xwin.press(wid, ["alt+F4"], env)
-        code = wait_exit(proc, 10)
-        said = session.stderr_of(name).strip().splitlines()
-        expect(code is not None, "still running 10 s after the last windowclose (a hang)")
-        expect(code >= 0, "ended by signal %d" % -code)
+        code, said = _ended(proc, session, name, "the last windowclose")
         expect(code == 0, "exit code %d, not 0" % code)
         if what == "boxes":
             expect(not said, "it said %r" % said)
