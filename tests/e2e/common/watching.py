@@ -39,6 +39,13 @@ def try_capture(wid, env, crop=None):
         return None
 
 
+def wait_drawn(wid, env, timeout):
+    """Whether the window shows anything but black within timeout seconds: a picture on screen
+    (the program past its start-up, or a box painted)."""
+    return poll(lambda: (lambda s: s is not None and bool(s.any()))(try_capture(wid, env)),
+                timeout)
+
+
 def _shots(shoot, states, tag, timeout, taken=None):
     """Waits for the first drawn picture, then yields (index, screenshot, matching states).
     With a list `taken`, each screenshot's (start, end) on the monotonic clock goes into it."""
