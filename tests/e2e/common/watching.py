@@ -15,14 +15,20 @@ SHOTS = 8
 SHOT_INTERVAL = 0.35
 
 
-def wait_main_window(proc, env, timeout):
-    """The visible window captioned as the main window, while the program still runs."""
+def wait_main_window(proc, env, timeout, said=None):
+    """The visible window captioned as the main window, while the program still runs. With
+    `said` (what gives the program's stderr so far), a failure ends with the last of it."""
     def found():
         expect(proc.poll() is None, "the program ended early with exit code %s" % proc.returncode)
         w = xwin.find_windows(CAPTION_RE, env)
         return w[0] if w else None
-    wid = poll(found, timeout)
-    expect(wid, "no visible window captioned %r within %d s" % (CAPTION, timeout))
+    try:
+        wid = poll(found, timeout)
+        expect(wid, "no visible window captioned %r within %d s" % (CAPTION, timeout))
+    except Failure as e:
+        if said is None:
+            raise
+        raise Failure("%s; it said: %r" % (e, said().strip()[-300:])) from None
     return wid
 
 
@@ -31,19 +37,19 @@ def client_size(wid, env):
     return w, h
 
 
+def wait_drawn(wid, env, timeout):
+    """Whether the window shows anything but black within timeout seconds: a picture on screen
+    (the program past its start-up, or a box painted)."""
+    return poll(lambda: (lambda s: s is not None and bool(s.any()))(try_capture(wid, env)),
+                timeout)
+
+
 def try_capture(wid, env, crop=None):
     """A screenshot, or None while the window cannot be read (just mapped, say)."""
     try:
         return xwin.capture(wid, env, crop)
     except xwin.XError:
         return None
-
-
-def wait_drawn(wid, env, timeout):
-    """Whether the window shows anything but black within timeout seconds: a picture on screen
-    (the program past its start-up, or a box painted)."""
-    return poll(lambda: (lambda s: s is not None and bool(s.any()))(try_capture(wid, env)),
-                timeout)
 
 
 def _shots(shoot, states, tag, timeout, taken=None):

@@ -25,12 +25,11 @@ ASAN_ENV = {"LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % LSAN_SUPPRE
 def _started(session, binary, name, extra_env):
     proc = session.start(binary, (), extra_env, name=name)
     try:
-        wid = watching.wait_main_window(proc, session.env, WINDOW_TIMEOUT)
-    except Failure as e:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        raise Failure("%s; it said: %r" % (e, session.stderr_of(name)[-300:])) from None
+        wid = watching.wait_main_window(proc, session.env, WINDOW_TIMEOUT,
+                                        lambda: session.stderr_of(name))
+    except Failure:
+        stop(proc)
+        raise
     # A picture on screen: the program is past its start-up and ticking.
     watching.wait_drawn(wid, session.env, WINDOW_TIMEOUT)
     return proc, wid

@@ -80,11 +80,9 @@ class Cases:
         return self.session.start(self.binary, args, extra_env, name="vintalume-%d" % self.runs)
 
     def main_window(self, proc):
-        try:
-            return watching.wait_main_window(proc, self.session.env, WINDOW_TIMEOUT)
-        except Failure as e:
-            said = self.session.stderr_of("vintalume-%d" % self.runs).strip()
-            raise Failure("%s; it said: %r" % (e, said[-300:])) from None
+        name = "vintalume-%d" % self.runs
+        return watching.wait_main_window(proc, self.session.env, WINDOW_TIMEOUT,
+                                         lambda: self.session.stderr_of(name))
 
     def expect_exit_0(self, proc, how):
         code = wait_exit(proc, EXIT_TIMEOUT)

@@ -10,7 +10,7 @@ import time
 import numpy as np
 
 from tests.e2e.common import watching, xwin
-from tests.e2e.common.cases import Failure, expect
+from tests.e2e.common.cases import expect
 from tests.e2e.common.native_session import NativeSession
 from tests.e2e.common.pulse_session import PulseServer
 from tests.e2e.common.waiting import poll, stop, wait_exit
@@ -80,10 +80,7 @@ def clip_periods(out, clip, start_edge=0, from_silence=True):
 
 
 def _first_picture(proc, env, session, name):
-    try:
-        wid = watching.wait_main_window(proc, env, WINDOW_TIMEOUT)
-    except Failure as e:
-        raise Failure("%s; it said: %r" % (e, session.stderr_of(name)[-300:])) from None
+    wid = watching.wait_main_window(proc, env, WINDOW_TIMEOUT, lambda: session.stderr_of(name))
     expect(watching.wait_drawn(wid, env, WINDOW_TIMEOUT), "the window shows nothing")
     return wid
 
