@@ -59,6 +59,52 @@ void Fill(HDC hdc, int l, int t, int r, int b, int stock)
     FillRect(hdc, &rc, (HBRUSH)GetStockObject(stock));
 }
 
+// A back buffer for `hwnd` at the first state of the cycle.
+void StartBackBuffer(HWND hwnd)
+{
+    g_backBuffer = BackBuffer{};
+    g_frameY = 0;
+    g_backdropX = 0;
+    InitBackBuffer(&g_backBuffer, hwnd);
+    ResizeBackBuffer(&g_backBuffer);
+}
+
+// Frees the back buffer, the pictures and the window.
+void EndBackBuffer(HWND hwnd)
+{
+    test_support::release_back_buffer();
+    test_support::release_pictures();
+    DestroyWindow(hwnd);
+}
+
+// What one tick covers in a cw x ch client at offsets (srcX, srcY): the
+// backdrop, the strip and the present, each clipped to the client and to its
+// source.
+struct TickExtents {
+    int srcX, srcY;
+    int bw, bh;  // backdrop
+    int sw, sh;  // strip
+    int pw, ph;  // present
+};
+
+TickExtents ExtentsAt(int cw, int ch, int srcX, int srcY)
+{
+    return {srcX,
+            srcY,
+            std::min(cw, kBackdropWidth - srcX),
+            std::min(ch, kBackdropHeight),
+            std::min(cw, kStripWidth),
+            std::min(ch, kStripHeight - srcY),
+            std::min(cw, kPresentWidth),
+            std::min(ch, kPresentHeight)};
+}
+
+// The extents of the n-th tick of the cycle: 15 backdrop offsets by 7 frames.
+TickExtents ExtentsOfTick(int cw, int ch, int n)
+{
+    return ExtentsAt(cw, ch, 20 * (n % 15), 200 * (n % 7));
+}
+
 // Synthetic pictures in the program's layouts: grey bands and blocks on
 // white, and a mask with a black figure in each frame.
 struct Pictures {
@@ -90,27 +136,16 @@ struct Pictures {
         SelectObject(hdc, prev);
         DeleteDC(hdc);
 
-        g_backBuffer = BackBuffer{};
-        g_frameY = 0;
-        g_backdropX = 0;
-        InitBackBuffer(&g_backBuffer, hwnd);
-        ResizeBackBuffer(&g_backBuffer);
+        StartBackBuffer(hwnd);
     }
 
-    ~Pictures()
-    {
-        test_support::release_back_buffer();
-        test_support::release_pictures();
-        DestroyWindow(hwnd);
-    }
+    ~Pictures() { EndBackBuffer(hwnd); }
 };
 
-// Bytes one tick reads and writes at offsets (srcX, srcY) in a cw x ch client.
-std::int64_t TickBytes(int cw, int ch, int srcX, int srcY)
+// Bytes one tick reads and writes over its extents.
+std::int64_t TickBytes(int cw, int ch, const TickExtents& e)
 {
-    const std::int64_t bw = std::min(cw, kBackdropWidth - srcX), bh = std::min(ch, kBackdropHeight);
-    const std::int64_t sw = std::min(cw, kStripWidth), sh = std::min(ch, kStripHeight - srcY);
-    const std::int64_t pw = std::min(cw, kPresentWidth), ph = std::min(ch, kPresentHeight);
+    const std::int64_t bw = e.bw, bh = e.bh, sw = e.sw, sh = e.sh, pw = e.pw, ph = e.ph;
     return bw * bh * 4 * 3                    // backdrop: read S and D, write D
            + sw * sh * (4 * 2) + sw * sh / 8  // mask
            + sw * sh * 4 * 3                  // strip
@@ -129,7 +164,7 @@ void BM_Tick(benchmark::State& state)
         const int srcX = g_backdropX > 280 ? 0 : g_backdropX;
         const int srcY = g_frameY > 1300 ? 0 : g_frameY;
         OnAnimationTick();
-        bytes += TickBytes(cw, ch, srcX, srcY);
+        bytes += TickBytes(cw, ch, ExtentsAt(cw, ch, srcX, srcY));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(bytes);
@@ -146,39 +181,57 @@ void BM_Baseline(benchmark::State& state)
     std::int64_t bytes = 0;
     int n = 0;
     for (auto _ : state) {
-        const int srcX = 20 * (n % 15), srcY = 200 * (n % 7);
-        ++n;
-        const int bw = std::min(cw, kBackdropWidth - srcX), bh = std::min(ch, kBackdropHeight);
-        for (int y = 0; y < bh; ++y)
-            std::memcpy(&back[std::size_t(y) * cw], &backdrop[std::size_t(y) * kBackdropWidth + srcX], bw * 4u);
-        const int sw = std::min(cw, kStripWidth), sh = std::min(ch, kStripHeight - srcY);
-        for (int y = 0; y < sh; ++y)
-            std::memset(&back[std::size_t(y) * cw], 0, sw * 4u);
-        for (int y = 0; y < sh; ++y)
-            std::memcpy(&back[std::size_t(y) * cw], &strip[std::size_t(srcY + y) * kStripWidth], sw * 4u);
-        const int pw = std::min(cw, kPresentWidth), ph = std::min(ch, kPresentHeight);
-        for (int y = 0; y < ph; ++y)
-            std::memcpy(&window[std::size_t(y) * cw], &back[std::size_t(y) * cw], pw * 4u);
+        const TickExtents e = ExtentsOfTick(cw, ch, n++);
+        for (int y = 0; y < e.bh; ++y)
+            std::memcpy(&back[std::size_t(y) * cw], &backdrop[std::size_t(y) * kBackdropWidth + e.srcX], e.bw * 4u);
+        for (int y = 0; y < e.sh; ++y)
+            std::memset(&back[std::size_t(y) * cw], 0, e.sw * 4u);
+        for (int y = 0; y < e.sh; ++y)
+            std::memcpy(&back[std::size_t(y) * cw], &strip[std::size_t(e.srcY + y) * kStripWidth], e.sw * 4u);
+        for (int y = 0; y < e.ph; ++y)
+            std::memcpy(&window[std::size_t(y) * cw], &back[std::size_t(y) * cw], e.pw * 4u);
         std::memset(back.data(), 0xFF, back.size() * 4);
         benchmark::DoNotOptimize(back.data());
         benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
-        bytes += TickBytes(cw, ch, srcX, srcY);
+        bytes += TickBytes(cw, ch, e);
     }
     state.SetBytesProcessed(bytes);
 }
 
-// Pixels the floor reads and writes at offsets (srcX, srcY): the sources once
+// Pixels the floor reads and writes over a tick's extents: the sources once
 // and the window once.
-std::int64_t FloorBytes(int cw, int ch, int srcX, int srcY)
+std::int64_t FloorBytes(const TickExtents& e)
 {
-    const std::int64_t bw = std::min(cw, kBackdropWidth - srcX), bh = std::min(ch, kBackdropHeight);
-    const std::int64_t sw = std::min(cw, kStripWidth), sh = std::min(ch, kStripHeight - srcY);
-    const std::int64_t pw = std::min(cw, kPresentWidth), ph = std::min(ch, kPresentHeight);
+    const std::int64_t bw = e.bw, bh = e.bh, sw = e.sw, sh = e.sh, pw = e.pw, ph = e.ph;
     return bw * bh * 4 + sw * sh * 4 + sw * sh / 8 + pw * ph * 4;
 }
 
 typedef std::uint32_t V8 __attribute__((vector_size(32)));
+
+// The tick's result where backdrop `b`, mask `m` (1 bit a pixel) and strip
+// `s` all reach: the mask AND-NOT over the backdrop, then the strip AND-NOT
+// over that. Composed8 works out the eight pixels from x (a multiple of 8),
+// Composed1 the one at x.
+[[gnu::always_inline]] inline void Composed8(const std::uint32_t* b, const std::uint32_t* s, const std::uint8_t* m,
+                                             int x, V8& out)
+{
+    const V8 bitOf = {128, 64, 32, 16, 8, 4, 2, 1};
+    V8 d, sv;
+    std::memcpy(&d, b + x, sizeof d);
+    std::memcpy(&sv, s + x, sizeof sv);
+    const std::uint32_t byte = m[x >> 3];
+    const V8 mbit = (V8{byte, byte, byte, byte, byte, byte, byte, byte} & bitOf) != 0;
+    d = mbit & ~d;
+    out = sv & ~d;
+}
+
+[[gnu::always_inline]] inline std::uint32_t Composed1(const std::uint32_t* b, const std::uint32_t* s,
+                                                      const std::uint8_t* m, int x)
+{
+    const std::uint32_t mbit = 0u - ((m[x >> 3] >> (7 - (x & 7))) & 1u);
+    return s[x] & ~(mbit & ~b[x]);
+}
 
 // One row of the floor: the first `both` pixels have backdrop and strip,
 // then up to `only` pixels one of the two (strip: strip pixels, backdrop:
@@ -186,81 +239,18 @@ typedef std::uint32_t V8 __attribute__((vector_size(32)));
 [[gnu::always_inline]] inline void FloorRow(std::uint32_t* out, const std::uint32_t* b, const std::uint32_t* s,
                                             const std::uint8_t* m, int both, int only, bool onlyStrip, int width)
 {
-    const V8 bitOf = {128, 64, 32, 16, 8, 4, 2, 1};
     int x = 0;
     for (; x + 8 <= both; x += 8) {
-        V8 d, sv;
-        std::memcpy(&d, b + x, sizeof d);
-        std::memcpy(&sv, s + x, sizeof sv);
-        const std::uint32_t byte = m[x >> 3];
-        const V8 mbit = (V8{byte, byte, byte, byte, byte, byte, byte, byte} & bitOf) != 0;
-        d = mbit & ~d;
-        d = sv & ~d;
+        V8 d;
+        Composed8(b, s, m, x, d);
         std::memcpy(out + x, &d, sizeof d);
     }
-    for (; x < both; ++x) {
-        const std::uint32_t mbit = 0u - ((m[x >> 3] >> (7 - (x & 7))) & 1u);
-        out[x] = s[x] & ~(mbit & ~b[x]);
-    }
+    for (; x < both; ++x)
+        out[x] = Composed1(b, s, m, x);
     const std::uint32_t* rest = onlyStrip ? s : b;
     std::memcpy(out + x, rest + x, std::size_t(only - x) * 4u);
     for (x = only; x < width; ++x)
         out[x] = 0xFFFFFFFFu;
-}
-
-void FloorPass(std::uint32_t* window, int cw, const std::uint32_t* backdrop, const std::uint32_t* strip,
-               const std::uint8_t* mask, int maskStride, int srcX, int srcY, int bw, int bh, int sw, int sh, int pw,
-               int ph)
-{
-    for (int y = 0; y < ph; ++y) {
-        const int bx = y < bh ? bw : 0;  // backdrop columns in this row
-        const int sx = y < sh ? sw : 0;  // strip columns in this row
-        FloorRow(window + std::size_t(y) * cw, backdrop + std::size_t(y < bh ? y : 0) * kBackdropWidth + srcX,
-                 strip + std::size_t(srcY + (y < sh ? y : 0)) * kStripWidth,
-                 mask + std::size_t(srcY + (y < sh ? y : 0)) * maskStride, std::min(bx, sx), std::max(bx, sx), sx > bx,
-                 pw);
-    }
-}
-
-[[gnu::target("avx2")]] void FloorPassAvx2(std::uint32_t* window, int cw, const std::uint32_t* backdrop,
-                                           const std::uint32_t* strip, const std::uint8_t* mask, int maskStride,
-                                           int srcX, int srcY, int bw, int bh, int sw, int sh, int pw, int ph)
-{
-    for (int y = 0; y < ph; ++y) {
-        const int bx = y < bh ? bw : 0;
-        const int sx = y < sh ? sw : 0;
-        FloorRow(window + std::size_t(y) * cw, backdrop + std::size_t(y < bh ? y : 0) * kBackdropWidth + srcX,
-                 strip + std::size_t(srcY + (y < sh ? y : 0)) * kStripWidth,
-                 mask + std::size_t(srcY + (y < sh ? y : 0)) * maskStride, std::min(bx, sx), std::max(bx, sx), sx > bx,
-                 pw);
-    }
-}
-
-void BM_OnePassFloor(benchmark::State& state)
-{
-    const int cw = static_cast<int>(state.range(0));
-    const int ch = static_cast<int>(state.range(1));
-    std::vector<std::uint32_t> backdrop(std::size_t{kBackdropWidth} * kBackdropHeight, 0x00C0C0C0u);
-    std::vector<std::uint32_t> strip(std::size_t{kStripWidth} * kStripHeight, 0x00808080u);
-    constexpr int kMaskStride = kStripWidth / 8;
-    std::vector<std::uint8_t> mask(std::size_t{kMaskStride} * kStripHeight, 0x0Fu);
-    std::vector<std::uint32_t> window(std::size_t(cw) * ch, 0xFFFFFFFFu);
-    const bool avx2 = __builtin_cpu_supports("avx2");
-    std::int64_t bytes = 0;
-    int n = 0;
-    for (auto _ : state) {
-        const int srcX = 20 * (n % 15), srcY = 200 * (n % 7);
-        ++n;
-        const int bw = std::min(cw, kBackdropWidth - srcX), bh = std::min(ch, kBackdropHeight);
-        const int sw = std::min(cw, kStripWidth), sh = std::min(ch, kStripHeight - srcY);
-        const int pw = std::min(cw, kPresentWidth), ph = std::min(ch, kPresentHeight);
-        (avx2 ? FloorPassAvx2 : FloorPass)(window.data(), cw, backdrop.data(), strip.data(), mask.data(), kMaskStride,
-                                           srcX, srcY, bw, bh, sw, sh, pw, ph);
-        benchmark::DoNotOptimize(window.data());
-        benchmark::ClobberMemory();
-        bytes += FloorBytes(cw, ch, srcX, srcY);
-    }
-    state.SetBytesProcessed(bytes);
 }
 
 // One row of the changed-pixels floor: FloorRow's pixels, each vector of
@@ -268,8 +258,7 @@ void BM_OnePassFloor(benchmark::State& state)
 [[gnu::always_inline]] inline void ChangedRow(std::uint32_t* out, const std::uint32_t* b, const std::uint32_t* s,
                                               const std::uint8_t* m, int both, int only, bool onlyStrip, int width)
 {
-    const V8 bitOf = {128, 64, 32, 16, 8, 4, 2, 1};
-    auto put = [out](int x, V8 d) {
+    auto put = [out](int x, const V8& d) {
         V8 w;
         std::memcpy(&w, out + x, sizeof w);
         const V8 differ = d != w;
@@ -281,17 +270,12 @@ void BM_OnePassFloor(benchmark::State& state)
     };
     int x = 0;
     for (; x + 8 <= both; x += 8) {
-        V8 d, sv;
-        std::memcpy(&d, b + x, sizeof d);
-        std::memcpy(&sv, s + x, sizeof sv);
-        const std::uint32_t byte = m[x >> 3];
-        const V8 mbit = (V8{byte, byte, byte, byte, byte, byte, byte, byte} & bitOf) != 0;
-        d = mbit & ~d;
-        put(x, sv & ~d);
+        V8 d;
+        Composed8(b, s, m, x, d);
+        put(x, d);
     }
     for (; x < both; ++x) {
-        const std::uint32_t mbit = 0u - ((m[x >> 3] >> (7 - (x & 7))) & 1u);
-        const std::uint32_t v = s[x] & ~(mbit & ~b[x]);
+        const std::uint32_t v = Composed1(b, s, m, x);
         if (out[x] != v)
             out[x] = v;
     }
@@ -312,32 +296,82 @@ void BM_OnePassFloor(benchmark::State& state)
             out[x] = 0xFFFFFFFFu;
 }
 
-void ChangedPass(std::uint32_t* window, int cw, const std::uint32_t* backdrop, const std::uint32_t* strip,
-                 const std::uint8_t* mask, int maskStride, int srcX, int srcY, int bw, int bh, int sw, int sh, int pw,
-                 int ph)
+// What the floors read: the backdrop and the strip 32 bits a pixel, the
+// strip's mask 1 bit a pixel.
+constexpr int kMaskStride = kStripWidth / 8;
+
+struct FloorSources {
+    std::vector<std::uint32_t> backdrop, strip;
+    std::vector<std::uint8_t> mask;
+};
+
+// A floor's pass: `Row` over each row the present copies, given how much of
+// it the backdrop and the strip cover.
+template <auto Row>
+[[gnu::always_inline]] inline void FloorRows(std::uint32_t* window, int cw, const FloorSources& src,
+                                             const TickExtents& e)
 {
-    for (int y = 0; y < ph; ++y) {
-        const int bx = y < bh ? bw : 0;
-        const int sx = y < sh ? sw : 0;
-        ChangedRow(window + std::size_t(y) * cw, backdrop + std::size_t(y < bh ? y : 0) * kBackdropWidth + srcX,
-                   strip + std::size_t(srcY + (y < sh ? y : 0)) * kStripWidth,
-                   mask + std::size_t(srcY + (y < sh ? y : 0)) * maskStride, std::min(bx, sx), std::max(bx, sx),
-                   sx > bx, pw);
+    const std::uint32_t* backdrop = src.backdrop.data();
+    const std::uint32_t* strip = src.strip.data();
+    const std::uint8_t* mask = src.mask.data();
+    for (int y = 0; y < e.ph; ++y) {
+        const int bx = y < e.bh ? e.bw : 0;                               // backdrop columns in this row
+        const int sx = y < e.sh ? e.sw : 0;                               // strip columns in this row
+        const std::size_t sy = std::size_t(e.srcY + (y < e.sh ? y : 0));  // the strip's row
+        Row(window + std::size_t(y) * cw, backdrop + std::size_t(y < e.bh ? y : 0) * kBackdropWidth + e.srcX,
+            strip + sy * kStripWidth, mask + sy * kMaskStride, std::min(bx, sx), std::max(bx, sx), sx > bx, e.pw);
     }
 }
 
-[[gnu::target("avx2")]] void ChangedPassAvx2(std::uint32_t* window, int cw, const std::uint32_t* backdrop,
-                                             const std::uint32_t* strip, const std::uint8_t* mask, int maskStride,
-                                             int srcX, int srcY, int bw, int bh, int sw, int sh, int pw, int ph)
+// Each pass built twice: for the machine's baseline and for AVX2, taken when
+// the processor has it.
+void FloorPass(std::uint32_t* window, int cw, const FloorSources& src, const TickExtents& e)
 {
-    for (int y = 0; y < ph; ++y) {
-        const int bx = y < bh ? bw : 0;
-        const int sx = y < sh ? sw : 0;
-        ChangedRow(window + std::size_t(y) * cw, backdrop + std::size_t(y < bh ? y : 0) * kBackdropWidth + srcX,
-                   strip + std::size_t(srcY + (y < sh ? y : 0)) * kStripWidth,
-                   mask + std::size_t(srcY + (y < sh ? y : 0)) * maskStride, std::min(bx, sx), std::max(bx, sx),
-                   sx > bx, pw);
+    FloorRows<FloorRow>(window, cw, src, e);
+}
+
+[[gnu::target("avx2")]] void FloorPassAvx2(std::uint32_t* window, int cw, const FloorSources& src, const TickExtents& e)
+{
+    FloorRows<FloorRow>(window, cw, src, e);
+}
+
+void ChangedPass(std::uint32_t* window, int cw, const FloorSources& src, const TickExtents& e)
+{
+    FloorRows<ChangedRow>(window, cw, src, e);
+}
+
+[[gnu::target("avx2")]] void ChangedPassAvx2(std::uint32_t* window, int cw, const FloorSources& src,
+                                             const TickExtents& e)
+{
+    FloorRows<ChangedRow>(window, cw, src, e);
+}
+
+using FloorPassFn = void (*)(std::uint32_t*, int, const FloorSources&, const TickExtents&);
+
+// Runs a floor's pass through the cycle's ticks into a white cw x ch window.
+void RunFloor(benchmark::State& state, int cw, int ch, const FloorSources& src, FloorPassFn pass)
+{
+    std::vector<std::uint32_t> window(std::size_t(cw) * ch, 0xFFFFFFFFu);
+    std::int64_t bytes = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const TickExtents e = ExtentsOfTick(cw, ch, n++);
+        pass(window.data(), cw, src, e);
+        benchmark::DoNotOptimize(window.data());
+        benchmark::ClobberMemory();
+        bytes += FloorBytes(e);
     }
+    state.SetBytesProcessed(bytes);
+}
+
+void BM_OnePassFloor(benchmark::State& state)
+{
+    const int cw = static_cast<int>(state.range(0));
+    const int ch = static_cast<int>(state.range(1));
+    const FloorSources src{std::vector<std::uint32_t>(std::size_t{kBackdropWidth} * kBackdropHeight, 0x00C0C0C0u),
+                           std::vector<std::uint32_t>(std::size_t{kStripWidth} * kStripHeight, 0x00808080u),
+                           std::vector<std::uint8_t>(std::size_t{kMaskStride} * kStripHeight, 0x0Fu)};
+    RunFloor(state, cw, ch, src, __builtin_cpu_supports("avx2") ? FloorPassAvx2 : FloorPass);
 }
 
 // The floor that writes only what changes: the one-pass floor's work over
@@ -347,36 +381,19 @@ void BM_ChangedPixelsFloor(benchmark::State& state)
 {
     const int cw = static_cast<int>(state.range(0));
     const int ch = static_cast<int>(state.range(1));
-    std::vector<std::uint32_t> backdrop, strip;
-    constexpr int kMaskStride = kStripWidth / 8;
-    std::vector<std::uint8_t> mask(std::size_t{kMaskStride} * kStripHeight, 0);
+    FloorSources src;
+    src.mask.assign(std::size_t{kMaskStride} * kStripHeight, 0);
     {
         Pictures pictures(cw, ch);
-        backdrop = vl::diagnostics::bitmap_pixels(g_hbmBackdrop);
-        strip = vl::diagnostics::bitmap_pixels(g_hbmFrames);
+        src.backdrop = vl::diagnostics::bitmap_pixels(g_hbmBackdrop);
+        src.strip = vl::diagnostics::bitmap_pixels(g_hbmFrames);
         const std::vector<std::uint32_t> bits = vl::diagnostics::bitmap_pixels(g_hbmFrameMask);
         for (int y = 0; y < kStripHeight; ++y)
             for (int x = 0; x < kStripWidth; ++x)
                 if (bits[std::size_t(y) * kStripWidth + x] != 0)
-                    mask[std::size_t(y) * kMaskStride + x / 8] |= std::uint8_t(0x80u >> (x % 8));
+                    src.mask[std::size_t(y) * kMaskStride + x / 8] |= std::uint8_t(0x80u >> (x % 8));
     }
-    std::vector<std::uint32_t> window(std::size_t(cw) * ch, 0xFFFFFFFFu);
-    const bool avx2 = __builtin_cpu_supports("avx2");
-    std::int64_t bytes = 0;
-    int n = 0;
-    for (auto _ : state) {
-        const int srcX = 20 * (n % 15), srcY = 200 * (n % 7);
-        ++n;
-        const int bw = std::min(cw, kBackdropWidth - srcX), bh = std::min(ch, kBackdropHeight);
-        const int sw = std::min(cw, kStripWidth), sh = std::min(ch, kStripHeight - srcY);
-        const int pw = std::min(cw, kPresentWidth), ph = std::min(ch, kPresentHeight);
-        (avx2 ? ChangedPassAvx2 : ChangedPass)(window.data(), cw, backdrop.data(), strip.data(), mask.data(),
-                                               kMaskStride, srcX, srcY, bw, bh, sw, sh, pw, ph);
-        benchmark::DoNotOptimize(window.data());
-        benchmark::ClobberMemory();
-        bytes += FloorBytes(cw, ch, srcX, srcY);
-    }
-    state.SetBytesProcessed(bytes);
+    RunFloor(state, cw, ch, src, __builtin_cpu_supports("avx2") ? ChangedPassAvx2 : ChangedPass);
 }
 
 // Runs the message loop until it has waited once, so that what was drawn is presented.
@@ -402,11 +419,7 @@ void BM_PresentedBytes(benchmark::State& state)
     g_hbmFrameMask = LoadBitmapA(module, MAKEINTRESOURCEA(102));
     g_hbmBackdrop = LoadBitmapA(module, MAKEINTRESOURCEA(103));
     const HWND hwnd = vl::headless::create_test_window(cw, ch);
-    g_backBuffer = BackBuffer{};
-    g_frameY = 0;
-    g_backdropX = 0;
-    InitBackBuffer(&g_backBuffer, hwnd);
-    ResizeBackBuffer(&g_backBuffer);
+    StartBackBuffer(hwnd);
     OnAnimationTick();
     OnAnimationTick();
     PresentDrawn();
@@ -441,9 +454,7 @@ void BM_PresentedBytes(benchmark::State& state)
     state.counters["named_bytes_per_tick"] = 4 * named / ticks;
     state.counters["named_per_changed"] = changed > 0 ? named / changed : 0;
     state.counters["rects_per_tick"] = rects / ticks;
-    test_support::release_back_buffer();
-    test_support::release_pictures();
-    DestroyWindow(hwnd);
+    EndBackBuffer(hwnd);
     vl::unregister_module(module);
 }
 

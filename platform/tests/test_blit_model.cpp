@@ -58,21 +58,24 @@ Pixels model_blit(const ModelSide& dst, const ModelSide& src, COLORREF brush, in
     return out;
 }
 
+// The text and background colours the tests give the DCs.
+const COLORREF kColours[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0x12, 0x34, 0x56), RGB(0xC0, 0xC0, 0xC0)};
+// The stock brushes, and the colour each fills with, index for index.
+const int kBrushes[] = {WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH};
+const COLORREF kBrushColours[] = {RGB(255, 255, 255), RGB(0xC0, 0xC0, 0xC0), RGB(0x80, 0x80, 0x80),
+                                  RGB(0x40, 0x40, 0x40), RGB(0, 0, 0)};
+
 TEST(Blit, RandomBlitsMatchTheModel)
 {
     std::mt19937 rng(20261218);
     const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const COLORREF colours[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0x12, 0x34, 0x56), RGB(0xC0, 0xC0, 0xC0)};
-    const int brushes[] = {WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH};
-    const COLORREF brush_colours[] = {RGB(255, 255, 255), RGB(0xC0, 0xC0, 0xC0), RGB(0x80, 0x80, 0x80),
-                                      RGB(0x40, 0x40, 0x40), RGB(0, 0, 0)};
     const auto side = [&](bool mono) {
-        ModelSide m{pick(1, 70), pick(1, 5), mono, {}, colours[pick(0, 3)], colours[pick(0, 3)]};
+        ModelSide m{pick(1, 70), pick(1, 5), mono, {}, kColours[pick(0, 3)], kColours[pick(0, 3)]};
         for (int i = 0; i < m.w * m.h; ++i) {
             // Mostly the DCs' own colours, so the mono conversions have matches to find.
             const int k = pick(0, 5);
             m.px.push_back(mono    ? (k & 1u)
-                           : k < 4 ? vl::pixel_from_colorref(colours[k])
+                           : k < 4 ? vl::pixel_from_colorref(kColours[k])
                                    : static_cast<std::uint32_t>(rng()));
         }
         return m;
@@ -105,9 +108,9 @@ TEST(Blit, RandomBlitsMatchTheModel)
             SetBkColor(p.hdcDst, d.bk);
             SetTextColor(hdcSrc, s.text);
             SetBkColor(hdcSrc, s.bk);
-            SelectObject(p.hdcDst, GetStockObject(brushes[b]));
+            SelectObject(p.hdcDst, GetStockObject(kBrushes[b]));
             ASSERT_TRUE(BitBlt(p.hdcDst, x, y, cx, cy, hdcSrc, x1, y1, rop_code(index)));
-            const Pixels want = model_blit(d, self ? d : s, brush_colours[b], x, y, cx, cy, x1, y1, index);
+            const Pixels want = model_blit(d, self ? d : s, kBrushColours[b], x, y, cx, cy, x1, y1, index);
             ASSERT_EQ(diag::bitmap_pixels(p.hbmDst), want)
                 << "case " << n << ": rop 0x" << std::hex << int{index} << std::dec << (d.mono ? " mono" : " colour")
                 << " " << d.w << "x" << d.h << " from "
@@ -118,13 +121,6 @@ TEST(Blit, RandomBlitsMatchTheModel)
                 << "," << y1 << ") brush " << b;
         }
     });
-}
-
-// The stock brushes in the order of the colour tables the tests keep.
-int brushes_by_index(int i)
-{
-    const int brushes[] = {WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH};
-    return brushes[i];
 }
 
 // A frame composed over one colour, as the program composes each of its
@@ -150,8 +146,6 @@ TEST_P(ComposedFrame, ReadsBackAsDrawnAtOnce)
     for_each_width([] {
         const ComposeCase& c = GetParam();
         const int kW = 700, kH = 40;  // several bands
-        const COLORREF brush_colours[] = {RGB(255, 255, 255), RGB(0xC0, 0xC0, 0xC0), RGB(0x80, 0x80, 0x80),
-                                          RGB(0x40, 0x40, 0x40), RGB(0, 0, 0)};
         std::mt19937 rng(7);
         ModelSide colour{kW, kH, false, {}, RGB(0, 0, 0), RGB(255, 255, 255)};
         ModelSide mono{kW, kH, true, {}, RGB(0, 0, 0), RGB(255, 255, 255)};
@@ -173,17 +167,17 @@ TEST_P(ComposedFrame, ReadsBackAsDrawnAtOnce)
         ModelSide back{kW, kH, false, Pixels(static_cast<std::size_t>(kW * kH), 0u), RGB(0, 0, 0), RGB(255, 255, 255)};
         for (const ComposeStep& st : c.steps) {
             const RECT rc = st.rc.right > st.rc.left ? st.rc : RECT{0, 0, kW, kH};
-            SelectObject(hdcBack, GetStockObject(brushes_by_index(st.brush)));
+            SelectObject(hdcBack, GetStockObject(kBrushes[st.brush]));
             if (st.kind == 'F') {
-                FillRect(hdcBack, &rc, static_cast<HBRUSH>(GetStockObject(brushes_by_index(st.brush))));
-                back.px = model_blit(back, back, brush_colours[st.brush], rc.left, rc.top, rc.right - rc.left,
+                FillRect(hdcBack, &rc, static_cast<HBRUSH>(GetStockObject(kBrushes[st.brush])));
+                back.px = model_blit(back, back, kBrushColours[st.brush], rc.left, rc.top, rc.right - rc.left,
                                      rc.bottom - rc.top, 0, 0, 0xF0 /* P */);
                 continue;
             }
             const HDC hdcSrc = st.kind == 'C' ? colourPair.hdcDst : colourPair.hdcSrc;
             ASSERT_TRUE(BitBlt(hdcBack, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, hdcSrc, 3, 1,
                                rop_code(st.rop)));
-            back.px = model_blit(back, st.kind == 'C' ? colour : mono, brush_colours[st.brush], rc.left, rc.top,
+            back.px = model_blit(back, st.kind == 'C' ? colour : mono, kBrushColours[st.brush], rc.left, rc.top,
                                  rc.right - rc.left, rc.bottom - rc.top, 3, 1, st.rop);
         }
         const HWND hwnd = vl::headless::create_test_window(kW - 20, kH);
@@ -234,10 +228,6 @@ TEST(Blit, DrawingThatWaitsReadsBackAsDrawingAtOnce)
 {
     std::mt19937 rng(20261219);
     const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const COLORREF colours[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0x12, 0x34, 0x56), RGB(0xC0, 0xC0, 0xC0)};
-    const int brushes[] = {WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH};
-    const COLORREF brush_colours[] = {RGB(255, 255, 255), RGB(0xC0, 0xC0, 0xC0), RGB(0x80, 0x80, 0x80),
-                                      RGB(0x40, 0x40, 0x40), RGB(0, 0, 0)};
     // The program's operations and the fill come up most, so that runs of
     // them over one colour (the shortcut reads take) are common.
     const std::uint8_t common[] = {0x88 /* S & D */,
@@ -298,26 +288,26 @@ TEST(Blit, DrawingThatWaitsReadsBackAsDrawingAtOnce)
                 RECT rc{0, 0, d.m.w, d.m.h};
                 if (action == 2)
                     rc = RECT{pick(-2, d.m.w), pick(-2, d.m.h), pick(0, d.m.w + 2), pick(0, d.m.h + 2)};
-                FillRect(d.hdc, &rc, static_cast<HBRUSH>(GetStockObject(brushes[b])));
-                SelectObject(d.hdc, GetStockObject(brushes[b]));
-                d.m.px = model_blit(d.m, d.m, brush_colours[b], rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                FillRect(d.hdc, &rc, static_cast<HBRUSH>(GetStockObject(kBrushes[b])));
+                SelectObject(d.hdc, GetStockObject(kBrushes[b]));
+                d.m.px = model_blit(d.m, d.m, kBrushColours[b], rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
                                     0, 0, 0xF0 /* P */);
             } else if (action <= 6) {
                 // A blit between bitmaps, or within one.
                 Slot& s = slots[static_cast<std::size_t>(pick(0, 3))];
                 const int b = pick(0, 4);
                 const auto index = static_cast<std::uint8_t>(pick(0, 3) == 0 ? pick(0, 255) : common[pick(0, 7)]);
-                d.m.text = colours[pick(0, 3)];
-                d.m.bk = colours[pick(0, 3)];
+                d.m.text = kColours[pick(0, 3)];
+                d.m.bk = kColours[pick(0, 3)];
                 SetTextColor(d.hdc, d.m.text);
                 SetBkColor(d.hdc, d.m.bk);
-                SelectObject(d.hdc, GetStockObject(brushes[b]));
+                SelectObject(d.hdc, GetStockObject(kBrushes[b]));
                 const bool whole = pick(0, 1) == 0;
                 const int x = whole ? 0 : pick(-8, d.m.w), y = whole ? 0 : pick(-3, d.m.h);
                 const int cx = whole ? d.m.w : pick(0, d.m.w + 8), cy = whole ? d.m.h : pick(0, d.m.h + 3);
                 const int x1 = whole ? 0 : pick(-8, s.m.w), y1 = whole ? 0 : pick(-3, s.m.h);
                 ASSERT_TRUE(BitBlt(d.hdc, x, y, cx, cy, s.hdc, x1, y1, rop_code(index)));
-                d.m.px = model_blit(d.m, s.m, brush_colours[b], x, y, cx, cy, x1, y1, index);
+                d.m.px = model_blit(d.m, s.m, kBrushColours[b], x, y, cx, cy, x1, y1, index);
             } else if (action <= 9) {
                 // A blit into the window, which works the source out on the way.
                 Slot& s = slots[static_cast<std::size_t>(pick(0, 2))];

@@ -18,11 +18,15 @@ using namespace vl::headless;
 
 class LentBufferTest : public WindowManagerTest {
 protected:
-    void SetUp() override
+    void SetUp() override { start(true); }
+
+    // A back end that keeps what is presented and lends the client pixels
+    // or not.
+    static void start(bool lend)
     {
         Options options;
         options.keep_presented = true;
-        options.lend_client_buffers = true;
+        options.lend_client_buffers = lend;
         install(options);
         procedure() = nullptr;
         // No redraw styles: after a size change only the uncovered part is
@@ -141,16 +145,7 @@ TEST_F(LentBufferTest, ARefusedPresentIsShownByCopyAndTheNextBorrowsAgain)
 // changed either way.
 class ChangedRectsTest : public LentBufferTest, public ::testing::WithParamInterface<bool> {
 protected:
-    void SetUp() override
-    {
-        Options options;
-        options.keep_presented = true;
-        options.lend_client_buffers = GetParam();
-        install(options);
-        procedure() = nullptr;
-        register_class(0, WHITE_BRUSH);
-        start_message_log();
-    }
+    void SetUp() override { start(GetParam()); }
 
     static std::vector<RECT> last_changed(HWND hwnd) { return native_window(hwnd)->last_changed; }
 };

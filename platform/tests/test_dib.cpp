@@ -4,7 +4,10 @@
 
 #include <climits>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "formats/dib.h"
 #include "resource_fixtures.h"
@@ -105,52 +108,55 @@ TEST(Dib, HandMadeBottomUpMonochrome)
     EXPECT_EQ(dib->rgb_at(1, 1), 0xFFFFFFu);
 }
 
-TEST(Dib, ShortColourTableMovesThePixelsAndBlacksOutLargerIndices)
+// Where the colour table ends and the pixels start, as the header says it.
+struct TableCase {
+    std::string name;
+    DibSpec spec;                               // one row
+    std::vector<std::uint32_t> want;            // the row's colours
+    std::optional<std::size_t> palette_size{};  // the entries read, where the case is about them
+};
+
+class DibColourTable : public testing::TestWithParam<TableCase> {};
+
+TEST_P(DibColourTable, PixelsStartAfterIt)
 {
-    DibSpec s;
-    s.width = 4;
-    s.bit_count = 8;
-    s.clr_used = 2;
-    s.palette = {0x112233, 0x445566};
-    s.pixels = {0, 1, 2, 255};
-    const Bytes b = test::make_dib(s);
+    const TableCase& c = GetParam();
+    const Bytes b = test::make_dib(c.spec);
     const std::optional<Dib> dib = read_dib(b);
     ASSERT_TRUE(dib);
-    EXPECT_EQ(dib->palette_size, 2u);
-    EXPECT_EQ(dib->rgb_at(0, 0), 0x112233u);
-    EXPECT_EQ(dib->rgb_at(1, 0), 0x445566u);
-    EXPECT_EQ(dib->rgb_at(2, 0), 0u);
-    EXPECT_EQ(dib->rgb_at(3, 0), 0u);
+    if (c.palette_size) {
+        EXPECT_EQ(dib->palette_size, *c.palette_size);
+    }
+    for (std::size_t x = 0; x < c.want.size(); ++x)
+        EXPECT_EQ(dib->rgb_at(static_cast<std::int32_t>(x), 0), c.want[x]) << "at x " << x;
 }
 
-TEST(Dib, TrueColourSkipsAnOptionalColourTable)
+DibSpec row_spec(std::uint16_t bits, std::vector<std::uint32_t> palette, std::vector<std::uint32_t> pixels,
+                 std::uint32_t clr_used = 0, std::uint32_t header_size = 40)
 {
     DibSpec s;
-    s.width = 1;
-    s.bit_count = 24;
-    s.clr_used = 3;
-    s.palette = {1, 2, 3};
-    s.pixels = {0xABCDEF};
-    const Bytes b = test::make_dib(s);
-    const std::optional<Dib> dib = read_dib(b);
-    ASSERT_TRUE(dib);
-    EXPECT_EQ(dib->rgb_at(0, 0), 0xABCDEFu);
+    s.width = static_cast<std::int32_t>(pixels.size());
+    s.bit_count = bits;
+    s.palette = std::move(palette);
+    s.pixels = std::move(pixels);
+    s.clr_used = clr_used;
+    s.header_size = header_size;
+    return s;
 }
 
-TEST(Dib, LargerHeaderPutsTheTableAfterIt)
-{
-    DibSpec s;
-    s.header_size = 124;
-    s.width = 2;
-    s.bit_count = 1;
-    s.palette = {0x00FF00, 0x0000FF};
-    s.pixels = {1, 0};
-    const Bytes b = test::make_dib(s);
-    const std::optional<Dib> dib = read_dib(b);
-    ASSERT_TRUE(dib);
-    EXPECT_EQ(dib->rgb_at(0, 0), 0x0000FFu);
-    EXPECT_EQ(dib->rgb_at(1, 0), 0x00FF00u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    , DibColourTable,
+    testing::Values(
+        // A short table moves the pixels up, and indices past it read as black.
+        TableCase{"short_table_blacks_out_larger_indices",
+                  row_spec(8, {0x112233, 0x445566}, {0, 1, 2, 255}, 2),
+                  {0x112233, 0x445566, 0, 0},
+                  2},
+        TableCase{"true_colour_skips_an_optional_table", row_spec(24, {1, 2, 3}, {0xABCDEF}, 3), {0xABCDEF}},
+        TableCase{"larger_header_puts_the_table_after_it",
+                  row_spec(1, {0x00FF00, 0x0000FF}, {1, 0}, 0, 124),
+                  {0x0000FF, 0x00FF00}}),
+    [](const testing::TestParamInfo<TableCase>& i) { return i.param.name; });
 
 TEST(Dib, TrailingBytesAreIgnoredAndImageSizeIsNotTrusted)
 {

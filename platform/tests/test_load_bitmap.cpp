@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gdi/objects.h"
 #include "resource_fixtures.h"
@@ -114,40 +115,45 @@ protected:
     }
 };
 
-TEST_F(LoadBitmap, EightBitBecomesDisplayPixels)
+// A colour DIB loaded by number or by name: its pixels in the display's
+// format, where white has every bit set and other colours are 0x00RRGGBB.
+struct ColourCase {
+    std::string name;
+    LPCSTR id;
+    int width, height;
+    std::vector<std::uint32_t> want;  // top row first
+};
+
+class LoadColourBitmap : public LoadBitmap, public testing::WithParamInterface<ColourCase> {};
+
+TEST_P(LoadColourBitmap, BecomesDisplayPixels)
 {
-    const Surface s = load(MAKEINTRESOURCEA(101), 3, 2, PixelFormat::Xrgb32);
+    const ColourCase& c = GetParam();
+    const Surface s = load(c.id, c.width, c.height, PixelFormat::Xrgb32);
     ASSERT_NE(s.pixels, nullptr);
-    // White has every bit set; other colours are 0x00RRGGBB.
-    EXPECT_EQ(s.row32(0)[0], 0xFFFFFFFFu);
-    EXPECT_EQ(s.row32(0)[1], 0x00F6DAB3u);
-    EXPECT_EQ(s.row32(0)[2], 0x00123456u);
-    EXPECT_EQ(s.row32(1)[0], 0x00123456u);
-    EXPECT_EQ(s.row32(1)[1], 0x00000000u);
-    EXPECT_EQ(s.row32(1)[2], 0xFFFFFFFFu);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+            EXPECT_EQ(s.row32(y)[x], c.want[static_cast<std::size_t>(y * c.width + x)]) << "at " << x << "," << y;
 }
 
-TEST_F(LoadBitmap, TopDownTrueColour)
-{
-    const Surface s = load(MAKEINTRESOURCEA(103), 2, 2, PixelFormat::Xrgb32);
-    ASSERT_NE(s.pixels, nullptr);
-    EXPECT_EQ(s.row32(0)[0], 0xFFFFFFFFu);
-    EXPECT_EQ(s.row32(0)[1], 0x00010203u);
-    EXPECT_EQ(s.row32(1)[0], 0x00FFFFFEu);  // one short of white is an ordinary colour
-    EXPECT_EQ(s.row32(1)[1], 0x00000000u);
-}
+const std::vector<std::uint32_t> kFourBitRow = {0xFFFFFFFFu, 0x00808000u, 0x000000FFu};
 
-TEST_F(LoadBitmap, FourBitAndNamedIds)
-{
-    const LPCSTR names[] = {MAKEINTRESOURCEA(106), "NAMED", "named", "#106"};
-    for (LPCSTR name : names) {
-        const Surface s = load(name, 3, 1, PixelFormat::Xrgb32);
-        ASSERT_NE(s.pixels, nullptr);
-        EXPECT_EQ(s.row32(0)[0], 0xFFFFFFFFu);
-        EXPECT_EQ(s.row32(0)[1], 0x00808000u);
-        EXPECT_EQ(s.row32(0)[2], 0x000000FFu);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    , LoadColourBitmap,
+    testing::Values(
+        ColourCase{"eight_bit",
+                   MAKEINTRESOURCEA(101),
+                   3,
+                   2,
+                   {0xFFFFFFFFu, 0x00F6DAB3u, 0x00123456u, 0x00123456u, 0x00000000u, 0xFFFFFFFFu}},
+        // One short of white is an ordinary colour.
+        ColourCase{
+            "top_down_true_colour", MAKEINTRESOURCEA(103), 2, 2, {0xFFFFFFFFu, 0x00010203u, 0x00FFFFFEu, 0x00000000u}},
+        ColourCase{"four_bit", MAKEINTRESOURCEA(106), 3, 1, kFourBitRow},
+        ColourCase{"four_bit_by_name", "NAMED", 3, 1, kFourBitRow},
+        ColourCase{"four_bit_by_name_in_lower_case", "named", 3, 1, kFourBitRow},
+        ColourCase{"four_bit_by_number_in_a_string", "#106", 3, 1, kFourBitRow}),
+    [](const testing::TestParamInfo<ColourCase>& i) { return i.param.name; });
 
 TEST_F(LoadBitmap, OneBitStaysMonochromeWithWhiteAsOne)
 {

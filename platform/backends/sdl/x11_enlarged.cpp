@@ -11,6 +11,7 @@
 #include <sys/shm.h>
 #endif
 
+#include "x11_calls.h"
 #include "x11_faults.h"
 
 namespace vl::sdl {
@@ -43,13 +44,6 @@ struct Calls {
     bool complete = false;
 };
 
-template <typename F>
-bool take(void* lib, const char* name, F& into)
-{
-    into = lib != nullptr ? reinterpret_cast<F>(dlsym(lib, name)) : nullptr;
-    return into != nullptr;
-}
-
 const Calls& calls()
 {
     static const Calls c = [] {
@@ -58,19 +52,20 @@ const Calls& calls()
         void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
         void* ext = dlopen("libXext.so.6", RTLD_NOW | RTLD_LOCAL);
         void* render = dlopen("libXrender.so.1", RTLD_NOW | RTLD_LOCAL);
-        x.complete = take(x11, "XSync", x.sync) && take(x11, "XGetWindowAttributes", x.get_attributes) &&
-                     take(x11, "XListPixmapFormats", x.list_pixmap_formats) && take(x11, "XFree", x.free) &&
-                     take(x11, "XFreePixmap", x.free_pixmap) && take(ext, "XShmQueryVersion", x.shm_query_version) &&
-                     take(ext, "XShmPixmapFormat", x.shm_pixmap_format) && take(ext, "XShmAttach", x.shm_attach) &&
-                     take(ext, "XShmDetach", x.shm_detach) && take(ext, "XShmCreatePixmap", x.shm_create_pixmap) &&
-                     take(render, "XRenderQueryExtension", x.render_query) &&
-                     take(render, "XRenderFindStandardFormat", x.find_standard_format) &&
-                     take(render, "XRenderFindVisualFormat", x.find_visual_format) &&
-                     take(render, "XRenderCreatePicture", x.create_picture) &&
-                     take(render, "XRenderFreePicture", x.free_picture) &&
-                     take(render, "XRenderSetPictureFilter", x.set_filter) &&
-                     take(render, "XRenderSetPictureTransform", x.set_transform) &&
-                     take(render, "XRenderComposite", x.composite);
+        x.complete =
+            take_call(x11, "XSync", x.sync) && take_call(x11, "XGetWindowAttributes", x.get_attributes) &&
+            take_call(x11, "XListPixmapFormats", x.list_pixmap_formats) && take_call(x11, "XFree", x.free) &&
+            take_call(x11, "XFreePixmap", x.free_pixmap) && take_call(ext, "XShmQueryVersion", x.shm_query_version) &&
+            take_call(ext, "XShmPixmapFormat", x.shm_pixmap_format) && take_call(ext, "XShmAttach", x.shm_attach) &&
+            take_call(ext, "XShmDetach", x.shm_detach) && take_call(ext, "XShmCreatePixmap", x.shm_create_pixmap) &&
+            take_call(render, "XRenderQueryExtension", x.render_query) &&
+            take_call(render, "XRenderFindStandardFormat", x.find_standard_format) &&
+            take_call(render, "XRenderFindVisualFormat", x.find_visual_format) &&
+            take_call(render, "XRenderCreatePicture", x.create_picture) &&
+            take_call(render, "XRenderFreePicture", x.free_picture) &&
+            take_call(render, "XRenderSetPictureFilter", x.set_filter) &&
+            take_call(render, "XRenderSetPictureTransform", x.set_transform) &&
+            take_call(render, "XRenderComposite", x.composite);
         return x;
     }();
     return c;

@@ -2,11 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <dlfcn.h>
 #include <errno.h>
 #include <unistd.h>
 
 #include <cstdio>
+
+#include "x11_calls.h"
 
 namespace vl::sdl {
 
@@ -42,15 +43,15 @@ void watch_x11_faults()
         return;
     // The library SDL loaded for its X11 driver; the handlers are the
     // library's, for every connection the process has.
-    void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    void* lib = loaded_xlib();
     if (lib == nullptr)
         return;
-    using SetIo = XIOErrorHandler (*)(XIOErrorHandler);
-    using SetError = XErrorHandler (*)(XErrorHandler);
-    if (void* set = dlsym(lib, "XSetIOErrorHandler"))
-        reinterpret_cast<SetIo>(set)(&on_io_error);
-    if (void* set = dlsym(lib, "XSetErrorHandler"))
-        reinterpret_cast<SetError>(set)(&on_error);
+    decltype(&XSetIOErrorHandler) set_io = nullptr;
+    decltype(&XSetErrorHandler) set_error = nullptr;
+    if (take_call(lib, "XSetIOErrorHandler", set_io))
+        set_io(&on_io_error);
+    if (take_call(lib, "XSetErrorHandler", set_error))
+        set_error(&on_error);
     // The DestroyNotify of a window arrives only as a system event.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     dlclose(lib);  // SDL still holds it
@@ -74,11 +75,12 @@ void settle_x11(void* display)
 {
     if (display == nullptr)
         return;
-    void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    void* lib = loaded_xlib();
     if (lib == nullptr)
         return;
-    if (void* sync = dlsym(lib, "XSync"))
-        reinterpret_cast<int (*)(Display*, Bool)>(sync)(static_cast<Display*>(display), False);
+    decltype(&XSync) sync = nullptr;
+    if (take_call(lib, "XSync", sync))
+        sync(static_cast<Display*>(display), False);
     dlclose(lib);
 }
 
@@ -108,9 +110,9 @@ bool x11_forget_mapped(SDL_Window* window)
     const auto shown = [window] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0; };
     if (!shown())
         return true;
-    void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    void* put_back = lib != nullptr ? dlsym(lib, "XPutBackEvent") : nullptr;
-    if (put_back == nullptr) {
+    void* lib = loaded_xlib();
+    decltype(&XPutBackEvent) put_back = nullptr;
+    if (!take_call(lib, "XPutBackEvent", put_back)) {
         if (lib != nullptr)
             dlclose(lib);
         return false;
@@ -122,7 +124,7 @@ bool x11_forget_mapped(SDL_Window* window)
     unmap.xunmap.display = info.info.x11.display;
     unmap.xunmap.event = info.info.x11.window;
     unmap.xunmap.window = info.info.x11.window;
-    const auto put = [&] { reinterpret_cast<int (*)(Display*, XEvent*)>(put_back)(info.info.x11.display, &unmap); };
+    const auto put = [&] { put_back(info.info.x11.display, &unmap); };
     put();
     SDL_PumpEvents();
     // Should SDL have let it pass, a hide still finds the unmap it waits

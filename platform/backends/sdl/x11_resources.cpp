@@ -2,9 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <dlfcn.h>
 
 #include <vector>
+
+#include "x11_calls.h"
 
 namespace vl::sdl {
 
@@ -20,27 +21,24 @@ struct Xlib {
     decltype(&XSelectInput) select_input = nullptr;
     decltype(&XChangeProperty) change_property = nullptr;
     decltype(&XFree) free = nullptr;
+    bool complete = false;
 };
 
 const Xlib* xlib()
 {
     static const Xlib calls = [] {
         Xlib x;
-        void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-        if (lib == nullptr)
-            return x;
-        x.intern_atom = reinterpret_cast<decltype(x.intern_atom)>(dlsym(lib, "XInternAtom"));
-        x.get_property = reinterpret_cast<decltype(x.get_property)>(dlsym(lib, "XGetWindowProperty"));
-        x.get_attributes = reinterpret_cast<decltype(x.get_attributes)>(dlsym(lib, "XGetWindowAttributes"));
-        x.select_input = reinterpret_cast<decltype(x.select_input)>(dlsym(lib, "XSelectInput"));
-        x.change_property = reinterpret_cast<decltype(x.change_property)>(dlsym(lib, "XChangeProperty"));
-        x.free = reinterpret_cast<decltype(x.free)>(dlsym(lib, "XFree"));
-        dlclose(lib);  // SDL still holds it
+        void* lib = loaded_xlib();
+        x.complete = take_call(lib, "XInternAtom", x.intern_atom) &&
+                     take_call(lib, "XGetWindowProperty", x.get_property) &&
+                     take_call(lib, "XGetWindowAttributes", x.get_attributes) &&
+                     take_call(lib, "XSelectInput", x.select_input) &&
+                     take_call(lib, "XChangeProperty", x.change_property) && take_call(lib, "XFree", x.free);
+        if (lib != nullptr)
+            dlclose(lib);  // SDL still holds it
         return x;
     }();
-    const bool complete = calls.intern_atom && calls.get_property && calls.get_attributes && calls.select_input &&
-                          calls.change_property && calls.free;
-    return complete ? &calls : nullptr;
+    return calls.complete ? &calls : nullptr;
 }
 
 // What watch_x11_resources watches: the root window and the property's atom.

@@ -109,8 +109,8 @@ var VlPage = (function () {
     f.style.width = css(cw + FRAME_LEFT + FRAME_RIGHT);
     f.style.height = w.state === MINIMISED ? css(FRAME_TOP) : css(ch + FRAME_TOP + FRAME_BOTTOM);
     f.style.setProperty('--vl-px', css(1));
-    w.canvas.style.width = css(w.canvas.width);
-    w.canvas.style.height = css(w.canvas.height);
+    w.canvas.style.width = css(w.surface.width);
+    w.canvas.style.height = css(w.surface.height);
     var maxLabel = w.state === MAXIMISED ? 'Restore' : 'Maximise';
     w.maxBox.title = maxLabel;
     w.maxBox.setAttribute('aria-label', maxLabel);
@@ -185,7 +185,7 @@ var VlPage = (function () {
       else place(MAXIMISED, MAXIMIZED);
     });
     button('vl-close', 'Close', function () { post({ kind: CLOSE, hwnd: hwnd }); });
-    var c = w.canvas = element('canvas', 'vl-client', f);
+    var c = w.canvas = w.surface = element('canvas', 'vl-client', f);
     c.width = Math.max(1, width);
     c.height = Math.max(1, height);
     c.setAttribute('role', 'img');
@@ -270,7 +270,7 @@ var VlPage = (function () {
       if (w.hwnd && w.state === MAXIMISED) {
         var e = {};
         sizeMaximised(w, e);
-        if (e.width !== w.canvas.width || e.height !== w.canvas.height) postSize(MAXIMIZED, w.hwnd, e.width, e.height);
+        if (e.width !== w.surface.width || e.height !== w.surface.height) postSize(MAXIMIZED, w.hwnd, e.width, e.height);
       }
     });
     boxes.forEach(function (b) { b.frame.style.setProperty('--vl-px', css(1)); });
@@ -351,13 +351,28 @@ var VlPage = (function () {
     g.drawImage(tmp, 0, 0, 16, 16);
   }
 
+  // Where the browser can, the client's canvas hands its drawing to an
+  // OffscreenCanvas of this same thread: a put then goes to the screen as a
+  // frame of the canvas alone, not of the whole page (style, layout, paint
+  // and a commit of every layer, ten times a second). Opaque: the compositor
+  // need not blend it with what is under it.
+  var OFFSCREEN = typeof OffscreenCanvasRenderingContext2D === 'function' &&
+    typeof HTMLCanvasElement.prototype.transferControlToOffscreen === 'function';
+  function clientContext(w) {
+    if (!w.ctx) {
+      if (OFFSCREEN) w.surface = w.canvas.transferControlToOffscreen();
+      w.ctx = w.surface.getContext('2d', { alpha: false });
+    }
+    return w.ctx;
+  }
+
   // The client pixels, exactly: the canvas has the picture's own size, and
   // only the rectangle that changed is put. `rgba` is the whole client, in
   // the program's memory.
   function present(hwnd, heap, offset, width, height, x, y, cx, cy) {
     var w = windows.get(hwnd);
     if (!w || w.state === HIDDEN || w.state === MINIMISED) return;
-    var c = w.canvas;
+    var ctx = clientContext(w), c = w.surface;
     if (c.width !== width || c.height !== height) {
       c.width = width;
       c.height = height;
@@ -370,9 +385,7 @@ var VlPage = (function () {
       w.image = new ImageData(new Uint8ClampedArray(heap.buffer, offset, width * height * 4), width, height);
       w.imageAt = offset;
     }
-    // Opaque: the compositor need not blend it with what is under it.
-    w.ctx = w.ctx || c.getContext('2d', { alpha: false });
-    w.ctx.putImageData(w.image, 0, 0, x, y, cx, cy);
+    ctx.putImageData(w.image, 0, 0, x, y, cx, cy);
     if (w.loading) {
       w.loading.remove();
       w.loading = null;

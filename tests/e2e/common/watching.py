@@ -15,20 +15,33 @@ SHOTS = 8
 SHOT_INTERVAL = 0.35
 
 
-def wait_main_window(proc, env, timeout):
-    """The visible window captioned as the main window, while the program still runs."""
+def wait_main_window(proc, env, timeout, said=None):
+    """The visible window captioned as the main window, while the program still runs. With
+    `said` (what gives the program's stderr so far), a failure ends with the last of it."""
     def found():
         expect(proc.poll() is None, "the program ended early with exit code %s" % proc.returncode)
         w = xwin.find_windows(CAPTION_RE, env)
         return w[0] if w else None
-    wid = poll(found, timeout)
-    expect(wid, "no visible window captioned %r within %d s" % (CAPTION, timeout))
+    try:
+        wid = poll(found, timeout)
+        expect(wid, "no visible window captioned %r within %d s" % (CAPTION, timeout))
+    except Failure as e:
+        if said is None:
+            raise
+        raise Failure("%s; it said: %r" % (e, said().strip()[-300:])) from None
     return wid
 
 
 def client_size(wid, env):
     _, _, w, h, _ = xwin.geometry(wid, env)
     return w, h
+
+
+def wait_drawn(wid, env, timeout):
+    """Whether the window shows anything but black within timeout seconds: a picture on screen
+    (the program past its start-up, or a box painted)."""
+    return poll(lambda: (lambda s: s is not None and bool(s.any()))(try_capture(wid, env)),
+                timeout)
 
 
 def try_capture(wid, env, crop=None):
@@ -39,8 +52,9 @@ def try_capture(wid, env, crop=None):
         return None
 
 
-def _shots(shoot, states, tag, timeout):
-    """Waits for the first drawn picture, then yields (index, screenshot, matching states)."""
+def _shots(shoot, states, tag, timeout, taken=None):
+    """Waits for the first drawn picture, then yields (index, screenshot, matching states).
+    With a list `taken`, each screenshot's (start, end) on the monotonic clock goes into it."""
     def drawn_shot():
         try:
             shot = shoot()
@@ -52,7 +66,10 @@ def _shots(shoot, states, tag, timeout):
     # uncleared bitmap: start once a frame has been drawn and a few more ticks have run.
     time.sleep(0.3)
     for i in range(SHOTS):
+        start = time.monotonic()
         shot = shoot()
+        if taken is not None:
+            taken.append((start, time.monotonic()))
         yield i, shot, states.match(shot)
         time.sleep(SHOT_INTERVAL)
 
@@ -80,14 +97,16 @@ def watch(wid, env, states, tag, save, timeout=30, crop=None, shoot=None):
 
 
 def observe(wid, env, states, tag, save, timeout=30):
-    """The same screenshots as watch() takes, reported instead of checked: the state each
-    equals, or None (its picture is saved)."""
+    """The same screenshots as watch() takes, reported instead of checked: for each, the state
+    it equals or None (its picture is saved), and the (start, end) of its taking on the
+    monotonic clock."""
     seen = []
-    for i, shot, matches in _shots(lambda: xwin.capture(wid, env), states, tag, timeout):
+    taken = []
+    for i, shot, matches in _shots(lambda: xwin.capture(wid, env), states, tag, timeout, taken):
         if not matches:
             save(shot, "%s-shot%d.png" % (tag, i))
         seen.append(matches[0] if matches else None)
-    return seen
+    return list(zip(seen, taken))
 
 
 def resize(wid, env, size, tag, timeout=30):

@@ -11,7 +11,7 @@ import time
 from tests.e2e.common import watching, xwin
 from tests.e2e.common.cases import Failure, expect
 from tests.e2e.common.native_session import NativeSession
-from tests.e2e.common.waiting import poll, wait_exit
+from tests.e2e.common.waiting import poll, stop, wait_exit
 
 WINDOW_TIMEOUT = 30
 LOST_DISPLAY_EXIT = 1.0  # seconds from the kill to the program's exit
@@ -25,16 +25,24 @@ ASAN_ENV = {"LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % LSAN_SUPPRE
 def _started(session, binary, name, extra_env):
     proc = session.start(binary, (), extra_env, name=name)
     try:
-        wid = watching.wait_main_window(proc, session.env, WINDOW_TIMEOUT)
-    except Failure as e:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        raise Failure("%s; it said: %r" % (e, session.stderr_of(name)[-300:])) from None
+        wid = watching.wait_main_window(proc, session.env, WINDOW_TIMEOUT,
+                                        lambda: session.stderr_of(name))
+    except Failure:
+        stop(proc)
+        raise
     # A picture on screen: the program is past its start-up and ticking.
-    poll(lambda: (lambda s: s is not None and s.any())(watching.try_capture(wid, session.env)),
-         WINDOW_TIMEOUT)
+    watching.wait_drawn(wid, session.env, WINDOW_TIMEOUT)
     return proc, wid
+
+
+def _ended(proc, session, name, after):
+    """The exit code, once the program has ended within 10 s of `after`, and what it said on
+    stderr; fails on a hang or a signal."""
+    code = wait_exit(proc, 10)
+    said = session.stderr_of(name).strip().splitlines()
+    expect(code is not None, "still running 10 s after %s (a hang)" % after)
+    expect(code >= 0, "ended by signal %d after %s" % (-code, after))
+    return code, said
 
 
 def kill_x_server(binary, work_dir, sound, run=0, extra_env=None):
@@ -69,9 +77,8 @@ def kill_x_server(binary, work_dir, sound, run=0, extra_env=None):
                "stderr after the kill was %r, not one line naming %s" % (said, session.display))
         return took
     finally:
-        if proc is not None and proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
+        if proc is not None:
+            stop(proc)
         session.close()
 
 
@@ -92,10 +99,7 @@ def destroy_window(binary, work_dir, how, extra_env=None, wm=False, run=0):
         r = subprocess.run(["xdotool", how, str(wid)], env=session.env, capture_output=True,
                            timeout=20)
         expect(r.returncode == 0, "xdotool %s failed: %r" % (how, r.stderr))
-        code = wait_exit(proc, 10)
-        said = session.stderr_of(name).strip().splitlines()
-        expect(code is not None, "still running 10 s after xdotool %s (a hang)" % how)
-        expect(code >= 0, "ended by signal %d after xdotool %s" % (-code, how))
+        code, said = _ended(proc, session, name, "xdotool %s" % how)
         if how == "windowclose":
             expect(code == 0, "exit code %d after its window was destroyed, not 0" % code)
             expect(not said, "it said %r after its window was destroyed" % said)
@@ -104,9 +108,8 @@ def destroy_window(binary, work_dir, how, extra_env=None, wm=False, run=0):
             expect(len(said) == 1 and "lost the display" in said[0],
                    "stderr was %r, not one line about the lost display" % said)
     finally:
-        if proc is not None and proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
+        if proc is not None:
+            stop(proc)
         session.close()
 
 
@@ -131,8 +134,7 @@ def destroy_under_box(binary, work_dir, what, extra_env=None, run=0):
             expect(boxes and boxes is not True, "no 'Error' box %d" % n)
             box = boxes[0]
             # Painted: the box is up and its owner's creation is waiting on it.
-            poll(lambda: (lambda s: s is not None and s.any())(watching.try_capture(box, env)),
-                 10)
+            watching.wait_drawn(box, env, 10)
             target = box
             if what == "owner":
                 owner = [w for w in xwin.find_windows(watching.CAPTION_RE, env, visible=False)]
@@ -145,10 +147,7 @@ def destroy_under_box(binary, work_dir, what, extra_env=None, run=0):
         if what == "boxes":
             wid = watching.wait_main_window(proc, env, WINDOW_TIMEOUT)
             xwin.press(wid, ["alt+F4"], env)
-        code = wait_exit(proc, 10)
-        said = session.stderr_of(name).strip().splitlines()
-        expect(code is not None, "still running 10 s after the last windowclose (a hang)")
-        expect(code >= 0, "ended by signal %d" % -code)
+        code, said = _ended(proc, session, name, "the last windowclose")
         expect(code == 0, "exit code %d, not 0" % code)
         if what == "boxes":
             expect(not said, "it said %r" % said)
@@ -156,9 +155,8 @@ def destroy_under_box(binary, work_dir, what, extra_env=None, run=0):
             expect(len(said) == 1 and "Can't find the tile bitmap!" in said[0],
                    "stderr was %r, not one line with what the box said" % said)
     finally:
-        if proc is not None and proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
+        if proc is not None:
+            stop(proc)
         session.close()
 
 

@@ -62,11 +62,9 @@ class HighDensity:
                                   name="high-density-%d" % self.runs)
 
     def main_window(self, proc):
-        try:
-            return watching.wait_main_window(proc, self.session.env, WINDOW_TIMEOUT)
-        except Failure as e:
-            said = self.session.stderr_of("high-density-%d" % self.runs).strip()
-            raise Failure("%s; it said: %r" % (e, said[-300:])) from None
+        name = "high-density-%d" % self.runs
+        return watching.wait_main_window(proc, self.session.env, WINDOW_TIMEOUT,
+                                         lambda: self.session.stderr_of(name))
 
     def close(self, proc, wid):
         xwin.press(wid, ["alt+F4"], self.session.env)

@@ -28,6 +28,7 @@ from tests.e2e.common.waiting import poll, wait_exit
 from tests.e2e.common.wine_session import WineSession
 from tests.e2e.common.xwin import net_wm_state
 from tests.e2e.native import display_faults, high_density, scenario, sound_faults
+from tests.e2e.native.sound_faults import CLIP_RATE, CLIP_SAMPLES
 from tests.e2e.native.wayland_session import WaylandSession
 
 CLIENT = (304, 711)        # 320 x 750 less the frame metrics the native platform uses, where
@@ -35,8 +36,6 @@ CLIENT = (304, 711)        # 320 x 750 less the frame metrics the native platfor
 CAPTION = watching.CAPTION
 OUTER = (320, 750)         # the outer size the program asks for
 WINE_CLIENT = (312, 723)   # the same window under Wine's frame metrics
-CLIP_SAMPLES = 29319
-CLIP_RATE = 22050
 WINDOW_TIMEOUT = 30
 # What every build must show in the scenario, beyond agreeing with the other.
 SCENARIO_MUST_SEE = {
@@ -81,11 +80,9 @@ class Cases:
         return self.session.start(self.binary, args, extra_env, name="vintalume-%d" % self.runs)
 
     def main_window(self, proc):
-        try:
-            return watching.wait_main_window(proc, self.session.env, WINDOW_TIMEOUT)
-        except Failure as e:
-            said = self.session.stderr_of("vintalume-%d" % self.runs).strip()
-            raise Failure("%s; it said: %r" % (e, said[-300:])) from None
+        name = "vintalume-%d" % self.runs
+        return watching.wait_main_window(proc, self.session.env, WINDOW_TIMEOUT,
+                                         lambda: self.session.stderr_of(name))
 
     def expect_exit_0(self, proc, how):
         code = wait_exit(proc, EXIT_TIMEOUT)
@@ -96,6 +93,13 @@ class Cases:
         if proc.poll() is None:
             proc.kill()
             proc.wait()
+
+    def no_bitmaps_binary(self):
+        """The test build without the frame strip and the backdrop (bitmaps 101 and 103)."""
+        binary = os.path.join(os.path.dirname(self.binary), "tests", "e2e", "native",
+                              "vintalume_no101_103")
+        expect(os.path.exists(binary), "no test build at %s" % binary)
+        return binary
 
     def framed_client(self, wid):
         """The client size the window must have under the window manager: the outer size the
@@ -108,6 +112,15 @@ class Cases:
         poll(lambda: watching.client_size(wid, env) == want, 10)
         self.wm_client = want
         return want
+
+    def framed_and_watched(self, proc, tag):
+        """The main window under the window manager, at the framed client and showing composed
+        pictures, moving on: (window, client size, the states of that size)."""
+        wid = self.main_window(proc)
+        client = self.framed_client(wid)
+        states = reference.States(self.assets, *client)
+        watching.watch(wid, self.session.env, states, tag, self.save)
+        return wid, client, states
 
     # ---- without a window manager -----------------------------------------------------------
 
@@ -187,31 +200,11 @@ class Cases:
             self.expect_exit_0(proc, "a close request")
         finally:
             self.stop(proc)
-        with open(os.path.join(self.res_dir, "loop.wav"), "rb") as f:
-            wav = f.read()
-        expect(wav[22:36] == bytes.fromhex("0100 2256 0000 2256 0000 0100 0800".replace(" ", "")),
-               "loop.wav is not 8-bit mono 22,050 Hz")
-        clip = np.frombuffer(wav[56:56 + CLIP_SAMPLES], np.uint8)
+        clip = sound_faults.loop_clip(self.res_dir)
         out = np.frombuffer(open(path, "rb").read(), np.uint8)
         expect(len(out) > 3 * CLIP_SAMPLES, "only %d samples were written" % len(out))
-        # Where the clip lines up best with the output, by cross-correlation about silence.
-        c = clip.astype(np.float64) - 128
-        o = out.astype(np.float64) - 128
-        n = 1 << int(np.ceil(np.log2(len(o) + len(c))))
-        corr = np.fft.irfft(np.fft.rfft(o, n) * np.conj(np.fft.rfft(c, n)), n)[:len(o) - len(c) + 1]
-        energy = float(np.dot(c, c))
-        peaks = [i for i in range(len(corr)) if corr[i] > 0.999 * energy]
-        expect(peaks, "the clip appears nowhere in the written audio")
-        gaps = set(np.diff(peaks).tolist())
-        expect(gaps <= {CLIP_SAMPLES}, "the clip recurs at gaps of %s samples, not %d"
-               % (sorted(gaps), CLIP_SAMPLES))
-        first = peaks[0]
-        periods = (len(out) - first) // CLIP_SAMPLES
-        for k in range(periods):
-            seg = out[first + k * CLIP_SAMPLES:first + (k + 1) * CLIP_SAMPLES]
-            expect(np.array_equal(seg, clip), "period %d of the written audio differs from the "
-                   "clip in %d samples" % (k, int(np.sum(seg != clip))))
-        expect(np.all(out[:first] == 128), "something other than silence before the first clip")
+        # Silence, then the clip from its first sample, period after period.
+        first, periods = sound_faults.clip_periods(out, clip)
         print("  %d samples written, the clip from sample %d on, %d whole periods of %.3f s"
               % (len(out), first, periods, CLIP_SAMPLES / CLIP_RATE))
 
@@ -219,9 +212,7 @@ class Cases:
         """Without the frame strip and the backdrop: two 'Error' boxes owned by the window, one
         after the other, answered by Enter and by a click on OK; then it animates what it has."""
         env = self.session.env
-        binary = os.path.join(os.path.dirname(self.binary), "tests", "e2e", "native",
-                              "vintalume_no101_103")
-        expect(os.path.exists(binary), "no test build at %s" % binary)
+        binary = self.no_bitmaps_binary()
         self.runs += 1
         proc = self.session.start(binary, name="vintalume-%d" % self.runs)
         try:
@@ -305,9 +296,7 @@ class Cases:
         destroyed by xdotool windowclose counts as answered and the window comes up; the window
         destroyed while the first box is up ends the program with exit 0 and one line saying
         what the box said."""
-        binary = os.path.join(os.path.dirname(self.binary), "tests", "e2e", "native",
-                              "vintalume_no101_103")
-        expect(os.path.exists(binary), "no test build at %s" % binary)
+        binary = self.no_bitmaps_binary()
         for what in ("boxes", "owner"):
             display_faults.destroy_under_box(binary, self.artifacts, what)
 
@@ -386,10 +375,7 @@ class Cases:
     def case_resize_followed(self):
         proc = self.start()
         try:
-            wid = self.main_window(proc)
-            client = self.framed_client(wid)
-            watching.watch(wid, self.session.env, reference.States(self.assets, *client),
-                           "before-resize", self.save)
+            wid, client, _ = self.framed_and_watched(proc, "before-resize")
             for size in ((400, 600), (250, 300), client):
                 watching.resize_and_watch(wid, self.session.env, self.assets, size,
                                           "resized-%dx%d" % size, self.save)
@@ -402,10 +388,7 @@ class Cases:
         env = self.session.env
         proc = self.start()
         try:
-            wid = self.main_window(proc)
-            client = self.framed_client(wid)
-            states = reference.States(self.assets, *client)
-            watching.watch(wid, env, states, "before-minimise", self.save)
+            wid, client, states = self.framed_and_watched(proc, "before-minimise")
             r = subprocess.run(["xdotool", "windowminimize", "--sync", str(wid)], env=env,
                                capture_output=True, timeout=30)
             expect(r.returncode == 0, "xdotool windowminimize failed")
@@ -427,10 +410,7 @@ class Cases:
         env = self.session.env
         proc = self.start()
         try:
-            wid = self.main_window(proc)
-            client = self.framed_client(wid)
-            states = reference.States(self.assets, *client)
-            watching.watch(wid, env, states, "before-maximise", self.save)
+            wid, client, states = self.framed_and_watched(proc, "before-maximise")
             net_wm_state(wid, self.session.display, True, "_NET_WM_STATE_MAXIMIZED_VERT",
                          "_NET_WM_STATE_MAXIMIZED_HORZ")
             big = poll(lambda: watching.client_size(wid, env) != client

@@ -4,17 +4,16 @@ thread to be had for the sound. Each run has its own Xvfb and PulseAudio server
 (tests/e2e/common/pulse_session.py). Used by run.py."""
 import os
 import resource
-import signal
 import subprocess
 import time
 
 import numpy as np
 
 from tests.e2e.common import watching, xwin
-from tests.e2e.common.cases import Failure, expect
+from tests.e2e.common.cases import expect
 from tests.e2e.common.native_session import NativeSession
 from tests.e2e.common.pulse_session import PulseServer
-from tests.e2e.common.waiting import poll, wait_exit
+from tests.e2e.common.waiting import poll, stop, wait_exit
 
 CLIP_SAMPLES = 29319
 CLIP_RATE = 22050
@@ -81,13 +80,8 @@ def clip_periods(out, clip, start_edge=0, from_silence=True):
 
 
 def _first_picture(proc, env, session, name):
-    try:
-        wid = watching.wait_main_window(proc, env, WINDOW_TIMEOUT)
-    except Failure as e:
-        raise Failure("%s; it said: %r" % (e, session.stderr_of(name)[-300:])) from None
-    shown = poll(lambda: (lambda s: s is not None and s.any())(watching.try_capture(wid, env)),
-                 WINDOW_TIMEOUT)
-    expect(shown, "the window shows nothing")
+    wid = watching.wait_main_window(proc, env, WINDOW_TIMEOUT, lambda: session.stderr_of(name))
+    expect(watching.wait_drawn(wid, env, WINDOW_TIMEOUT), "the window shows nothing")
     return wid
 
 
@@ -128,9 +122,8 @@ def server_stopped_at_start(binary, work_dir, res_dir):
         _close(proc, wid, session)
         return took
     finally:
-        if proc is not None and proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
+        if proc is not None:
+            stop(proc)
         server.close()
         session.close()
 
@@ -176,9 +169,8 @@ def server_restarted(binary, work_dir, res_dir):
         _close(proc, wid, session)
         return took
     finally:
-        if proc is not None and proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
+        if proc is not None:
+            stop(proc)
         if second is not None:
             second.close()
         first.close()
@@ -207,7 +199,6 @@ def no_thread_for_sound(binary, work_dir):
         expect(proc.poll() is None, "ended with %s" % proc.returncode)
         _close(proc, wid, session)
     finally:
-        if proc is not None and proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
+        if proc is not None:
+            stop(proc)
         session.close()

@@ -1,19 +1,44 @@
 // Injected into the page before its own scripts by the test driver: watches
-// what the page does with the browser's APIs, without changing it. Every put
-// of a window's client pixels is timed and counted, and every so many puts
-// the canvas is read back exactly; every audio buffer the page starts is
+// what the page does with the browser's APIs, without changing it. Every
+// picture put into a window's client is timed and counted, and every so many
+// pictures the canvas is read back exactly; every audio buffer the page starts is
 // kept with its start time, so the test can render the same schedule offline.
 (() => {
   const vl = {
-    presents: [],        // {t, w, h} for every put into a client canvas
-    captures: [],        // {t, index, w, h, data (base64 RGBA)} read back after a put
-    captureEvery: 0,     // read the canvas back after every n-th put; 0: only when asked
-    wanted: [],          // pending requests: {after (put index), resolve}
+    presents: [],        // {t (its first put), w, h} for every picture put into a client canvas
+    captures: [],        // {t, index, w, h, data (base64 RGBA)} read back after a picture
+    captureEvery: 0,     // read the canvas back after every n-th picture; 0: only when asked
+    wanted: [],          // pending requests: {after (picture index), resolve}
     audio: [],           // {when, called, currentTime, rate, channels, samples[]}
     contexts: [],        // {opened (performance.now before creating), created, rate}
     live: [],            // the contexts themselves
+    boxes: [],           // {shown, gone} of each message box, on the page's clock
   };
   window.__vl = vl;
+
+  // When each message box comes into the document and leaves it: the page's own clock, not the
+  // driver's, which learns of a box only some time later (much later on a busy machine).
+  const MESSAGE = '.vl-message';
+  const shownBoxes = [];
+  new MutationObserver((records) => {
+    const t = performance.now();
+    for (const r of records) {
+      for (const n of r.addedNodes) {
+        if (n.nodeType !== 1) continue;
+        const found = n.matches(MESSAGE) ? [n] : [...n.querySelectorAll(MESSAGE)];
+        for (const f of found) {
+          if (shownBoxes.includes(f)) continue;  // its cover and then itself: one box
+          shownBoxes.push(f);
+          vl.boxes.push({ shown: t, gone: null });
+        }
+      }
+      for (const n of r.removedNodes) {
+        shownBoxes.forEach((f, i) => {
+          if (vl.boxes[i].gone === null && (n === f || n.contains(f))) vl.boxes[i].gone = t;
+        });
+      }
+    }
+  }).observe(document, { childList: true, subtree: true });
 
   const base64 = (bytes) => {
     let s = '';
@@ -22,24 +47,51 @@
     return btoa(s);
   };
 
-  const readBack = (canvas, index) => {
-    const g = canvas.getContext('2d');
-    const img = g.getImageData(0, 0, canvas.width, canvas.height);
+  // The client canvases: the page's canvas elements, and the OffscreenCanvas
+  // each may hand its drawing to (that one then holds the pixels).
+  const clients = new WeakSet();
+  const transfer = HTMLCanvasElement.prototype.transferControlToOffscreen;
+  if (transfer) {
+    HTMLCanvasElement.prototype.transferControlToOffscreen = function (...args) {
+      const off = transfer.apply(this, args);
+      if (this.classList.contains('vl-client')) clients.add(off);
+      return off;
+    };
+  }
+  const isClient = (canvas) => clients.has(canvas) || (canvas.classList && canvas.classList.contains('vl-client'));
+
+  const readBack = (ctx, index) => {
+    const canvas = ctx.canvas;
+    const img = ctx.getImageData(0, 0, canvas.width, canvas.height);
     return { t: performance.now(), index, w: canvas.width, h: canvas.height, data: base64(new Uint8Array(img.data.buffer)) };
   };
 
-  const put = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    put.apply(this, args);
-    const canvas = this.canvas;
-    if (!canvas.classList.contains('vl-client')) return;
-    const index = vl.presents.length;
-    vl.presents.push({ t: performance.now(), w: canvas.width, h: canvas.height });
-    if (vl.captureEvery > 0 && index % vl.captureEvery === 0) vl.captures.push(readBack(canvas, index));
-    const due = vl.wanted.filter((w) => index >= w.after);
-    vl.wanted = vl.wanted.filter((w) => index < w.after);
-    for (const w of due) w.resolve(readBack(canvas, index));
+  // A picture is what the page puts into a client canvas in one turn (one
+  // rectangle or several); it is read back once all of them are in.
+  let open = new Map();
+  const finish = () => {
+    const done = open;
+    open = new Map();
+    for (const [ctx, index] of done) {
+      if (vl.captureEvery > 0 && index % vl.captureEvery === 0) vl.captures.push(readBack(ctx, index));
+      const due = vl.wanted.filter((w) => index >= w.after);
+      vl.wanted = vl.wanted.filter((w) => index < w.after);
+      for (const w of due) w.resolve(readBack(ctx, index));
+    }
   };
+  const watchPuts = (proto) => {
+    const put = proto.putImageData;
+    proto.putImageData = function (...args) {
+      put.apply(this, args);
+      const canvas = this.canvas;
+      if (!isClient(canvas) || open.has(this)) return;
+      if (open.size === 0) queueMicrotask(finish);
+      open.set(this, vl.presents.length);
+      vl.presents.push({ t: performance.now(), w: canvas.width, h: canvas.height });
+    };
+  };
+  watchPuts(CanvasRenderingContext2D.prototype);
+  if (window.OffscreenCanvasRenderingContext2D) watchPuts(OffscreenCanvasRenderingContext2D.prototype);
 
   // The canvas as it stands after the put `n` puts from now; null if that
   // put has not come within `ms`.
