@@ -325,8 +325,8 @@ TEST(Blit, DrawingThatWaitsReadsBackAsDrawingAtOnce)
                 const int kind = pick(0, 2);
                 if (kind == 0) {
                     const RECT rc{x, y, x + cx, y + cy};
-                    FillRect(hdcWindow, &rc, static_cast<HBRUSH>(GetStockObject(brushes[b])));
-                    window.px = model_blit(window, window, brush_colours[b], x, y, cx, cy, 0, 0, 0xF0 /* P */);
+                    FillRect(hdcWindow, &rc, static_cast<HBRUSH>(GetStockObject(kBrushes[b])));
+                    window.px = model_blit(window, window, kBrushColours[b], x, y, cx, cy, 0, 0, 0xF0 /* P */);
                 } else {
                     const auto index = static_cast<std::uint8_t>(kind == 1 ? 0x55 /* ~D */ : 0xCC);
                     const int x1 = pick(-8, kW), y1 = pick(-3, kH);
