@@ -258,7 +258,7 @@ typedef std::uint32_t V8 __attribute__((vector_size(32)));
 [[gnu::always_inline]] inline void ChangedRow(std::uint32_t* out, const std::uint32_t* b, const std::uint32_t* s,
                                               const std::uint8_t* m, int both, int only, bool onlyStrip, int width)
 {
-    auto put = [out](int x, V8 d) {
+    auto put = [out](int x, const V8& d) {
         V8 w;
         std::memcpy(&w, out + x, sizeof w);
         const V8 differ = d != w;

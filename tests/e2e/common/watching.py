@@ -52,8 +52,9 @@ def try_capture(wid, env, crop=None):
         return None
 
 
-def _shots(shoot, states, tag, timeout):
-    """Waits for the first drawn picture, then yields (index, screenshot, matching states)."""
+def _shots(shoot, states, tag, timeout, taken=None):
+    """Waits for the first drawn picture, then yields (index, screenshot, matching states).
+    With a list `taken`, each screenshot's (start, end) on the monotonic clock goes into it."""
     def drawn_shot():
         try:
             shot = shoot()
@@ -65,7 +66,10 @@ def _shots(shoot, states, tag, timeout):
     # uncleared bitmap: start once a frame has been drawn and a few more ticks have run.
     time.sleep(0.3)
     for i in range(SHOTS):
+        start = time.monotonic()
         shot = shoot()
+        if taken is not None:
+            taken.append((start, time.monotonic()))
         yield i, shot, states.match(shot)
         time.sleep(SHOT_INTERVAL)
 
@@ -93,14 +97,16 @@ def watch(wid, env, states, tag, save, timeout=30, crop=None, shoot=None):
 
 
 def observe(wid, env, states, tag, save, timeout=30):
-    """The same screenshots as watch() takes, reported instead of checked: the state each
-    equals, or None (its picture is saved)."""
+    """The same screenshots as watch() takes, reported instead of checked: for each, the state
+    it equals or None (its picture is saved), and the (start, end) of its taking on the
+    monotonic clock."""
     seen = []
-    for i, shot, matches in _shots(lambda: xwin.capture(wid, env), states, tag, timeout):
+    taken = []
+    for i, shot, matches in _shots(lambda: xwin.capture(wid, env), states, tag, timeout, taken):
         if not matches:
             save(shot, "%s-shot%d.png" % (tag, i))
         seen.append(matches[0] if matches else None)
-    return seen
+    return list(zip(seen, taken))
 
 
 def resize(wid, env, size, tag, timeout=30):

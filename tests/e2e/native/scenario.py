@@ -6,6 +6,28 @@ from tests.e2e.common import reference, watching, xwin
 from tests.e2e.common.waiting import poll, wait_exit
 
 
+TICK = 0.1  # the animation's period, in seconds
+
+
+def keeps_pace(shots):
+    """Whether the states of screenshots taken at known times, [(state or None, (start, end))],
+    advance as ticks of TICK fall: from one screenshot to the next never more steps than ticks
+    could fall between them (a timer far too fast), and over them all at least half the ticks
+    that fell (a timer stopped or far too slow). A busy machine may hold the program back for
+    a moment, so two screenshots in a row may show the same state."""
+    known = [(n, t) for n, t in shots if n is not None]
+    if len(known) < 2:
+        return False
+    steps = 0
+    for (a, (a_start, _)), (b, (_, b_end)) in zip(known, known[1:]):
+        moved = reference.steps_between(a, b)
+        if moved > (b_end - a_start) / TICK + 1:
+            return False
+        steps += moved
+    least = known[-1][1][0] - known[0][1][1]
+    return steps >= least / TICK / 2
+
+
 def run_scenario(proc, env, client, assets, tag, save, timeout=60):
     """Start, screenshots, a resize, Alt+F4. Returns what was seen, in terms that do not depend
     on the build (client sizes differ with the frame metrics of each platform, so they are
@@ -21,19 +43,18 @@ def run_scenario(proc, env, client, assets, tag, save, timeout=60):
         wid = found[0]
         facts["a window is shown"] = True
         facts["caption"] = xwin.window_title(wid, env)
-        facts["client is the expected size"] = watching.client_size(wid, env) == tuple(client)
-        seen = watching.observe(wid, env, reference.States(assets, *client), tag + "-start", save)
-        facts["every screenshot is a composed state"] = None not in seen
-        # A third of a second and a screenshot apart: a few steps, never none and never a
-        # jump that would mean the timer runs far too fast.
-        known = [n for n in seen if n is not None]
-        steps = [reference.steps_between(a, b) for a, b in zip(known, known[1:])]
-        facts["states advance a few steps between screenshots"] = (
-            len(steps) > 0 and all(0 < s < 30 for s in steps))
+        # A window manager's frame may come a moment after the window: the client then
+        # takes the size it leaves.
+        facts["client is the expected size"] = bool(
+            poll(lambda: watching.client_size(wid, env) == tuple(client), 10))
+        shots = watching.observe(wid, env, reference.States(assets, *client), tag + "-start",
+                                 save)
+        facts["every screenshot is a composed state"] = None not in [n for n, _ in shots]
+        facts["the states keep the ticks' pace between screenshots"] = keeps_pace(shots)
         bigger = (client[0] + 96, client[1] - 111)
         sized = watching.resize(wid, env, bigger, tag + "-resized")
-        after = watching.observe(wid, env, reference.States(assets, *bigger), tag + "-resized",
-                                 save) if sized else []
+        after = [n for n, _ in watching.observe(wid, env, reference.States(assets, *bigger),
+                                                tag + "-resized", save)] if sized else []
         facts["a resize is followed"] = (sized and None not in after and len(set(after)) > 1)
         xwin.press(wid, ["alt+F4"], env)
         facts["exit code after Alt+F4"] = wait_exit(proc, 30)

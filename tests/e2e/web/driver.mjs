@@ -205,7 +205,7 @@ const scenarios = {
           covered: getComputedStyle(boxes[0].parentElement).position === 'fixed' };
       });
       if (answer === 'enter') await sleep(600);
-      else await page.evaluate((t) => new Promise((r) => setTimeout(r, t + 2250 - performance.now())), seen[0].t);
+      else await page.evaluate(() => new Promise((r) => setTimeout(r, window.__vl.boxes[0].shown + 2250 - performance.now())));
       if (answer === 'enter') await page.keyboard.press('Enter');
       else await click(page, '.vl-message .vl-ok');
       await page.waitForFunction(() => !document.querySelector('.vl-message[data-vl-seen]'), { timeout: 5000 });
@@ -213,10 +213,11 @@ const scenarios = {
     }
     await page.waitForFunction(() => window.__vl.captures.length >= 30, { timeout: 10000 });
     const { captures, presents } = await log(page);
+    const boxes = await page.evaluate(() => window.__vl.boxes);
     await page.keyboard.down('Alt');
     await page.keyboard.press('F4');
     await page.keyboard.up('Alt');
-    return { seen, captures: captures.slice(0, 30), presents, exit: await exitCode(page), said: page.said };
+    return { seen, boxes, captures: captures.slice(0, 30), presents, exit: await exitCode(page), said: page.said };
   },
 };
 

@@ -12,8 +12,33 @@
     audio: [],           // {when, called, currentTime, rate, channels, samples[]}
     contexts: [],        // {opened (performance.now before creating), created, rate}
     live: [],            // the contexts themselves
+    boxes: [],           // {shown, gone} of each message box, on the page's clock
   };
   window.__vl = vl;
+
+  // When each message box comes into the document and leaves it: the page's own clock, not the
+  // driver's, which learns of a box only some time later (much later on a busy machine).
+  const MESSAGE = '.vl-message';
+  const shownBoxes = [];
+  new MutationObserver((records) => {
+    const t = performance.now();
+    for (const r of records) {
+      for (const n of r.addedNodes) {
+        if (n.nodeType !== 1) continue;
+        const found = n.matches(MESSAGE) ? [n] : [...n.querySelectorAll(MESSAGE)];
+        for (const f of found) {
+          if (shownBoxes.includes(f)) continue;  // its cover and then itself: one box
+          shownBoxes.push(f);
+          vl.boxes.push({ shown: t, gone: null });
+        }
+      }
+      for (const n of r.removedNodes) {
+        shownBoxes.forEach((f, i) => {
+          if (vl.boxes[i].gone === null && (n === f || n.contains(f))) vl.boxes[i].gone = t;
+        });
+      }
+    }
+  }).observe(document, { childList: true, subtree: true });
 
   const base64 = (bytes) => {
     let s = '';

@@ -492,20 +492,35 @@ class Cases:
                     return False
                 at += step
             return True
-        starts = [n for n in range(reference.STATES) if np.array_equal(shots[0], firsts[n]) and steps_from(n)]
+        # The page puts what was drawn once the program waits; on a busy machine a second tick
+        # may come due before that, and the first picture put is then a steady one.
+        starts = [n for n in range(reference.STATES)
+                  if (np.array_equal(shots[0], firsts[n]) or np.array_equal(shots[0], pictures[n]))
+                  and steps_from(n)]
         expect(starts, "the pictures after the boxes do not step one state a tick")
+        boxes = r["boxes"]
+        expect(len(boxes) == 2 and None not in [b["gone"] for b in boxes]
+               and boxes[0]["gone"] <= boxes[1]["shown"],
+               "the boxes came and went at %s, not two one after the other" % boxes)
+        # Timed by the page's clock as each box comes and goes: the driver learns of them later.
         first = r["presents"][len(r["captures"]) - len(shots)]["t"]
-        ticks = (first - r["seen"][0]["t"]) / 100.0
-        after = (first - r["seen"][-1]["answered"]) / 100.0
-        print("  %.1f ticks from the first box to the first picture (%.1f from the last answer), which is step %s"
-              " (mod 15)" % (ticks, after, sorted({n % 15 for n in starts})))
+        ticks = (first - boxes[0]["shown"]) / 100.0
+        after = (first - boxes[-1]["gone"]) / 100.0
 
-        def apart(n, t):
-            return min((n - t) % 15, (t - n) % 15)
-        # The clock is read by this driver, a little after each box comes up, and a loaded
-        # machine skips late ticks: a few ticks either way. A clock stopped under the boxes
-        # would put the step near the ticks since the last answer instead.
-        near = [n for n in starts if apart(n, ticks) <= 3 and apart(n, ticks) < apart(n, after)]
+        def short(n, t):
+            """How many ticks step n falls short of t (mod 15), from -7.5 to 7.5."""
+            return (t - n + 7.5) % 15 - 7.5
+        print("  %.1f ticks from the first box to the first picture (%.1f from the last answer), which is step %s"
+              " (mod 15), %s short" % (ticks, after, sorted({n % 15 for n in starts}),
+                                       sorted({round(short(n, ticks), 1) for n in starts})))
+        # The first tick draws step 0 and the page puts a tick's picture within a tick: the step
+        # falls 1 to 2 short of the ticks since the timer started, just before the first box. A
+        # busy machine skips ticks held back more than a period (a few more short), or runs a
+        # second tick before the page puts anything (one less). A clock stopped under the boxes
+        # would leave the step as short of the ticks since the last answer instead.
+        def fits(n, t):
+            return -0.5 <= short(n, t) <= 4
+        near = [n for n in starts if fits(n, ticks) and not fits(n, after)]
         expect(near, "the first picture is step %s (mod 15), not the %.1f ticks that fell under the boxes"
                % (sorted({n % 15 for n in starts}), ticks))
         expect(r["exit"]["code"] == 0, "exit code %d after Alt+F4" % r["exit"]["code"])

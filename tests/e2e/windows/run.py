@@ -20,7 +20,7 @@ import time
 
 import numpy as np
 
-from tests.e2e.common import reference, watching, xwin
+from tests.e2e.common import reference, watching, xgrab, xwin
 from tests.e2e.common.cases import Failure, Tally, case_names, expect, unplaced_cases
 from tests.e2e.common.waiting import poll, stop, wait_exit
 from tests.e2e.common.wine_session import WineSession
@@ -297,8 +297,12 @@ class Cases:
         harm, and once restored draws its picture again."""
         proc = self.session.start("start", ["/wait", "/min", "/unix", self.exe()])
         try:
-            facts = poll(self.window_facts, WINDOW_TIMEOUT)
-            expect(facts, "no main window within %d s" % WINDOW_TIMEOUT)
+            # Between its creation and the show command the window exists, hidden and of its
+            # normal size: judge it once shown, from a look taken after that.
+            shown = poll(lambda: (self.window_facts() or {}).get("visible") == "1",
+                         WINDOW_TIMEOUT)
+            expect(shown, "no main window shown within %d s" % WINDOW_TIMEOUT)
+            facts = self.window_facts()
             style = int(facts["style"], 16)
             expect(style & WS_MINIMIZE, "the window style 0x%08x lacks WS_MINIMIZE" % style)
             expect(facts["client"] == "0x0", "the minimised client is %s" % facts["client"])
@@ -383,19 +387,25 @@ class Cases:
                                                d0=np.zeros((client[1], client[0], 3), np.uint8))
                       for _, client in sizes}
         proc = self.session.start(self.exe())
+        # The picture lasts one tick: screenshots a few milliseconds each see it, where
+        # ImageMagick's, a tenth of a second and more on a busy machine, mostly miss it.
+        grabber = xgrab.Grabber(self.session.display)
         try:
             wid = self.wait_main_window(proc)
             caught = None
-            # The picture lasts one tick, so try a few size changes, watching closely after each.
+            # Try a few size changes, watching closely after each.
             for attempt in range(10):
                 outer, client = sizes[attempt % 2]
                 rc, _ = self.probe("resize", str(outer[0]), str(outer[1]))
                 expect(rc == 0, "the probe could not resize the window")
                 end = time.monotonic() + 1.0
                 while time.monotonic() < end and not caught:
-                    shot = xwin.capture(wid, env)
-                    if shot.shape[:2] == (client[1], client[0]) and transients[client].match(shot):
-                        caught = (client, transients[client].match(shot)[0])
+                    shot = grabber.grab(wid)
+                    if shot is not None and shot.shape[:2] == (client[1], client[0]):
+                        found = transients[client].match(shot)
+                        if found:
+                            caught = (client, found[0])
+                    time.sleep(0.01)
                 if caught:
                     break
             expect(caught, "in 10 size changes no screenshot showed a frame composed over the "
@@ -405,6 +415,7 @@ class Cases:
             xwin.press(wid, ["alt+F4"], env)
             self.close_and_check_exit(proc, "after resizes alt+F4")
         finally:
+            grabber.close()
             stop(proc)
 
     def missing(self, variant, omitted):
