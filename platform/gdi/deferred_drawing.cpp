@@ -226,6 +226,46 @@ void blit_from(const Surface& dst, const Bitmap& src, const raster::BlitOp& op)
     }
 }
 
+std::optional<KnownPixels> known_pixels(const Bitmap& src, const raster::PixelRect& r)
+{
+    // As work_out would do it, while each recorded blit that touches `r`
+    // covers it and leaves one colour or a plain copy of its source.
+    const DeferredState& d = DeferredAccess::state(src);
+    KnownPixels k;
+    if (d.uniform)
+        k.color = d.uniform;
+    else
+        k = KnownPixels{std::nullopt, stored(src), r.x, r.y};
+    for (const PendingBlit& p : d.pending) {
+        if (!touches(p.op.to, r.x, r.y, r.width, r.height))
+            continue;
+        if (!covers(p.op.to, r.x, r.y, r.width, r.height))
+            return std::nullopt;
+        std::uint8_t rop = p.op.rop;
+        if (k.color && (*k.color == 0 || *k.color == 0xFFFFFFFFu))
+            rop = with_dest(rop, *k.color != 0);
+        if (raster::uses_dest(rop))
+            return std::nullopt;
+        if (!raster::uses_source(rop))
+            k = KnownPixels{raster::decompose(rop, p.op.colors.pattern).x0, Surface{}, 0, 0};
+        else if (rop == 0xCC /* S */ && p.source.format == PixelFormat::Xrgb32)
+            k = KnownPixels{std::nullopt, p.source, r.x + p.op.src_dx, r.y + p.op.src_dy};
+        else
+            return std::nullopt;
+    }
+    return k;
+}
+
+void recorded_edges(const Bitmap& src, std::vector<int>& xs, std::vector<int>& ys)
+{
+    for (const PendingBlit& p : DeferredAccess::state(src).pending) {
+        xs.push_back(p.op.to.x);
+        xs.push_back(p.op.to.x + p.op.to.width);
+        ys.push_back(p.op.to.y);
+        ys.push_back(p.op.to.y + p.op.to.height);
+    }
+}
+
 void forget_deferred(HBITMAP h, const Bitmap& bm)
 {
     settle_readers(bm);

@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "gdi/objects.h"
 #include "gdi/raster.h"
@@ -33,6 +35,23 @@ bool defer_blit(HBITMAP h, Bitmap& dst, Bitmap& src, const raster::BlitOp& op);
 // the way when its drawing waits. `dst` is neither `src`'s pixels nor read by
 // its pending blits (it was readied for writing first).
 void blit_from(const Surface& dst, const Bitmap& src, const raster::BlitOp& op);
+
+// What the pixels of the colour bitmap `src` in `r` are where that follows
+// from what was drawn into it without working them out: one colour, or
+// pixels stored elsewhere (or its own stored pixels) as they are, read from
+// (x, y) of `from` on.
+struct KnownPixels {
+    std::optional<std::uint32_t> color;
+    Surface from;
+    int x = 0;
+    int y = 0;
+};
+std::optional<KnownPixels> known_pixels(const Bitmap& src, const raster::PixelRect& r);
+
+// Adds to `xs` and `ys` the columns and rows at which drawing recorded into
+// `src` starts or ends: in a part that none of them cuts, each recorded
+// drawing covers all of it or none.
+void recorded_edges(const Bitmap& src, std::vector<int>& xs, std::vector<int>& ys);
 
 // The bitmap `h` is about to be deleted: blits recorded from its pixels are
 // done, and it leaves the list of bitmaps whose drawing waits.

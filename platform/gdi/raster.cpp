@@ -376,50 +376,65 @@ template <class V>
     return or_lanes(V((x != 0) & lane_bits<V>(std::make_integer_sequence<int, kLanes<V>>{})));
 }
 
-// One row: the pixels of `s` that differ from `d` are written into it, a
-// vector at a time, and the runs they make noted as row y from column x0
-// on. Fewer than kRunGap pixels that are the same do not end a run.
-template <class V>
-[[gnu::always_inline]] inline void copy_changed_row(std::uint32_t* __restrict d, const std::uint32_t* __restrict s,
-                                                    int n, int y, int x0, ChangedRegion& changed)
-{
-    constexpr int N = kLanes<V>;
+// The runs of one row, noted as changed pixels turn up from left to right:
+// fewer than kRunGap pixels that are the same do not end a run.
+struct RowRuns {
+    ChangedRegion& changed;
+    int y;
     int start = -1;
     int last = -1;
-    auto mark = [&](int first, int end) {
+
+    [[gnu::always_inline]] void mark(int first, int end)
+    {
         if (start >= 0 && first - last > kRunGap) {
-            changed.add_run(y, x0 + start, x0 + last + 1);
+            changed.add_run(y, start, last + 1);
             start = -1;
         }
         if (start < 0)
             start = first;
         last = end;
-    };
+    }
+    void end()
+    {
+        if (start >= 0)
+            changed.add_run(y, start, last + 1);
+    }
+};
+
+// Part of a row: the n pixels of `s` that differ from `d` are written into
+// it, a vector at a time, and marked as columns from x0 on.
+template <class V>
+[[gnu::always_inline]] inline void copy_changed_part(std::uint32_t* __restrict d, const std::uint32_t* __restrict s,
+                                                     int n, int x0, RowRuns& runs)
+{
+    constexpr int N = kLanes<V>;
     int i = 0;
     for (; i + N <= n; i += N) {
         const unsigned m = differing_lanes<V>(d + i, s + i);
         if (m == 0)
             continue;
         store<V>(d + i, load<V>(s + i));
-        mark(i + __builtin_ctz(m), i + 31 - __builtin_clz(m));
+        runs.mark(x0 + i + __builtin_ctz(m), x0 + i + 31 - __builtin_clz(m));
     }
     for (; i < n; ++i) {
         if (d[i] != s[i]) {
             d[i] = s[i];
-            mark(i, i);
+            runs.mark(x0 + i, x0 + i);
         }
     }
-    if (start >= 0)
-        changed.add_run(y, x0 + start, x0 + last + 1);
 }
 
 template <class V>
-[[gnu::always_inline]] inline void copy_changed_with(const Surface& dst, const PixelRect& r, const Surface& src, int sx,
-                                                     int sy, ChangedRegion& changed)
+[[gnu::always_inline]] inline void copy_changed_with(const Surface& dst, int y, int rows,
+                                                     std::span<const RowPart> parts, ChangedRegion& changed)
 {
-    for (int row = 0; row < r.height; ++row)
-        copy_changed_row<V>(dst.row32(r.y + row).data() + r.x, src.row32(sy + row).data() + sx, r.width, r.y + row, r.x,
-                            changed);
+    for (int row = 0; row < rows; ++row) {
+        RowRuns runs{changed, y + row};
+        std::uint32_t* d = dst.row32(y + row).data();
+        for (const RowPart& p : parts)
+            copy_changed_part<V>(d + p.x, p.row(row), p.width, p.x, runs);
+        runs.end();
+    }
 }
 
 #if VL_RASTER_AVX2
@@ -488,48 +503,38 @@ template <class V>
     return ~same & 0xFFu;
 }
 
-// copy_changed_row with 32 pixels a step: one test and one branch for 32
+// copy_changed_part with 32 pixels a step: one test and one branch for 32
 // that are the same, which is most of a frame; 32 with any change are
 // copied whole, as a run takes in the few the same between its changes.
-[[gnu::target("avx2")]] void copy_changed_avx2(const Surface& dst, const PixelRect& r, const Surface& src, int sx,
-                                               int sy, ChangedRegion& changed)
+[[gnu::target("avx2")]] void copy_changed_avx2(const Surface& dst, int y, int rows, std::span<const RowPart> parts,
+                                               ChangedRegion& changed)
 {
-    for (int row = 0; row < r.height; ++row) {
-        std::uint32_t* __restrict d = dst.row32(r.y + row).data() + r.x;
-        const std::uint32_t* __restrict s = src.row32(sy + row).data() + sx;
-        const int n = r.width;
-        const int y = r.y + row;
-        int start = -1;
-        int last = -1;
-        auto mark = [&](int first, int end) {
-            if (start >= 0 && first - last > kRunGap) {
-                changed.add_run(y, r.x + start, r.x + last + 1);
-                start = -1;
+    for (int row = 0; row < rows; ++row) {
+        RowRuns runs{changed, y + row};
+        std::uint32_t* const line = dst.row32(y + row).data();
+        for (const RowPart& p : parts) {
+            std::uint32_t* __restrict d = line + p.x;
+            const std::uint32_t* __restrict s = p.row(row);
+            const int n = p.width;
+            int i = 0;
+            for (; i + 32 <= n; i += 32) {
+                const unsigned m = copy_32_if_changed_avx2(d + i, s + i);
+                if (m != 0)
+                    runs.mark(p.x + i + __builtin_ctz(m), p.x + i + 31 - __builtin_clz(m));
             }
-            if (start < 0)
-                start = first;
-            last = end;
-        };
-        int i = 0;
-        for (; i + 32 <= n; i += 32) {
-            const unsigned m = copy_32_if_changed_avx2(d + i, s + i);
-            if (m == 0)
-                continue;
-            mark(i + __builtin_ctz(m), i + 31 - __builtin_clz(m));
-        }
-        for (; i + 8 <= n; i += 8) {
-            const unsigned m = copy_8_if_changed_avx2(d + i, s + i);
-            if (m != 0)
-                mark(i + __builtin_ctz(m), i + 31 - __builtin_clz(m));
-        }
-        for (; i < n; ++i) {
-            if (d[i] != s[i]) {
-                d[i] = s[i];
-                mark(i, i);
+            for (; i + 8 <= n; i += 8) {
+                const unsigned m = copy_8_if_changed_avx2(d + i, s + i);
+                if (m != 0)
+                    runs.mark(p.x + i + __builtin_ctz(m), p.x + i + 31 - __builtin_clz(m));
+            }
+            for (; i < n; ++i) {
+                if (d[i] != s[i]) {
+                    d[i] = s[i];
+                    runs.mark(p.x + i, p.x + i);
+                }
             }
         }
-        if (start >= 0)
-            changed.add_run(y, r.x + start, r.x + last + 1);
+        runs.end();
     }
 }
 
@@ -588,13 +593,20 @@ void blit_no_source(const Surface& dst, const PixelRect& r, std::uint8_t rop, st
 
 void copy_changed(const Surface& dst, const PixelRect& r, const Surface& src, int sx, int sy, ChangedRegion& changed)
 {
-    assert_inside(dst, r);
     assert_inside(src, PixelRect{sx, sy, r.width, r.height});
+    const RowPart part{r.x, r.width, src.row32(sy).data() + sx, src.stride};
+    copy_changed(dst, r.y, r.height, std::span(&part, 1), changed);
+}
+
+void copy_changed(const Surface& dst, int y, int rows, std::span<const RowPart> parts, ChangedRegion& changed)
+{
+    for ([[maybe_unused]] const RowPart& p : parts)
+        assert_inside(dst, PixelRect{p.x, y, p.width, rows});
 #if VL_RASTER_AVX2
     if (has_avx2())
-        return copy_changed_avx2(dst, r, src, sx, sy, changed);
+        return copy_changed_avx2(dst, y, rows, parts, changed);
 #endif
-    copy_changed_with<V4>(dst, r, src, sx, sy, changed);
+    copy_changed_with<V4>(dst, y, rows, parts, changed);
 }
 
 void solid_fill(const Surface& dst, const PixelRect& r, std::uint32_t pixel)

@@ -11,7 +11,9 @@
 // loops because the program's every frame runs through them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "gdi/changed_region.h"
 #include "gdi/surface.h"
@@ -98,6 +100,27 @@ inline constexpr int kRunGap = 64;
 // `changed`, row by row from the top.
 void copy_changed(const Surface& dst, const PixelRect& dst_rect, const Surface& src, int sx, int sy,
                   ChangedRegion& changed);
+
+// Columns [x, x + width) of the rows a compared copy writes, read from
+// pixels of their own: row k from `first` plus k * `stride` bytes (a stride
+// of 0 reads one row of pixels for every row).
+struct RowPart {
+    int x = 0;
+    int width = 0;
+    const std::uint32_t* first = nullptr;
+    std::ptrdiff_t stride = 0;
+
+    const std::uint32_t* row(int k) const
+    {
+        return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::byte*>(first) +
+                                                      static_cast<std::ptrdiff_t>(k) * stride);
+    }
+};
+
+// copy_changed over rows [y, y + rows) of `dst`, each made of `parts` (left
+// to right, none overlapping another); what lies between them is taken to be
+// what `dst` holds, and does not end a run.
+void copy_changed(const Surface& dst, int y, int rows, std::span<const RowPart> parts, ChangedRegion& changed);
 
 // Which vector loops the primitives run: the widest this processor has (the
 // default), or the 128-bit ones every x86-64 has, so that tests on a wide

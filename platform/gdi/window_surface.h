@@ -6,6 +6,7 @@
 // windows.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,17 +24,20 @@ public:
     void attach(std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride, bool shown_from)
     {
         pixels_ = Surface{reinterpret_cast<std::byte*>(pixels), width, height, stride, PixelFormat::Xrgb32, shown_from};
+        filled_.assign(static_cast<std::size_t>(std::max(height, 0)), Filled{});
     }
 
     // The pixels drawing lands in; empty while there are none (0 x 0).
     const Surface& pixels() const { return pixels_; }
 
-    // Notes that `rc` (clipped to the pixels) changed.
+    // Notes that `rc` (clipped to the pixels) was written, all of it changed.
     void note_changed(const RECT& rc)
     {
         const RECT r = clip_to_client(rc, pixels_.width, pixels_.height);
-        if (!is_empty(r))
-            changed_.add(r);
+        if (is_empty(r))
+            return;
+        note_writing(r);
+        changed_.add(r);
     }
 
     // Every pixel is to be shown again.
@@ -44,6 +48,14 @@ public:
             changed_.add(RECT{0, 0, pixels_.width, pixels_.height});
     }
 
+    // What drawing filled with one colour and nothing wrote over since, so
+    // that filling it again with that colour need not read it: whether
+    // every pixel of `rc` (inside the pixels) holds `pixel`.
+    bool holds(const RECT& rc, std::uint32_t pixel) const;
+    // Drawing is about to fill `rc` with `pixel`, or write anything into it.
+    void note_filling(const RECT& rc, std::uint32_t pixel);
+    void note_writing(const RECT& rc);
+
     // Where drawing notes the runs of pixels it changed.
     ChangedRegion& changed_region() { return changed_; }
 
@@ -53,8 +65,16 @@ public:
     void forget_changed() { changed_.clear(); }  // keeps the memory for the next frame
 
 private:
+    // Of one row, the columns [left, right) hold `pixel`.
+    struct Filled {
+        int left = 0;
+        int right = 0;
+        std::uint32_t pixel = 0;
+    };
+
     Surface pixels_;
     ChangedRegion changed_;
+    std::vector<Filled> filled_;  // a row each
 };
 
 // A new DC that draws on `surface`, which must outlive it (delete it with

@@ -281,7 +281,7 @@ TEST(Blit, DrawingThatWaitsReadsBackAsDrawingAtOnce)
         for (int n = 0; n < 1500; ++n) {
             SCOPED_TRACE("step " + std::to_string(n));
             Slot& d = slots[static_cast<std::size_t>(pick(0, 3))];
-            const int action = pick(0, 11);
+            const int action = pick(0, 13);
             if (action <= 2) {
                 // A fill, mostly of the whole bitmap and white or black.
                 const int b = pick(0, 2) != 0 ? 4 * pick(0, 1) : pick(0, 4);
@@ -315,6 +315,24 @@ TEST(Blit, DrawingThatWaitsReadsBackAsDrawingAtOnce)
                 const int x = pick(-8, 40), y = pick(-3, 6), x1 = pick(-8, 40), y1 = pick(-3, 6);
                 ASSERT_TRUE(BitBlt(hdcWindow, x, y, kW, kH, s.hdc, x1, y1, rop_code(index)));
                 window.px = model_blit(window, s.m, RGB(255, 255, 255), x, y, kW, kH, x1, y1, index);
+                ASSERT_EQ(window_now(), window.px);
+            } else if (action >= 12) {
+                // Into the window from no bitmap: a fill, a pattern or a copy
+                // within it, between the blits whose parts of one colour the
+                // window may remember.
+                const int b = pick(0, 4);
+                const int x = pick(-8, kW), y = pick(-3, kH), cx = pick(0, kW), cy = pick(0, kH);
+                const int kind = pick(0, 2);
+                if (kind == 0) {
+                    const RECT rc{x, y, x + cx, y + cy};
+                    FillRect(hdcWindow, &rc, static_cast<HBRUSH>(GetStockObject(kBrushes[b])));
+                    window.px = model_blit(window, window, kBrushColours[b], x, y, cx, cy, 0, 0, 0xF0 /* P */);
+                } else {
+                    const auto index = static_cast<std::uint8_t>(kind == 1 ? 0x55 /* ~D */ : 0xCC);
+                    const int x1 = pick(-8, kW), y1 = pick(-3, kH);
+                    ASSERT_TRUE(BitBlt(hdcWindow, x, y, cx, cy, hdcWindow, x1, y1, rop_code(index)));
+                    window.px = model_blit(window, window, RGB(255, 255, 255), x, y, cx, cy, x1, y1, index);
+                }
                 ASSERT_EQ(window_now(), window.px);
             } else if (action == 10) {
                 const int x = pick(0, d.m.w - 1), y = pick(0, d.m.h - 1);

@@ -279,6 +279,81 @@ TEST_P(ChangedRectsTest, ASizeChangePresentsTheWholeClientAtTheNewSize)
     }
 }
 
+// A window remembers where it was filled with one colour, so that filling
+// it so again need not read it; any other drawing there, and a size change,
+// makes it forget, or the second white fill would leave that drawing.
+TEST_P(ChangedRectsTest, AWhiteFillAfterOtherDrawingWhitensAll)
+{
+    struct Case {
+        const char* name;
+        // Makes (10, 60)-(30, 80) not white, and leaves `gray` gray.
+        void (*draw)(HDC hdc, HDC gray_stored, HDC gray_filled);
+        std::vector<RECT> gray = {};
+        bool shows = true;  // false: the window paints white over what was not white
+    };
+    const Case cases[] = {
+        {"a copy within the window",
+         [](HDC hdc, HDC gray_stored, HDC) {
+             BitBlt(hdc, 60, 60, 20, 20, gray_stored, 0, 0, SRCCOPY);
+             BitBlt(hdc, 10, 60, 20, 20, hdc, 60, 60, SRCCOPY);
+         },
+         {RECT{60, 60, 80, 80}}},
+        {"a pattern that reads the window",
+         [](HDC hdc, HDC, HDC) { BitBlt(hdc, 10, 60, 20, 20, nullptr, 0, 0, DSTINVERT); }},
+        {"a blit that reads the window",
+         [](HDC hdc, HDC, HDC gray_filled) { BitBlt(hdc, 10, 60, 20, 20, gray_filled, 0, 0, SRCAND); }},
+        {"a copy of a bitmap's stored pixels",
+         [](HDC hdc, HDC gray_stored, HDC) { BitBlt(hdc, 10, 60, 20, 20, gray_stored, 0, 0, SRCCOPY); }},
+        {"a copy of a bitmap filled gray",
+         [](HDC hdc, HDC, HDC gray_filled) { BitBlt(hdc, 10, 60, 20, 20, gray_filled, 0, 0, SRCCOPY); }},
+        {"a size change",
+         [](HDC, HDC, HDC) {
+             // Smaller and back: what comes back is black until painted.
+             at(60ms, resize(100, 50));
+             at(70ms, resize(100, 100));
+             ASSERT_TRUE(run_until(80ms));
+         },
+         {},
+         false},
+    };
+    const HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    const RECT gray_bitmap{0, 0, 20, 20};
+    for (const Case& c : cases) {
+        SetUp();
+        HWND hwnd = shown_window();
+        const HDC hdc = GetDC(hwnd);
+        // Gray bitmaps: one whose fill waits, one whose stored pixels are gray.
+        HDC mem[2];
+        HBITMAP bm[2];
+        HGDIOBJ old[2];
+        for (int i = 0; i < 2; ++i) {
+            mem[i] = CreateCompatibleDC(hdc);
+            bm[i] = CreateCompatibleBitmap(hdc, 20, 20);
+            old[i] = SelectObject(mem[i], bm[i]);
+            FillRect(mem[i], &gray_bitmap, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+        }
+        BitBlt(mem[0], 0, 0, 1, 1, mem[0], 0, 0, SRCCOPY);  // a blit within it settles the fill
+        const RECT all{0, 0, 100, 100};
+        ASSERT_TRUE(run_until(50ms)) << c.name;  // the first present, which may borrow a buffer
+        FillRect(hdc, &all, white);
+        c.draw(hdc, mem[0], mem[1]);
+        ASSERT_TRUE(run_until(100ms)) << c.name;
+        if (c.shows)
+            EXPECT_FALSE(presented_is(hwnd, 100, 100, c.gray)) << c.name << ": the drawing shows";
+        // Only where the window was last filled white and is so no more.
+        const RECT again{0, 60, 60, 80};
+        FillRect(hdc, &again, white);
+        ASSERT_TRUE(run_until(150ms)) << c.name;
+        EXPECT_TRUE(presented_is(hwnd, 100, 100, c.gray)) << c.name;
+        for (int i = 0; i < 2; ++i) {
+            SelectObject(mem[i], old[i]);
+            DeleteObject(bm[i]);
+            DeleteDC(mem[i]);
+        }
+        DestroyWindow(hwnd);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pixels, ChangedRectsTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Lent" : "Own"; });
 

@@ -8,6 +8,12 @@ Usage, from the repository's root:
   python3 -m tools.measure.whole_system_cpu NATIVE_BUILD_DIR WINDOWS_BUILD_DIR [RUNS] [SECONDS]
   python3 -m tools.measure.whole_system_cpu --factors NATIVE_BUILD_DIR [RUNS] [SECONDS]
 
+With --compare, two builds of the native program alone (say, before and after a change), one
+after the other on the same displays, alternating which goes first run by run: the program's
+and the X server's CPU of each at every size, and B's whole system over A's.
+
+  python3 -m tools.measure.whole_system_cpu --compare NATIVE_A NATIVE_B [RUNS] [SECONDS]
+
 With --factors, the native program alone at a factor of 2 (Xft.dpi 192 on a 2560 x 2048
 screen) beside a factor of 1 (Xft.dpi 96 on 1280 x 1024), so that its client in its own
 pixels is the same: at the default size and maximised, whole system factor 2 / factor 1 against
@@ -161,9 +167,46 @@ def factors_main(argv):
     return 0 if all_met else 1
 
 
+def compare_main(argv):
+    binaries = {"A": os.path.join(argv[0], "vintalume"), "B": os.path.join(argv[1], "vintalume")}
+    runs = int(argv[2]) if len(argv) > 2 else 3
+    seconds = float(argv[3]) if len(argv) > 3 else 30.0
+    work = tempfile.mkdtemp(prefix="vl-compare-")
+    print("%d runs, %g s a span, %d cores; A %s, B %s; load before: %s"
+          % (runs, seconds, os.cpu_count(), argv[0], argv[1],
+             open("/proc/loadavg").read().strip()), flush=True)
+    for run in range(1, runs + 1):
+        order = ("A", "B") if run % 2 else ("B", "A")
+        for screen, cases in SCREENS:
+            desk = NativeSession(os.path.join(work, "%d-%s" % (run, screen)), screen=screen)
+            try:
+                desk.start_wm()
+                got = {}
+                for which in order:
+                    proc = desk.start(binaries[which])
+                    got[which] = measure_program(which, proc, desk.env, desk.display,
+                                                 lambda: [proc.pid], desk.xvfb.pid, cases,
+                                                 seconds, False)
+            finally:
+                desk.close()
+            for case in cases:
+                whole = {w: got[w][case]["first"][0] + got[w][case]["first"][1] for w in "AB"}
+                print("  run %d, screen %s, %s: B/A whole system %.3f, program %.3f, X server %.3f"
+                      % (run, screen.rsplit("x", 1)[0], case,
+                         whole["B"] / whole["A"] if whole["A"] > 0 else float("nan"),
+                         got["B"][case]["first"][0] / got["A"][case]["first"][0]
+                         if got["A"][case]["first"][0] > 0 else float("nan"),
+                         got["B"][case]["first"][1] / got["A"][case]["first"][1]
+                         if got["A"][case]["first"][1] > 0 else float("nan")), flush=True)
+    print("load after: %s" % open("/proc/loadavg").read().strip())
+    return 0
+
+
 def main():
     if len(sys.argv) > 2 and sys.argv[1] == "--factors":
         return factors_main(sys.argv[2:])
+    if len(sys.argv) > 3 and sys.argv[1] == "--compare":
+        return compare_main(sys.argv[2:])
     if len(sys.argv) < 3:
         print(__doc__)
         return 2

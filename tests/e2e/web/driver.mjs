@@ -176,6 +176,7 @@ const scenarios = {
     await sleep(3000);
     const info = await page.evaluate(() => ({
       contexts: window.__vl.contexts,
+      opens: window.__vl.opens,
       starts: window.__vl.audio.map((a) => ({ when: a.when, called: a.called, currentTime: a.currentTime,
         frames: a.samples[0].length, rate: a.rate })),
       control: document.getElementById('vl-sound').textContent,
