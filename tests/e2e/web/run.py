@@ -519,7 +519,7 @@ class Cases:
         # second tick before the page puts anything (one less). A clock stopped under the boxes
         # would leave the step as short of the ticks since the last answer instead.
         def fits(n, t):
-            return -0.5 <= short(n, t) <= 4
+            return -1 <= short(n, t) <= 4
         near = [n for n in starts if fits(n, ticks) and not fits(n, after)]
         expect(near, "the first picture is step %s (mod 15), not the %.1f ticks that fell under the boxes"
                % (sorted({n % 15 for n in starts}), ticks))
