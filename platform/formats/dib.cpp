@@ -1,5 +1,7 @@
 #include "formats/dib.h"
 
+#include <algorithm>
+
 #include "base/bytes.h"
 
 namespace vl {
@@ -11,6 +13,21 @@ constexpr std::uint32_t kBiRgb = 0;
 bool is_supported_depth(std::uint16_t bits)
 {
     return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
+}
+
+// The colour-table index of pixel x in a stored row of `bit_count` bits a pixel.
+std::uint32_t index_in(std::span<const std::byte> r, std::uint32_t x, std::uint16_t bit_count)
+{
+    switch (bit_count) {
+    case 1:
+        return (std::to_integer<std::uint32_t>(r[x / 8]) >> (7 - x % 8)) & 1u;
+    case 4:
+        return (std::to_integer<std::uint32_t>(r[x / 2]) >> (x % 2 == 0 ? 4 : 0)) & 0xFu;
+    case 8:
+        return std::to_integer<std::uint32_t>(r[x]);
+    default:
+        return 0;
+    }
 }
 
 }  // namespace
@@ -105,18 +122,15 @@ std::span<const std::byte> Dib::row(std::int32_t y) const
 
 std::uint32_t Dib::index_at(std::int32_t x, std::int32_t y) const
 {
+    return index_in(row(y), static_cast<std::uint32_t>(x), bit_count);
+}
+
+void Dib::indices(std::int32_t y, std::span<std::uint8_t> out) const
+{
     const std::span<const std::byte> r = row(y);
-    const auto ux = static_cast<std::uint32_t>(x);
-    switch (bit_count) {
-    case 1:
-        return (std::to_integer<std::uint32_t>(r[ux / 8]) >> (7 - ux % 8)) & 1u;
-    case 4:
-        return (std::to_integer<std::uint32_t>(r[ux / 2]) >> (ux % 2 == 0 ? 4 : 0)) & 0xFu;
-    case 8:
-        return std::to_integer<std::uint32_t>(r[ux]);
-    default:
-        return 0;
-    }
+    const std::size_t n = std::min(out.size(), static_cast<std::size_t>(width));
+    for (std::size_t x = 0; x < n; ++x)
+        out[x] = static_cast<std::uint8_t>(index_in(r, static_cast<std::uint32_t>(x), bit_count));
 }
 
 std::uint32_t Dib::rgb_at(std::int32_t x, std::int32_t y) const

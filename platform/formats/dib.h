@@ -33,6 +33,10 @@ struct Dib {
     // The colour-table index at (x, y); only for bit_count <= 8.
     std::uint32_t index_at(std::int32_t x, std::int32_t y) const;
 
+    // The colour-table indices of picture row y, one per pixel of `out`
+    // (at most width); only for bit_count <= 8. Finds the row once.
+    void indices(std::int32_t y, std::span<std::uint8_t> out) const;
+
     // The colour at (x, y) as 0x00RRGGBB. An index past the colour table reads
     // as black.
     std::uint32_t rgb_at(std::int32_t x, std::int32_t y) const;

@@ -2,6 +2,7 @@
 // in the display's format; a 1-bit DIB stays monochrome.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "formats/dib.h"
 #include "gdi/objects.h"
@@ -23,13 +24,15 @@ void fill_mono(const Dib& dib, const Surface& out)
     bool light[2] = {false, false};
     for (std::uint32_t i = 0; i < dib.palette_size && i < 2; ++i)
         light[i] = is_light(dib.palette[i]);
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(dib.width));
     for (std::int32_t y = 0; y < dib.height; ++y) {
         const std::span<std::byte> row = out.row(y);
-        for (std::int32_t x = 0; x < dib.width; ++x) {
+        dib.indices(y, indices);
+        for (std::size_t x = 0; x < indices.size(); ++x) {
             // An index past a one-entry table reads as black, as in rgb_at.
-            const std::uint32_t i = dib.index_at(x, y);
+            const std::uint32_t i = indices[x];
             if (i < dib.palette_size && light[i])
-                row[static_cast<std::size_t>(x) / 8] |= std::byte{0x80} >> (x % 8);
+                row[x / 8] |= std::byte{0x80} >> (x % 8);
         }
     }
 }
@@ -43,17 +46,20 @@ void fill_xrgb(const Dib& dib, const Surface& out)
         table[i] = pixel_from_rgb(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
                                   static_cast<std::uint8_t>(c));
     }
+    std::vector<std::uint8_t> indices(dib.bit_count <= 8 ? static_cast<std::size_t>(dib.width) : 0);
     for (std::int32_t y = 0; y < dib.height; ++y) {
         const std::span<std::uint32_t> row = out.row32(y);
+        if (dib.bit_count <= 8) {
+            // A row's indices at once: reading them one by one finds the row for each.
+            dib.indices(y, indices);
+            for (std::size_t x = 0; x < indices.size(); ++x)
+                row[x] = table[indices[x]];
+            continue;
+        }
         for (std::int32_t x = 0; x < dib.width; ++x) {
-            if (dib.bit_count <= 8) {
-                row[static_cast<std::size_t>(x)] = table[dib.index_at(x, y)];
-            } else {
-                const std::uint32_t c = dib.rgb_at(x, y);
-                row[static_cast<std::size_t>(x)] =
-                    pixel_from_rgb(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                                   static_cast<std::uint8_t>(c));
-            }
+            const std::uint32_t c = dib.rgb_at(x, y);
+            row[static_cast<std::size_t>(x)] = pixel_from_rgb(
+                static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c));
         }
     }
 }

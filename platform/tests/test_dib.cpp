@@ -67,13 +67,17 @@ TEST_P(DibFormats, DecodesEveryPixel)
     EXPECT_EQ(dib->top_down, c.height < 0);
     EXPECT_EQ(dib->stride, test::stride_of(c.width, c.bits));
     EXPECT_EQ(dib->end, b.size());
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(c.width));
     for (std::int32_t y = 0; y < rows; ++y) {
+        if (c.bits <= 8)
+            dib->indices(y, row);
         for (std::int32_t x = 0; x < c.width; ++x) {
             const std::uint32_t v = pattern(x, y, c.bits);
             const std::uint32_t want = c.bits <= 8 ? s.palette[v] : v;
             ASSERT_EQ(dib->rgb_at(x, y), want) << "at (" << x << ", " << y << ")";
             if (c.bits <= 8) {
                 ASSERT_EQ(dib->index_at(x, y), v) << "at (" << x << ", " << y << ")";
+                ASSERT_EQ(row[static_cast<std::size_t>(x)], v) << "the row's indices at (" << x << ", " << y << ")";
             }
         }
     }
