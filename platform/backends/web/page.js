@@ -367,9 +367,9 @@ var VlPage = (function () {
   }
 
   // The client pixels, exactly: the canvas has the picture's own size, and
-  // only the rectangle that changed is put. `rgba` is the whole client, in
-  // the program's memory.
-  function present(hwnd, heap, offset, width, height, x, y, cx, cy) {
+  // only the rectangles that changed are put (x, y, width, height each, in
+  // `rects`). `rgba` is the whole client, in the program's memory.
+  function present(hwnd, heap, offset, width, height, rects) {
     var w = windows.get(hwnd);
     if (!w || w.state === HIDDEN || w.state === MINIMISED) return;
     var ctx = clientContext(w), c = w.surface;
@@ -377,7 +377,7 @@ var VlPage = (function () {
       c.width = width;
       c.height = height;
       layOut(w);
-      x = 0; y = 0; cx = width; cy = height;
+      rects = [0, 0, width, height];
     }
     // A view, not a copy; made again when the program's memory has grown.
     if (!w.image || w.image.data.buffer !== heap.buffer || w.imageAt !== offset || w.image.width !== width ||
@@ -385,7 +385,8 @@ var VlPage = (function () {
       w.image = new ImageData(new Uint8ClampedArray(heap.buffer, offset, width * height * 4), width, height);
       w.imageAt = offset;
     }
-    ctx.putImageData(w.image, 0, 0, x, y, cx, cy);
+    for (var i = 0; i + 3 < rects.length; i += 4)
+      ctx.putImageData(w.image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
     if (w.loading) {
       w.loading.remove();
       w.loading = null;

@@ -2,12 +2,12 @@
 // sound's own sample rate, fed by the program with consecutive buffers that
 // are each started on the exact frame where the one before ends. Browsers
 // start audio only after the visitor's activation: the first tap, click or
-// key anywhere resumes the contexts, unless the visitor has turned the sound
-// off with its control; until then the program keeps its sound in step with
-// its clock and throws the samples away.
+// key anywhere makes the contexts and starts them, unless the visitor has
+// turned the sound off with its control; until then the program keeps its
+// sound in step with its clock and throws the samples away.
 var VlSound = (function () {
   'use strict';
-  var streams = new Map();
+  var streams = new Map();   // id: {rate, channels, ctx (null until the sound is wanted)}
   var next = 1;
   var on = false;      // the sound is wanted and the visitor has let the page play
   var muted = false;   // the visitor turned it off: only the control turns it on again
@@ -17,7 +17,7 @@ var VlSound = (function () {
   function playing() {
     if (!on) return false;
     var any = streams.size === 0;
-    streams.forEach(function (ctx) { if (ctx.state === 'running') any = true; });
+    streams.forEach(function (s) { if (s.ctx && s.ctx.state === 'running') any = true; });
     return any;
   }
 
@@ -29,8 +29,25 @@ var VlSound = (function () {
     c.setAttribute('aria-pressed', p ? 'true' : 'false');
   }
 
-  function follow(ctx) {
+  // A stream's context is made when the sound is first wanted: a page never
+  // let play opens no audio device, and the page's start does not wait for
+  // one (making the first can take a tenth of a second).
+  function contextOf(s) {
+    if (!s.ctx && on && !s.failed) {
+      try {
+        s.ctx = new (window.AudioContext || window.webkitAudioContext)({ sampleRate: s.rate, latencyHint: 'playback' });
+        s.ctx.onstatechange = showControl;
+      } catch (e) {
+        s.failed = true;  // no sound: the program's stays in step with its clock
+      }
+    }
+    return s.ctx;
+  }
+
+  function follow(s) {
     var done = function () { showControl(); };
+    var ctx = contextOf(s);
+    if (!ctx) return;
     if (on && ctx.state === 'suspended') ctx.resume().then(done, done);
     else if (!on && ctx.state === 'running') ctx.suspend().then(done, done);
   }
@@ -58,44 +75,36 @@ var VlSound = (function () {
   }
 
   function open(rate, channels) {
-    var Ctx = window.AudioContext || window.webkitAudioContext;
-    if (!Ctx) return 0;
-    var ctx;
-    try {
-      ctx = new Ctx({ sampleRate: rate, latencyHint: 'playback' });
-    } catch (e) {
-      return 0;
-    }
-    ctx.vlChannels = channels;
-    ctx.onstatechange = showControl;
+    if (!window.AudioContext && !window.webkitAudioContext) return 0;
     var id = next++;
-    streams.set(id, ctx);
-    follow(ctx);
+    var s = { rate: rate, channels: channels, ctx: null };
+    streams.set(id, s);
+    follow(s);
     showControl();
     return id;
   }
 
   function close(id) {
-    var ctx = streams.get(id);
-    if (!ctx) return;
+    var s = streams.get(id);
+    if (!s) return;
     streams.delete(id);
-    ctx.close();
+    if (s.ctx) s.ctx.close();
     showControl();
   }
 
   // The context's clock in frames, or -1 while it is not playing.
   function frame(id) {
-    var ctx = streams.get(id);
-    if (!ctx || ctx.state !== 'running') return -1;
-    return Math.floor(ctx.currentTime * ctx.sampleRate);
+    var s = streams.get(id);
+    if (!s || !s.ctx || s.ctx.state !== 'running') return -1;
+    return Math.floor(s.ctx.currentTime * s.ctx.sampleRate);
   }
 
   // Plays `frames` frames of planar float samples (in `heap` from `offset`)
   // from `at`, a frame on the context's clock.
   function play(id, heap, offset, frames, at) {
-    var ctx = streams.get(id);
+    var s = streams.get(id), ctx = s && s.ctx;
     if (!ctx) return;
-    var n = ctx.vlChannels;
+    var n = s.channels;
     var buffer = ctx.createBuffer(n, frames, ctx.sampleRate);
     for (var c = 0; c < n; ++c) buffer.copyToChannel(heap.subarray(offset + c * frames, offset + (c + 1) * frames), c);
     var source = ctx.createBufferSource();

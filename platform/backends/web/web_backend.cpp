@@ -30,8 +30,8 @@ EM_JS(void, vl_page_resize_window, (int hwnd, int width, int height), { VlPage.r
 EM_JS(void, vl_page_set_icon, (int hwnd, const void* rgba, int width, int height), {
     VlPage.setIcon(hwnd, HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
-EM_JS(void, vl_page_present, (int hwnd, const void* rgba, int width, int height, int x, int y, int cx, int cy), {
-    VlPage.present(hwnd, HEAPU8, rgba, width, height, x, y, cx, cy);
+EM_JS(void, vl_page_present, (int hwnd, const void* rgba, int width, int height, const int* rects, int count), {
+    VlPage.present(hwnd, HEAPU8, rgba, width, height, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
 });
 EM_JS(void, vl_page_show_box, (int box, int owner, const char* caption, int caption_length, const char* text,
                                int text_length), {
@@ -89,17 +89,37 @@ void to_rgba(const PixelsView& p, const RECT& r, std::vector<std::uint32_t>& out
     }
 }
 
-// The smallest rectangle holding all of `rects`, inside the client.
-RECT bounds_of(std::span<const RECT> rects, int width, int height)
+// A put has a cost of its own beside its pixels': up to this many pixels that
+// did not change are put again rather than start another.
+constexpr LONG kPutSlack = 8192;
+
+LONG area_of(const RECT& r)
 {
-    RECT b{width, height, 0, 0};
-    for (const RECT& r : rects) {
-        b.left = std::min(b.left, std::max<LONG>(r.left, 0));
-        b.top = std::min(b.top, std::max<LONG>(r.top, 0));
-        b.right = std::max(b.right, std::min<LONG>(r.right, width));
-        b.bottom = std::max(b.bottom, std::min<LONG>(r.bottom, height));
+    return (r.right - r.left) * (r.bottom - r.top);
+}
+
+// The changed rectangles (the core's come top to bottom), inside the client,
+// gathered into a few larger ones: neighbours go into one while that puts
+// few pixels that did not change.
+void gather(std::span<const RECT> changed, int width, int height, std::vector<RECT>& out)
+{
+    out.clear();
+    for (const RECT& c : changed) {
+        const RECT r{std::max<LONG>(c.left, 0), std::max<LONG>(c.top, 0), std::min<LONG>(c.right, width),
+                     std::min<LONG>(c.bottom, height)};
+        if (r.right <= r.left || r.bottom <= r.top)
+            continue;
+        if (!out.empty()) {
+            RECT& g = out.back();
+            const RECT u{std::min(g.left, r.left), std::min(g.top, r.top), std::max(g.right, r.right),
+                         std::max(g.bottom, r.bottom)};
+            if (area_of(u) <= area_of(g) + area_of(r) + kPutSlack) {
+                g = u;
+                continue;
+            }
+        }
+        out.push_back(r);
     }
-    return b;
 }
 
 // Sound streams are fed from the program's thread, so the back end keeps
@@ -164,23 +184,28 @@ public:
     }
 
     // The page keeps the last picture in its canvas: only what changed is
-    // converted and put, one rectangle around it all (one put costs the page
-    // less than several small ones). The canvas reads the converted client
-    // straight from this module's memory.
+    // converted and put, in a few rectangles around it. The canvas reads the
+    // converted client straight from this module's memory.
     bool present(HWND hwnd, const PixelsView& p, std::span<const RECT> changed) override
     {
         if (p.pixels == nullptr || p.width <= 0 || p.height <= 0 || changed.empty())
             return true;
         const std::size_t size = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height);
-        const RECT r = bounds_of(changed, p.width, p.height);
-        // Only the rectangle is read: the rest of the buffer may be another window's.
+        // Only the rectangles are read: the rest of the buffer may be another window's.
         if (rgba_.size() < size)
             rgba_.resize(size);
-        if (r.right <= r.left || r.bottom <= r.top)
+        gather(changed, p.width, p.height, puts_);
+        if (puts_.empty())
             return true;
-        to_rgba(p, r, rgba_);
-        vl_page_present(id_of(hwnd), rgba_.data(), p.width, p.height, r.left, r.top, r.right - r.left,
-                        r.bottom - r.top);
+        put_rects_.clear();
+        for (const RECT& r : puts_) {
+            to_rgba(p, r, rgba_);
+            put_rects_.insert(put_rects_.end(),
+                              {static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right - r.left),
+                               static_cast<int>(r.bottom - r.top)});
+        }
+        vl_page_present(id_of(hwnd), rgba_.data(), p.width, p.height, put_rects_.data(),
+                        static_cast<int>(puts_.size()));
         return true;
     }
 
@@ -244,6 +269,8 @@ private:
 
     double start_ms_ = vl_page_now_ms();
     std::vector<std::uint32_t> rgba_;
+    std::vector<RECT> puts_;
+    std::vector<int> put_rects_;  // x, y, width, height of each
     std::vector<web::WebAudioStream*> streams_;
 };
 

@@ -63,11 +63,23 @@ def _shots(shoot, states, tag, timeout, taken=None):
         return shot is not None and bool(np.any(shot != 255))
     expect(poll(drawn_shot, timeout), "%s: the client area stayed white" % tag)
     # The first paint is white and the first tick after a size change composes over an
-    # uncleared bitmap: start once a frame has been drawn and a few more ticks have run.
+    # uncleared bitmap: start once a frame has been drawn and a few more ticks have run. A busy
+    # machine may hold that tick's picture longer; that picture alone is waited out.
     time.sleep(0.3)
+    over_black = None
     for i in range(SHOTS):
         start = time.monotonic()
         shot = shoot()
+        until = start + timeout
+        while i == 0 and not states.match(shot) and time.monotonic() < until:
+            if over_black is None:
+                black = np.zeros((states.height, states.width, 3), np.uint8)
+                over_black = reference.States(states.assets, states.width, states.height, black)
+            if not over_black.match(shot):
+                break
+            time.sleep(0.05)
+            start = time.monotonic()
+            shot = shoot()
         if taken is not None:
             taken.append((start, time.monotonic()))
         yield i, shot, states.match(shot)

@@ -176,6 +176,7 @@ const scenarios = {
     await sleep(3000);
     const info = await page.evaluate(() => ({
       contexts: window.__vl.contexts,
+      opens: window.__vl.opens,
       starts: window.__vl.audio.map((a) => ({ when: a.when, called: a.called, currentTime: a.currentTime,
         frames: a.samples[0].length, rate: a.rate })),
       control: document.getElementById('vl-sound').textContent,
@@ -186,7 +187,7 @@ const scenarios = {
 
   // The test build without the frame strip and the backdrop: two boxes, one
   // at a time, the first answered with Enter, the second with a click, the
-  // second when 23 ticks have fallen since the first came up (its step then
+  // second when 22.5 ticks have fallen since the first came up (its step then
   // tells the ticks under the boxes from none). Then the first 30 puts.
   async boxes(browser) {
     const page = await open(browser, { captureEvery: 1 });
@@ -199,16 +200,25 @@ const scenarios = {
         boxes.forEach((b) => { b.dataset.vlSeen = '1'; });
         const main = document.querySelector('.vl-window:not(.vl-message):not(.vl-placeholder)');
         return { count: boxes.length, caption: boxes[0].querySelector('.vl-title').textContent,
-          text: boxes[0].querySelector('.vl-message-text').textContent, t: performance.now(),
+          text: boxes[0].querySelector('.vl-message-text').textContent,
           mainShown: !!main && getComputedStyle(main).display !== 'none',
           covered: getComputedStyle(boxes[0].parentElement).position === 'fixed' };
       });
-      if (answer === 'enter') await sleep(600);
-      else await page.evaluate(() => new Promise((r) => setTimeout(r, window.__vl.boxes[0].shown + 2250 - performance.now())));
-      if (answer === 'enter') await page.keyboard.press('Enter');
-      else await click(page, '.vl-message .vl-ok');
+      if (answer === 'enter') {
+        await sleep(600);
+        await page.keyboard.press('Enter');
+      } else {
+        // The pointer on OK beforehand, so that the click lands when it is meant to (a whole
+        // click, found and aimed, takes a few tenths of a second on a busy machine).
+        const ok = await (await page.waitForSelector('.vl-message .vl-ok', { visible: true, timeout: 5000 }))
+          .boundingBox();
+        await page.mouse.move(ok.x + ok.width / 2, ok.y + ok.height / 2);
+        await page.evaluate(() => new Promise((r) => setTimeout(r, window.__vl.boxes[0].shown + 2250 - performance.now())));
+        await page.mouse.down();
+        await page.mouse.up();
+      }
       await page.waitForFunction(() => !document.querySelector('.vl-message[data-vl-seen]'), { timeout: 5000 });
-      seen.push({ ...shown, answered: await page.evaluate(() => performance.now()) });
+      seen.push(shown);
     }
     await page.waitForFunction(() => window.__vl.captures.length >= 30, { timeout: 10000 });
     const { captures, presents } = await log(page);

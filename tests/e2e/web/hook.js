@@ -100,6 +100,20 @@
     setTimeout(() => resolve(null), ms);
   });
 
+  // The program's clock for a stream starts when it opens it: the page's
+  // VlSound.open, timed here (the page makes the context itself only once
+  // the visitor lets it play).
+  vl.opens = [];
+  let sound;
+  Object.defineProperty(window, 'VlSound', { configurable: true, get: () => sound, set: (v) => {
+    const open = v.open;
+    v.open = function (...args) {
+      vl.opens.push(performance.now());
+      return open.apply(this, args);
+    };
+    sound = v;
+  } });
+
   const Ctx = window.AudioContext;
   window.AudioContext = function (options) {
     const opened = performance.now();  // creating one may take a while

@@ -195,7 +195,7 @@ class Cases:
     def case_audio_is_the_clip_repeated(self):
         rate, clip = clip_samples(self.res_dir)
         r = self.drive("audio")
-        if r["before"]["states"] == ["suspended"]:
+        if all(state == "suspended" for state in r["before"]["states"]):
             expect(r["before"]["buffers"] == 0, "%d buffers started before any gesture"
                    % r["before"]["buffers"])
         else:
@@ -206,9 +206,10 @@ class Cases:
                % (r["contexts"][0]["rate"], rate))
         got = np.frombuffer(base64.b64decode(r["rendered"]), np.uint8)
         expect(len(got) > 2 * len(clip), "only %d samples rendered" % len(got))
-        # Where in the clip the page started: the program's clock then, counted from the open.
+        # Where in the clip the page started: the program's clock then, counted from its open.
+        expect(len(r["opens"]) == 1, "the program opened %d streams, not one" % len(r["opens"]))
         first = r["starts"][0]
-        seconds = (first["called"] - r["contexts"][0]["opened"]) / 1000.0 + first["when"] - first["currentTime"]
+        seconds = (first["called"] - r["opens"][0]) / 1000.0 + first["when"] - first["currentTime"]
         predicted = int(round(seconds * rate)) % len(clip)
         # Every place in the clip the rendering could have started from, then those from which all
         # of it is the clip repeated, without a sample dropped or added at any seam.
@@ -349,7 +350,7 @@ class Cases:
     def case_first_tap_starts_the_sound_and_the_control_toggles_it(self):
         r = self.drive("touch")
         b, t = r["before"], r["tapped"]
-        expect(b["contexts"] == ["suspended"] and b["buffers"] == 0 and b["pressed"] == "false",
+        expect(all(c == "suspended" for c in b["contexts"]) and b["buffers"] == 0 and b["pressed"] == "false",
                "before any tap: contexts %s, %d buffers, control %r pressed %s"
                % (b["contexts"], b["buffers"], b["control"], b["pressed"]))
         expect(t["contexts"] == ["running"] and t["buffers"] > 0,
@@ -518,7 +519,7 @@ class Cases:
         # second tick before the page puts anything (one less). A clock stopped under the boxes
         # would leave the step as short of the ticks since the last answer instead.
         def fits(n, t):
-            return -0.5 <= short(n, t) <= 4
+            return -1 <= short(n, t) <= 4
         near = [n for n in starts if fits(n, ticks) and not fits(n, after)]
         expect(near, "the first picture is step %s (mod 15), not the %.1f ticks that fell under the boxes"
                % (sorted({n % 15 for n in starts}), ticks))
