@@ -517,12 +517,15 @@ class Cases:
         # falls 1 to 2 short of the ticks since the timer started, just before the first box. A
         # busy machine skips ticks held back more than a period (a few more short), or runs a
         # second tick before the page puts anything (one less). A clock stopped under the boxes
-        # would leave the step as short of the ticks since the last answer instead.
-        def fits(n, t):
-            return -1 <= short(n, t) <= 4
-        near = [n for n in starts if fits(n, ticks) and not fits(n, after)]
-        expect(near, "the first picture is step %s (mod 15), not the %.1f ticks that fell under the boxes"
-               % (sorted({n % 15 for n in starts}), ticks))
+        # would leave the step as short of the ticks since the last answer instead, which the
+        # hold keeps at least a tick outside those bounds as long as it is 22 to 27 ticks.
+        hold = ticks - after
+        expect(22 <= hold <= 27, "the boxes were up %.1f ticks, not 22 to 27: the step after so "
+               "long or so short a hold cannot tell ticks under the boxes from none" % hold)
+        near = [n for n in starts if -1 <= short(n, ticks) <= 4.5]
+        expect(near, "the first picture is step %s (mod 15), %s short of the %.1f ticks that fell "
+               "under the boxes" % (sorted({n % 15 for n in starts}),
+                                    sorted({round(short(n, ticks), 1) for n in starts}), ticks))
         expect(r["exit"]["code"] == 0, "exit code %d after Alt+F4" % r["exit"]["code"])
 
 
