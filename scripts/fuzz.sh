@@ -25,30 +25,40 @@ seed_assets() {
     >"$dir/fuzz_icon/program_icon.seed"
 }
 
+seed_assets "$build/seeds"
+
+# One fuzzer, its output in its log.
+fuzz_one() {
+  local t=$1 max_len=8192
+  [ "$t" = fuzz_wave ] && max_len=32768
+  mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
+  "$build/platform/$t" "$build/corpus/$t" "platform/fuzz/corpus/$t" "$build/seeds/$t" \
+    -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout=10 \
+    -print_final_stats=1 -artifact_prefix="$build/artifacts/$t/" >"$build/$t.log" 2>&1
+}
+
+# The readers are fuzzed side by side: the stage takes one target's time, not three.
+echo "--- ${targets[*]}: ${seconds}s each, side by side"
+declare -A pids
+for t in "${targets[@]}"; do
+  fuzz_one "$t" &
+  pids[$t]=$!
+done
+
 passed=0
 failed=0
-seed_assets "$build/seeds"
 for t in "${targets[@]}"; do
-  corpus=$build/corpus/$t
-  artifacts=$build/artifacts/$t/
-  log=$build/$t.log
-  mkdir -p "$corpus" "$artifacts"
-  case $t in
-    fuzz_wave) max_len=32768 ;;
-    *) max_len=8192 ;;
-  esac
-  echo "--- $t: ${seconds}s"
-  "$build/platform/$t" "$corpus" "platform/fuzz/corpus/$t" "$build/seeds/$t" \
-    -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$artifacts" >"$log" 2>&1
+  wait "${pids[$t]}"
   rc=$?
+  log=$build/$t.log
+  echo "--- $t"
   grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1
   grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$log"
   if [ $rc -eq 0 ]; then
     echo "$t: no crash, leak or timeout"
     passed=$((passed + 1))
   else
-    echo "$t: FAILED (exit $rc); the input that did it is in $artifacts"
+    echo "$t: FAILED (exit $rc); the input that did it is in $build/artifacts/$t/"
     grep -E 'ERROR|SUMMARY|runtime error|Test unit written' "$log" | head -10
     failed=$((failed + 1))
   fi

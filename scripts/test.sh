@@ -54,11 +54,15 @@ for entry in "${STAGES[@]}"; do
   command=${entry#*|}
   echo
   echo "=== $name"
+  started=$SECONDS
   # shellcheck disable=SC2086  # the command is words on purpose
-  if $command; then
+  $command
+  rc=$?
+  echo "--- $name: $((SECONDS - started)) s"
+  if [ $rc -eq 0 ]; then
     passed=$((passed + 1))
   else
-    echo "stage failed: $name (exit $?)"
+    echo "stage failed: $name (exit $rc)"
     failed=$((failed + 1))
     failures+=("$name")
   fi
