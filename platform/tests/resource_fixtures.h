@@ -46,7 +46,7 @@ inline Bytes bytes_of(const std::string& s)
 // A packed DIB. `pixels` lists the picture top row first: colour-table
 // indices at 8 bits and below, 0x00RRGGBB above. Rows are stored bottom-up
 // for a positive height, top-down for a negative one.
-struct DibSpec {
+struct DibForm {
     std::int32_t width = 1;
     std::int32_t height = 1;
     std::uint16_t bit_count = 8;
@@ -116,7 +116,7 @@ inline Bytes dib_header(std::uint32_t header_size, std::int32_t width, std::int3
     return b;
 }
 
-inline Bytes make_dib(const DibSpec& s)
+inline Bytes make_dib(const DibForm& s)
 {
     const bool top_down = s.height < 0;
     const std::int32_t rows = top_down ? -s.height : s.height;

@@ -16,7 +16,7 @@ namespace vl {
 namespace {
 
 using test::Bytes;
-using test::DibSpec;
+using test::DibForm;
 
 // A 16-entry palette of distinct colours, so a wrong index shows as a wrong colour.
 std::vector<std::uint32_t> distinct_palette(std::size_t n)
@@ -50,7 +50,7 @@ TEST_P(DibFormats, DecodesEveryPixel)
 {
     const FormatCase& c = GetParam();
     const std::int32_t rows = c.height < 0 ? -c.height : c.height;
-    DibSpec s;
+    DibForm s;
     s.width = c.width;
     s.height = c.height;
     s.bit_count = c.bits;
@@ -115,7 +115,7 @@ TEST(Dib, HandMadeBottomUpMonochrome)
 // Where the colour table ends and the pixels start, as the header says it.
 struct TableCase {
     std::string name;
-    DibSpec spec;                               // one row
+    DibForm form;                               // one row
     std::vector<std::uint32_t> want;            // the row's colours
     std::optional<std::size_t> palette_size{};  // the entries read, where the case is about them
 };
@@ -125,7 +125,7 @@ class DibColourTable : public testing::TestWithParam<TableCase> {};
 TEST_P(DibColourTable, PixelsStartAfterIt)
 {
     const TableCase& c = GetParam();
-    const Bytes b = test::make_dib(c.spec);
+    const Bytes b = test::make_dib(c.form);
     const std::optional<Dib> dib = read_dib(b);
     ASSERT_TRUE(dib);
     if (c.palette_size) {
@@ -135,10 +135,10 @@ TEST_P(DibColourTable, PixelsStartAfterIt)
         EXPECT_EQ(dib->rgb_at(static_cast<std::int32_t>(x), 0), c.want[x]) << "at x " << x;
 }
 
-DibSpec row_spec(std::uint16_t bits, std::vector<std::uint32_t> palette, std::vector<std::uint32_t> pixels,
+DibForm row_form(std::uint16_t bits, std::vector<std::uint32_t> palette, std::vector<std::uint32_t> pixels,
                  std::uint32_t clr_used = 0, std::uint32_t header_size = 40)
 {
-    DibSpec s;
+    DibForm s;
     s.width = static_cast<std::int32_t>(pixels.size());
     s.bit_count = bits;
     s.palette = std::move(palette);
@@ -153,18 +153,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // A short table moves the pixels up, and indices past it read as black.
         TableCase{"short_table_blacks_out_larger_indices",
-                  row_spec(8, {0x112233, 0x445566}, {0, 1, 2, 255}, 2),
+                  row_form(8, {0x112233, 0x445566}, {0, 1, 2, 255}, 2),
                   {0x112233, 0x445566, 0, 0},
                   2},
-        TableCase{"true_colour_skips_an_optional_table", row_spec(24, {1, 2, 3}, {0xABCDEF}, 3), {0xABCDEF}},
+        TableCase{"true_colour_skips_an_optional_table", row_form(24, {1, 2, 3}, {0xABCDEF}, 3), {0xABCDEF}},
         TableCase{"larger_header_puts_the_table_after_it",
-                  row_spec(1, {0x00FF00, 0x0000FF}, {1, 0}, 0, 124),
+                  row_form(1, {0x00FF00, 0x0000FF}, {1, 0}, 0, 124),
                   {0x0000FF, 0x00FF00}}),
     [](const testing::TestParamInfo<TableCase>& i) { return i.param.name; });
 
 TEST(Dib, TrailingBytesAreIgnoredAndImageSizeIsNotTrusted)
 {
-    DibSpec s;
+    DibForm s;
     s.width = 2;
     s.palette = distinct_palette(256);
     s.pixels = {7, 9};
@@ -180,7 +180,7 @@ TEST(Dib, TrailingBytesAreIgnoredAndImageSizeIsNotTrusted)
 // A valid 8-bit 4 x 2 picture that each bad case spoils in one way.
 Bytes valid_8bit()
 {
-    DibSpec s;
+    DibForm s;
     s.width = 4;
     s.height = 2;
     s.palette = distinct_palette(256);

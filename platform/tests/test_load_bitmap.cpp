@@ -14,7 +14,7 @@ namespace vl {
 namespace {
 
 using test::Bytes;
-using test::DibSpec;
+using test::DibForm;
 
 bool mono_bit(const Surface& s, int x, int y)
 {
@@ -34,7 +34,7 @@ protected:
 
     void SetUp() override
     {
-        DibSpec s;  // 3 x 2, bottom-up
+        DibForm s;  // 3 x 2, bottom-up
         s.width = 3;
         s.height = 2;
         s.palette.assign(256, 0);
@@ -44,14 +44,14 @@ protected:
         s.pixels = {1, 2, 200, 200, 0, 1};
         eight_bit = test::make_dib(s);
 
-        DibSpec t;  // 2 x 2, top-down
+        DibForm t;  // 2 x 2, top-down
         t.width = 2;
         t.height = -2;
         t.bit_count = 24;
         t.pixels = {0xFFFFFF, 0x010203, 0xFFFFFE, 0x000000};
         true_colour = test::make_dib(t);
 
-        DibSpec f;
+        DibForm f;
         f.width = 3;
         f.bit_count = 4;
         f.palette.assign(16, 0x0000FF);
@@ -60,7 +60,7 @@ protected:
         f.pixels = {15, 3, 0};
         four_bit = test::make_dib(f);
 
-        DibSpec m;
+        DibForm m;
         m.width = 10;
         m.height = 2;
         m.bit_count = 1;
