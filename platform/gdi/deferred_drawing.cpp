@@ -140,6 +140,7 @@ Surface Bitmap::pixels()
 {
     if (!deferred_.waits())
         return stored(*this);
+    row_colours_known_ = false;
     const std::optional<std::uint32_t> uniform = std::exchange(deferred_.uniform, std::nullopt);
     const PendingBlits pending = deferred_.pending;
     deferred_.pending.clear();
@@ -158,7 +159,25 @@ Surface Bitmap::pixels_for_writing()
 {
     const Surface s = pixels();
     settle_readers(*this);
+    row_colours_known_ = false;
     return s;
+}
+
+const RowColours& Bitmap::row_colours()
+{
+    if (row_colours_known_)
+        return row_colours_;
+    const Surface s = pixels();
+    row_colours_.assign(static_cast<std::size_t>(height_), std::nullopt);
+    if (format_ == PixelFormat::Xrgb32 && width_ > 0) {
+        for (int y = 0; y < height_; ++y) {
+            const std::span<const std::uint32_t> row = s.row32(y);
+            if (std::all_of(row.begin() + 1, row.end(), [&](std::uint32_t v) { return v == row[0]; }))
+                row_colours_[static_cast<std::size_t>(y)] = row[0];
+        }
+    }
+    row_colours_known_ = true;
+    return row_colours_;
 }
 
 bool defer_fill(HBITMAP h, Bitmap& bm, const raster::PixelRect& r, std::uint32_t pixel)
@@ -180,9 +199,10 @@ bool defer_blit(HBITMAP h, Bitmap& dst, Bitmap& src, const raster::BlitOp& op)
     if (dst.format() != PixelFormat::Xrgb32 || &dst == &src || d.pending.full())
         return false;
     const Surface source = src.pixels();
+    const RowColours* rows = source.format == PixelFormat::Xrgb32 ? &src.row_colours() : nullptr;
     if (!raster::uses_dest(op.rop) && covers(op.to, 0, 0, dst.width(), dst.height()))
         d.pending.clear();  // nothing before it shows through
-    d.pending.push_back(PendingBlit{op, source});
+    d.pending.push_back(PendingBlit{op, source, rows});
     note_deferred(h);
     return true;
 }
@@ -226,6 +246,48 @@ void blit_from(const Surface& dst, const Bitmap& src, const raster::BlitOp& op)
     }
 }
 
+namespace {
+
+// A plain copy of p's source over `r`, or the one colour it is where every
+// source row it takes is that colour.
+KnownPixels copy_of(const PendingBlit& p, const raster::PixelRect& r)
+{
+    const int y0 = r.y + p.op.src_dy;
+    if (p.source_rows != nullptr && y0 >= 0 && y0 + r.height <= static_cast<int>(p.source_rows->size())) {
+        const auto first = p.source_rows->begin() + y0;
+        if (*first && std::all_of(first, first + r.height, [&](const auto& c) { return c == *first; }))
+            return KnownPixels{*first, Surface{}, 0, 0};
+    }
+    return KnownPixels{std::nullopt, p.source, r.x + p.op.src_dx, y0};
+}
+
+// Rows of one colour in a source begin and end at these rows of the blit's
+// destination, where at least this many of them follow one another: fewer
+// would cut the drawing into more parts than they save.
+constexpr int kLeastColourRows = 8;
+
+void colour_row_edges(const PendingBlit& p, std::vector<int>& ys)
+{
+    if (p.source_rows == nullptr || !raster::uses_source(p.op.rop))
+        return;
+    const RowColours& rows = *p.source_rows;
+    const int top = std::max(p.op.to.y, -p.op.src_dy);
+    const int bottom = std::min(p.op.to.y + p.op.to.height, static_cast<int>(rows.size()) - p.op.src_dy);
+    for (int y = top; y < bottom;) {
+        const auto& c = rows[static_cast<std::size_t>(y + p.op.src_dy)];
+        int end = y + 1;
+        while (end < bottom && rows[static_cast<std::size_t>(end + p.op.src_dy)] == c)
+            ++end;
+        if (c && end - y >= kLeastColourRows) {
+            ys.push_back(y);
+            ys.push_back(end);
+        }
+        y = end;
+    }
+}
+
+}  // namespace
+
 std::optional<KnownPixels> known_pixels(const Bitmap& src, const raster::PixelRect& r)
 {
     // As work_out would do it, while each recorded blit that touches `r`
@@ -249,7 +311,7 @@ std::optional<KnownPixels> known_pixels(const Bitmap& src, const raster::PixelRe
         if (!raster::uses_source(rop))
             k = KnownPixels{raster::decompose(rop, p.op.colors.pattern).x0, Surface{}, 0, 0};
         else if (rop == 0xCC /* S */ && p.source.format == PixelFormat::Xrgb32)
-            k = KnownPixels{std::nullopt, p.source, r.x + p.op.src_dx, r.y + p.op.src_dy};
+            k = copy_of(p, r);
         else
             return std::nullopt;
     }
@@ -263,6 +325,7 @@ void recorded_edges(const Bitmap& src, std::vector<int>& xs, std::vector<int>& y
         xs.push_back(p.op.to.x + p.op.to.width);
         ys.push_back(p.op.to.y);
         ys.push_back(p.op.to.y + p.op.to.height);
+        colour_row_edges(p, ys);
     }
 }
 

@@ -49,8 +49,9 @@ struct KnownPixels {
 std::optional<KnownPixels> known_pixels(const Bitmap& src, const raster::PixelRect& r);
 
 // Adds to `xs` and `ys` the columns and rows at which drawing recorded into
-// `src` starts or ends: in a part that none of them cuts, each recorded
-// drawing covers all of it or none.
+// `src` starts or ends, and the rows at which a long run of rows of one
+// colour in a recorded blit's source begins or ends: in a part that none of
+// them cuts, each recorded drawing covers all of it or none.
 void recorded_edges(const Bitmap& src, std::vector<int>& xs, std::vector<int>& ys);
 
 // The bitmap `h` is about to be deleted: blits recorded from its pixels are

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "gdi/raster.h"
 #include "gdi/surface.h"
@@ -20,6 +21,9 @@ namespace vl {
 struct PendingBlit {
     raster::BlitOp op;
     Surface source;
+    // The source's colour of each row that is all one colour (RowColours),
+    // for a colour source: it cannot change while the blit waits.
+    const std::vector<std::optional<std::uint32_t>>* source_rows = nullptr;
 };
 
 // The blits recorded into one bitmap, in order; a fixed number, so recording

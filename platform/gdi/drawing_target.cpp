@@ -26,9 +26,11 @@ struct Column {
 
 // Drawing into windows reuses this memory from call to call, made big
 // enough at the start for a frame's calls never to allocate: two cuts for
-// each blit a bitmap can have recorded, and the two ends.
+// each blit a bitmap can have recorded, and the two ends; of rows, also
+// room for the runs of rows of one colour in the blits' sources.
 struct Scratch {
     static constexpr std::size_t kCuts = 2 * PendingBlits::kCapacity + 2;
+    static constexpr std::size_t kColourRowCuts = 256;
 
     std::vector<std::uint32_t> band = std::vector<std::uint32_t>(kBandPixels);
     std::vector<Column> columns;
@@ -41,7 +43,7 @@ struct Scratch {
         columns.reserve(kCuts);
         parts.reserve(kCuts);
         xs.reserve(kCuts);
-        ys.reserve(kCuts);
+        ys.reserve(kCuts + kColourRowCuts);
     }
 };
 

@@ -71,8 +71,10 @@ Bitmap::Bitmap(int width, int height, PixelFormat format, std::ptrdiff_t stride,
                bool stock)
     : width_(width), height_(height), format_(format), stride_(stride), storage_(std::move(storage)), stock_(stock)
 {
-    if (format == PixelFormat::Xrgb32)
+    if (format == PixelFormat::Xrgb32) {
         deferred_.uniform = kBlackPixel;
+        row_colours_.reserve(static_cast<std::size_t>(height));  // so that working them out never allocates
+    }
 }
 
 GdiState::GdiState() : bitmaps(HandleKind::Bitmap), dcs(HandleKind::DeviceContext), brushes(HandleKind::Brush)

@@ -8,12 +8,17 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "gdi/deferred_state.h"
 #include "gdi/surface.h"
 #include "vl/win32.h"
 
 namespace vl {
+
+// Of each row of a colour bitmap, the colour every one of its pixels holds,
+// where they all hold one.
+using RowColours = std::vector<std::optional<std::uint32_t>>;
 
 // A bitmap. Drawing into a colour bitmap may wait (deferred_state.h), so
 // its pixels are reachable only through the two calls below, which work
@@ -35,6 +40,9 @@ public:
     // The pixels, to write in place: blits recorded elsewhere from them are
     // done first, so they still read what they read when recorded.
     Surface pixels_for_writing();
+    // Of a colour bitmap, which rows are one colour: worked out from the
+    // pixels when first asked, and again after they change.
+    const RowColours& row_colours();
 
     HDC selected_into = nullptr;  // the one DC holding it, if any
 
@@ -48,6 +56,8 @@ private:
     std::unique_ptr<std::byte[]> storage_;
     bool stock_ = false;  // the shared default bitmap: never deleted
     DeferredState deferred_;
+    RowColours row_colours_;
+    bool row_colours_known_ = false;
 };
 
 enum class DcKind { Memory, Window };
