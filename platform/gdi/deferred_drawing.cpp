@@ -165,19 +165,21 @@ Surface Bitmap::pixels_for_writing()
 
 const RowColours& Bitmap::row_colours()
 {
+    static const RowColours none;
+    if (!row_colours_)
+        return none;  // a mono bitmap
     if (row_colours_known_)
-        return row_colours_;
+        return *row_colours_;
     const Surface s = pixels();
-    row_colours_.assign(static_cast<std::size_t>(height_), std::nullopt);
-    if (format_ == PixelFormat::Xrgb32 && width_ > 0) {
-        for (int y = 0; y < height_; ++y) {
-            const std::span<const std::uint32_t> row = s.row32(y);
-            if (std::all_of(row.begin() + 1, row.end(), [&](std::uint32_t v) { return v == row[0]; }))
-                row_colours_[static_cast<std::size_t>(y)] = row[0];
-        }
+    RowColours& rows = *row_colours_;
+    rows.assign(static_cast<std::size_t>(height_), std::nullopt);
+    for (int y = 0; y < height_ && width_ > 0; ++y) {
+        const std::span<const std::uint32_t> row = s.row32(y);
+        if (std::all_of(row.begin() + 1, row.end(), [&](std::uint32_t v) { return v == row[0]; }))
+            rows[static_cast<std::size_t>(y)] = row[0];
     }
     row_colours_known_ = true;
-    return row_colours_;
+    return rows;
 }
 
 bool defer_fill(HBITMAP h, Bitmap& bm, const raster::PixelRect& r, std::uint32_t pixel)

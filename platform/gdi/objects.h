@@ -56,7 +56,9 @@ private:
     std::unique_ptr<std::byte[]> storage_;
     bool stock_ = false;  // the shared default bitmap: never deleted
     DeferredState deferred_;
-    RowColours row_colours_;
+    // Apart from the bitmap, so that blits recorded from it can keep a
+    // pointer while the handle table moves its bitmaps.
+    std::unique_ptr<RowColours> row_colours_;
     bool row_colours_known_ = false;
 };
 

@@ -91,6 +91,40 @@ TEST(Blit, ZeroSizedClientAreaTakesNothingAndSucceeds)
     EXPECT_NE(FillRect(hdcWindow, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))), 0);
 }
 
+// A blit recorded from a source whose rows are one colour keeps what it
+// knows of them while new bitmaps are made (their table may move every
+// bitmap), and reads back as the source was when it was recorded.
+TEST(Blit, RecordedBlitFromRowsOfOneColourOutlivesNewBitmaps)
+{
+    const int kW = 40, kH = 30;
+    const HWND hwnd = vl::headless::create_test_window(kW, kH);
+    Pixels s;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            s.push_back(y < 10 ? kWhite : y < 20 ? 0x00336699u : static_cast<std::uint32_t>(x * 7 + y));
+    Pair p(make32(kW, kH, s), nullptr);
+    const HDC hdcBack = CreateCompatibleDC(nullptr);
+    const HBITMAP hbmBack = vl::create_bitmap(kW, kH, vl::PixelFormat::Xrgb32);
+    SelectObject(hdcBack, hbmBack);
+    const RECT all{0, 0, kW, kH};
+    FillRect(hdcBack, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ASSERT_TRUE(BitBlt(hdcBack, 0, 0, kW, kH, p.hdcDst, 0, 0, SRCAND));
+    std::vector<HBITMAP> more;
+    for (int i = 0; i < 300; ++i)
+        more.push_back(vl::create_bitmap(4, 4, vl::PixelFormat::Xrgb32));
+    ASSERT_TRUE(BitBlt(GetDC(hwnd), 0, 0, kW, kH, hdcBack, 0, 0, SRCCOPY));
+    const auto win = vl::headless::window_pixels(hwnd);
+    Pixels shown;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            shown.push_back(win->at(x, y));
+    EXPECT_EQ(shown, s);
+    for (HBITMAP h : more)
+        DeleteObject(h);
+    DeleteDC(hdcBack);
+    DeleteObject(hbmBack);
+}
+
 // ---------------------------------------------------------------- FillRect
 
 struct FillCase {
