@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Reproducible artefacts: builds the packages, the Windows program, the native program and the
-# web page here (where the other stages have mostly built them already) with the time taken from
-# git, then again in a clone in another folder with SOURCE_DATE_EPOCH given and the clock three
-# days on (faketime; without it, a minute later), and compares them (tests/e2e/reproducible).
+# Reproducible artefacts: builds the packages (and with them the native program in build/package
+# and the Windows program) and the web page here (where the other stages have mostly built them
+# already) with the time taken from git, then again in a clone in another folder with
+# SOURCE_DATE_EPOCH given and the clock three days on (faketime; without it, a minute later), and
+# compares them (tests/e2e/reproducible).
 # Closes with 'N passed, N failed'; exits non-zero if anything failed or could not be built.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -14,13 +15,13 @@ fail() {
   exit 1
 }
 
-# Every artefact, in the current folder; the log goes to $1.
+# Every artefact, in the current folder; the log goes to $1. The packages build the native and
+# the Windows programs that ship.
 build_all() {
   local log=$1
   mkdir -p build
   {
     scripts/package.sh &&
-      cmake --preset native && cmake --build --preset native --target vintalume &&
       cmake --preset web && cmake --build --preset web --target vintalume
   } >"$log" 2>&1 || { tail -n 40 "$log"; return 1; }
 }

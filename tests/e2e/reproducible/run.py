@@ -31,7 +31,8 @@ def artefacts(version):
             "build/packages/vintalume-%s-win32.zip" % version,
             "build/packages/SHA256SUMS",
             "build/windows/vintalume.exe",
-            "build/native/vintalume",
+            # The native program that goes into the .deb, before cpack strips it.
+            "build/package/vintalume",
             "build/web/page/vintalume.html",
             "build/web/page/vintalume.js",
             "build/web/page/vintalume.wasm"]
