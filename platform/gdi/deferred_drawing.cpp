@@ -172,11 +172,21 @@ const RowColours& Bitmap::row_colours()
         return *row_colours_;
     const Surface s = pixels();
     RowColours& rows = *row_colours_;
-    rows.assign(static_cast<std::size_t>(height_), std::nullopt);
+    rows.colour.assign(static_cast<std::size_t>(height_), std::nullopt);
+    rows.runs.clear();
     for (int y = 0; y < height_ && width_ > 0; ++y) {
         const std::span<const std::uint32_t> row = s.row32(y);
         if (std::all_of(row.begin() + 1, row.end(), [&](std::uint32_t v) { return v == row[0]; }))
-            rows[static_cast<std::size_t>(y)] = row[0];
+            rows.colour[static_cast<std::size_t>(y)] = row[0];
+    }
+    for (int y = 0; y < height_;) {
+        const std::optional<std::uint32_t>& c = rows.colour[static_cast<std::size_t>(y)];
+        int end = y + 1;
+        while (end < height_ && rows.colour[static_cast<std::size_t>(end)] == c)
+            ++end;
+        if (c && end - y >= RowColours::kLeastColourRows)
+            rows.runs.emplace_back(y, end);
+        y = end;
     }
     row_colours_known_ = true;
     return rows;
@@ -255,36 +265,27 @@ namespace {
 KnownPixels copy_of(const PendingBlit& p, const raster::PixelRect& r)
 {
     const int y0 = r.y + p.op.src_dy;
-    if (p.source_rows != nullptr && y0 >= 0 && y0 + r.height <= static_cast<int>(p.source_rows->size())) {
-        const auto first = p.source_rows->begin() + y0;
+    if (p.source_rows != nullptr && y0 >= 0 && y0 + r.height <= static_cast<int>(p.source_rows->colour.size())) {
+        const auto first = p.source_rows->colour.begin() + y0;
         if (*first && std::all_of(first, first + r.height, [&](const auto& c) { return c == *first; }))
             return KnownPixels{*first, Surface{}, 0, 0};
     }
     return KnownPixels{std::nullopt, p.source, r.x + p.op.src_dx, y0};
 }
 
-// Rows of one colour in a source begin and end at these rows of the blit's
-// destination, where at least this many of them follow one another: fewer
-// would cut the drawing into more parts than they save.
-constexpr int kLeastColourRows = 8;
-
+// The rows of the blit's destination at which its source's runs of rows of
+// one colour begin and end.
 void colour_row_edges(const PendingBlit& p, std::vector<int>& ys)
 {
     if (p.source_rows == nullptr || !raster::uses_source(p.op.rop))
         return;
-    const RowColours& rows = *p.source_rows;
-    const int top = std::max(p.op.to.y, -p.op.src_dy);
-    const int bottom = std::min(p.op.to.y + p.op.to.height, static_cast<int>(rows.size()) - p.op.src_dy);
-    for (int y = top; y < bottom;) {
-        const auto& c = rows[static_cast<std::size_t>(y + p.op.src_dy)];
-        int end = y + 1;
-        while (end < bottom && rows[static_cast<std::size_t>(end + p.op.src_dy)] == c)
-            ++end;
-        if (c && end - y >= kLeastColourRows) {
-            ys.push_back(y);
-            ys.push_back(end);
+    for (const auto& [first, end] : p.source_rows->runs) {
+        const int top = std::max(first - p.op.src_dy, p.op.to.y);
+        const int bottom = std::min(end - p.op.src_dy, p.op.to.y + p.op.to.height);
+        if (top < bottom) {
+            ys.push_back(top);
+            ys.push_back(bottom);
         }
-        y = end;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "gdi/raster.h"
@@ -15,15 +16,24 @@
 
 namespace vl {
 
+// What a colour bitmap's rows are of one colour: the colour of each row
+// whose pixels all hold one, and the runs [first, end) of at least
+// kLeastColourRows rows of one colour, which drawing from it is cut at.
+struct RowColours {
+    static constexpr int kLeastColourRows = 8;  // fewer cut the drawing into more parts than they save
+    std::vector<std::optional<std::uint32_t>> colour;
+    std::vector<std::pair<int, int>> runs;
+};
+
 // A blit into the bitmap, recorded: what raster::blit takes, with the
 // colours as they were and the stored pixels of another bitmap, settled
 // when it was recorded, as its source.
 struct PendingBlit {
     raster::BlitOp op;
     Surface source;
-    // The source's colour of each row that is all one colour (RowColours),
-    // for a colour source: it cannot change while the blit waits.
-    const std::vector<std::optional<std::uint32_t>>* source_rows = nullptr;
+    // What the source's rows are of one colour, for a colour source: it
+    // cannot change while the blit waits.
+    const RowColours* source_rows = nullptr;
 };
 
 // The blits recorded into one bitmap, in order; a fixed number, so recording

@@ -74,7 +74,9 @@ Bitmap::Bitmap(int width, int height, PixelFormat format, std::ptrdiff_t stride,
     if (format == PixelFormat::Xrgb32) {
         deferred_.uniform = kBlackPixel;
         row_colours_ = std::make_unique<RowColours>();
-        row_colours_->reserve(static_cast<std::size_t>(height));  // so that working them out never allocates
+        // So that working them out never allocates.
+        row_colours_->colour.reserve(static_cast<std::size_t>(height));
+        row_colours_->runs.reserve(static_cast<std::size_t>(height / RowColours::kLeastColourRows + 1));
     }
 }
 

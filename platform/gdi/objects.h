@@ -8,17 +8,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "gdi/deferred_state.h"
 #include "gdi/surface.h"
 #include "vl/win32.h"
 
 namespace vl {
-
-// Of each row of a colour bitmap, the colour every one of its pixels holds,
-// where they all hold one.
-using RowColours = std::vector<std::optional<std::uint32_t>>;
 
 // A bitmap. Drawing into a colour bitmap may wait (deferred_state.h), so
 // its pixels are reachable only through the two calls below, which work
