@@ -458,6 +458,29 @@ void BM_PresentedBytes(benchmark::State& state)
     vl::unregister_module(module);
 }
 
+// A tick as the running program has it: the program's own pictures, and
+// each tick presented, so that the changed region is gathered afresh.
+void BM_PresentedTick(benchmark::State& state)
+{
+    const int cw = static_cast<int>(state.range(0));
+    const int ch = static_cast<int>(state.range(1));
+    vl::headless::install({.work_area = RECT{0, 0, 3840, 2160}, .lend_client_buffers = true});
+    const HMODULE module = vl::register_module(vl_program_resources());
+    g_hbmFrames = LoadBitmapA(module, MAKEINTRESOURCEA(101));
+    g_hbmFrameMask = LoadBitmapA(module, MAKEINTRESOURCEA(102));
+    g_hbmBackdrop = LoadBitmapA(module, MAKEINTRESOURCEA(103));
+    const HWND hwnd = vl::headless::create_test_window(cw, ch);
+    StartBackBuffer(hwnd);
+    OnAnimationTick();
+    PresentDrawn();
+    for (auto _ : state) {
+        OnAnimationTick();
+        PresentDrawn();
+    }
+    EndBackBuffer(hwnd);
+    vl::unregister_module(module);
+}
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     b->Args({304, 711})->Args({1920, 1050})->Unit(benchmark::kMicrosecond);
@@ -467,6 +490,7 @@ BENCHMARK(BM_Tick)->Apply(Sizes);
 BENCHMARK(BM_Baseline)->Apply(Sizes);
 BENCHMARK(BM_OnePassFloor)->Apply(Sizes);
 BENCHMARK(BM_ChangedPixelsFloor)->Apply(Sizes);
+BENCHMARK(BM_PresentedTick)->Apply(Sizes);
 BENCHMARK(BM_PresentedBytes)
     ->Args({318, 725})
     ->Args({1280, 1005})

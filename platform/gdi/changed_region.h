@@ -46,18 +46,15 @@ public:
     }
 
 private:
-    struct Open {
-        RECT r;
-        bool grown = false;  // took a run in the current row
-    };
-
     void close(const RECT& r);
     void reduce();
     void close_open_before(int y);
 
     std::vector<RECT> rects_;
-    std::vector<Open> open_;  // rectangles that may still grow down
-    int row_ = -1;            // the row of the last run
+    // Rectangles that may still grow down; one whose bottom is past the row
+    // of the last run took a run of that row.
+    std::vector<RECT> open_;
+    int row_ = -1;  // the row of the last run
 };
 
 }  // namespace vl
