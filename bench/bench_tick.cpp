@@ -22,6 +22,10 @@
 // own pictures, but writes a vector of pixels only where the window does not
 // hold it already: the least a tick that writes only what changed can do.
 //
+// BM_PresentedTick is the tick as the running program has it, each tick
+// presented; its third argument 1 empties the caches before each tick, as
+// the time between the running program's ticks does.
+//
 // BM_PresentedBytes runs the program's own pictures through the 105 states
 // of the cycle at three client sizes, each tick presented, and counts the
 // bytes the presents name against the bytes of the pixels that changed.
@@ -458,8 +462,19 @@ void BM_PresentedBytes(benchmark::State& state)
     vl::unregister_module(module);
 }
 
+// Writes more memory than the caches hold, as the 100 ms between two of the
+// running program's ticks leave them: what a tick reads comes from memory.
+void EmptyCaches()
+{
+    static std::vector<unsigned char> s_junk(std::size_t{64} << 20);
+    for (std::size_t i = 0; i < s_junk.size(); i += 64)
+        ++s_junk[i];
+    benchmark::DoNotOptimize(s_junk.data());
+}
+
 // A tick as the running program has it: the program's own pictures, and
-// each tick presented, so that the changed region is gathered afresh.
+// each tick presented, so that the changed region is gathered afresh. With
+// range(2), the caches are emptied before each tick (not timed).
 void BM_PresentedTick(benchmark::State& state)
 {
     const int cw = static_cast<int>(state.range(0));
@@ -473,7 +488,13 @@ void BM_PresentedTick(benchmark::State& state)
     StartBackBuffer(hwnd);
     OnAnimationTick();
     PresentDrawn();
+    const bool cold = state.range(2) != 0;
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            EmptyCaches();
+            state.ResumeTiming();
+        }
         OnAnimationTick();
         PresentDrawn();
     }
@@ -490,7 +511,9 @@ BENCHMARK(BM_Tick)->Apply(Sizes);
 BENCHMARK(BM_Baseline)->Apply(Sizes);
 BENCHMARK(BM_OnePassFloor)->Apply(Sizes);
 BENCHMARK(BM_ChangedPixelsFloor)->Apply(Sizes);
-BENCHMARK(BM_PresentedTick)->Apply(Sizes);
+BENCHMARK(BM_PresentedTick)->Args({304, 711, 0})->Args({1920, 1050, 0})->Unit(benchmark::kMicrosecond);
+// Emptying the caches takes far longer than the tick: a fixed count keeps the run short.
+BENCHMARK(BM_PresentedTick)->Args({304, 711, 1})->Args({1920, 1050, 1})->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentedBytes)
     ->Args({318, 725})
     ->Args({1280, 1005})
