@@ -413,17 +413,38 @@ void PresentDrawn()
     KillTimer(nullptr, stop);
 }
 
+// The program's own pictures, loaded from its resources, and a back buffer
+// for a headless window that lends its client pixels, as the running
+// program's window does.
+struct ProgramPictures {
+    HMODULE module = nullptr;
+    HWND hwnd = nullptr;
+
+    ProgramPictures(int cw, int ch)
+    {
+        vl::headless::install({.work_area = RECT{0, 0, 3840, 2160}, .lend_client_buffers = true});
+        module = vl::register_module(vl_program_resources());
+        g_hbmFrames = LoadBitmapA(module, MAKEINTRESOURCEA(101));
+        g_hbmFrameMask = LoadBitmapA(module, MAKEINTRESOURCEA(102));
+        g_hbmBackdrop = LoadBitmapA(module, MAKEINTRESOURCEA(103));
+        hwnd = vl::headless::create_test_window(cw, ch);
+        StartBackBuffer(hwnd);
+    }
+    ~ProgramPictures()
+    {
+        EndBackBuffer(hwnd);
+        vl::unregister_module(module);
+    }
+    ProgramPictures(const ProgramPictures&) = delete;
+    ProgramPictures& operator=(const ProgramPictures&) = delete;
+};
+
 void BM_PresentedBytes(benchmark::State& state)
 {
     const int cw = static_cast<int>(state.range(0));
     const int ch = static_cast<int>(state.range(1));
-    vl::headless::install({.work_area = RECT{0, 0, 3840, 2160}, .lend_client_buffers = true});
-    const HMODULE module = vl::register_module(vl_program_resources());
-    g_hbmFrames = LoadBitmapA(module, MAKEINTRESOURCEA(101));
-    g_hbmFrameMask = LoadBitmapA(module, MAKEINTRESOURCEA(102));
-    g_hbmBackdrop = LoadBitmapA(module, MAKEINTRESOURCEA(103));
-    const HWND hwnd = vl::headless::create_test_window(cw, ch);
-    StartBackBuffer(hwnd);
+    const ProgramPictures pictures(cw, ch);
+    const HWND hwnd = pictures.hwnd;
     OnAnimationTick();
     OnAnimationTick();
     PresentDrawn();
@@ -458,8 +479,6 @@ void BM_PresentedBytes(benchmark::State& state)
     state.counters["named_bytes_per_tick"] = 4 * named / ticks;
     state.counters["named_per_changed"] = changed > 0 ? named / changed : 0;
     state.counters["rects_per_tick"] = rects / ticks;
-    EndBackBuffer(hwnd);
-    vl::unregister_module(module);
 }
 
 // Writes more memory than the caches hold, as the 100 ms between two of the
@@ -479,13 +498,7 @@ void BM_PresentedTick(benchmark::State& state)
 {
     const int cw = static_cast<int>(state.range(0));
     const int ch = static_cast<int>(state.range(1));
-    vl::headless::install({.work_area = RECT{0, 0, 3840, 2160}, .lend_client_buffers = true});
-    const HMODULE module = vl::register_module(vl_program_resources());
-    g_hbmFrames = LoadBitmapA(module, MAKEINTRESOURCEA(101));
-    g_hbmFrameMask = LoadBitmapA(module, MAKEINTRESOURCEA(102));
-    g_hbmBackdrop = LoadBitmapA(module, MAKEINTRESOURCEA(103));
-    const HWND hwnd = vl::headless::create_test_window(cw, ch);
-    StartBackBuffer(hwnd);
+    const ProgramPictures pictures(cw, ch);  // what the ticks draw with, for the benchmark's life
     OnAnimationTick();
     PresentDrawn();
     const bool cold = state.range(2) != 0;
@@ -498,8 +511,6 @@ void BM_PresentedTick(benchmark::State& state)
         OnAnimationTick();
         PresentDrawn();
     }
-    EndBackBuffer(hwnd);
-    vl::unregister_module(module);
 }
 
 void Sizes(benchmark::internal::Benchmark* b)
