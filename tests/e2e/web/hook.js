@@ -1,4 +1,5 @@
-// Injected into the page before its own scripts by the test driver: watches
+// Run in the page before its own scripts (the test's server puts it first in
+// the head, the same way for every engine): watches
 // what the page does with the browser's APIs, without changing it. Every
 // picture put into a window's client is timed and counted, and every so many
 // pictures the canvas is read back exactly; every audio buffer the page starts is
@@ -7,14 +8,18 @@
   const vl = {
     presents: [],        // {t (its first put), w, h} for every picture put into a client canvas
     captures: [],        // {t, index, w, h, data (base64 RGBA)} read back after a picture
-    captureEvery: 0,     // read the canvas back after every n-th picture; 0: only when asked
+    // read the canvas back after every n-th picture (the page's ?capture=n); 0: only when asked
+    captureEvery: Number(new URLSearchParams(location.search).get('capture')) || 0,
     wanted: [],          // pending requests: {after (picture index), resolve}
     audio: [],           // {when, called, currentTime, rate, channels, samples[]}
     contexts: [],        // {opened (performance.now before creating), created, rate}
     live: [],            // the contexts themselves
     boxes: [],           // {shown, gone} of each message box, on the page's clock
+    violations: [],      // what the page's Content-Security-Policy refused
   };
   window.__vl = vl;
+  document.addEventListener('securitypolicyviolation', (e) => vl.violations.push({ directive: e.violatedDirective,
+    blocked: e.blockedURI, sample: e.sample }));
 
   // When each message box comes into the document and leaves it: the page's own clock, not the
   // driver's, which learns of a box only some time later (much later on a busy machine).
