@@ -62,8 +62,10 @@ var VlSound = (function () {
   // Only these are the visitor's activation (a touch's pointerdown is not),
   // so the contexts are resumed from them.
   function activated(e) {
-    if (muted || on || (e.target && e.target === control())) return;
+    if (muted || (e.target && e.target === control())) return;
     if (e.type === 'keydown' && e.key !== 'Enter' && e.key !== ' ') return;
+    // Firefox lets a key make a context but not start it; the click that follows does.
+    if (on && playing()) return;
     set(true);
   }
   ['pointerup', 'touchend', 'click', 'keydown'].forEach(function (type) {

@@ -40,7 +40,7 @@ function firefoxPrefs({ reducedMotion = false, noScript = false } = {}) {
   };
 }
 
-const launched = [];
+const launched = [];  // browsers, and WebKit's pages (each its own), closed at the end
 async function launch(options = {}) {
   let b;
   if (ENGINE === 'chromium') {
@@ -117,6 +117,7 @@ async function visit(viewport = VIEWPORT, { phone = false, reducedMotion = false
       env.XDG_CONFIG_HOME = config;
     }
     page = await newWebKitPage({ ratio: viewport.deviceScaleFactor || 1, env, noScript });
+    launched.push(page);
     await page.setViewport(viewport);
     page.look = withUntil(page.look.bind(page));
     return page;
@@ -192,6 +193,13 @@ async function click(page, selector) {
     return b.width > 0 ? [b.x, b.y, b.width, b.height] : null;
   }, selector, 5000, selector);
   await page.mouse.click(...centre(r));
+}
+
+// Until the sound control reads `want` (a device may take a second to open
+// again); the checks then say what it read.
+async function pressedAs(page, want) {
+  await page.look.until((w) => document.getElementById('vl-sound').getAttribute('aria-pressed') === w,
+    'the sound control pressed ' + want, 5000, want).catch(() => null);
 }
 
 async function altF4(page) {
@@ -425,10 +433,10 @@ const scenarios = {
     const dragged = await look(layout, PROGRAM);
     const control = await look(rectOf, '#vl-sound');
     await page.touchscreen.tap(...centre(control));
-    await sleep(500);
+    await pressedAs(page, 'false');
     const off = await state();
     await page.touchscreen.tap(...centre(control));
-    await sleep(500);
+    await pressedAs(page, 'true');
     const on = await state();
     return { before, tapped, off, on, start, dragged, said: page.said };
   },
@@ -584,6 +592,7 @@ const scenarios = {
     const escaped = await look(layout, PROGRAM);
     // The browser's keys with the focus on the window.
     await click(page, PROGRAM + ' .vl-title');
+    const focusedFirst = await look(() => document.activeElement && document.activeElement.className);
     await look(() => { window.__keys = []; });
     // (Not F5 or Alt+Left: the browser would reload or go back for real.)
     const browserKeys = [['F1'], ['F3'], ['F6'], ['F11'], ['F12'], ['Control', 'KeyL'], ['Control', 'KeyF'],
@@ -594,7 +603,6 @@ const scenarios = {
     }
     await sleep(200);
     const pressed = await look(() => window.__keys);
-    const focusedFirst = await look(() => document.activeElement && document.activeElement.className);
     // The desk beside the window takes the focus from it: Alt+F4 is then the browser's.
     const f = (await look(layout, PROGRAM)).frame;
     await page.mouse.click(f[0] + f[2] + 40, f[1] + 100);
@@ -623,6 +631,7 @@ const scenarios = {
     };
     await note('normal');
     await click(page, '.vl-max');
+    await pressedAs(page, 'true');
     await note('maximised');
     await click(page, '.vl-max');
     await click(page, '.vl-min');
@@ -630,6 +639,7 @@ const scenarios = {
     await click(page, '.vl-min');
     // The first click (on the maximise box) let the page play; the control now turns it off.
     await click(page, '#vl-sound');
+    await pressedAs(page, 'false');
     await note('sound off');
     await click(page, '.vl-close');
     await exitCode(page);
@@ -721,7 +731,8 @@ const scenarios = {
     const text = ENGINE === 'chromium'
       ? (await off.cdp.send('Accessibility.getFullAXTree')).nodes.filter((n) => n.role && n.role.value === 'StaticText')
         .map((n) => n.name.value).join(' ')
-      // Script from the automation still runs where the page's does not.
+      // Firefox: the automation's script runs in a sandbox of its own where the page's does not.
+      : ENGINE === 'firefox' ? await (await off.$('#vl-noscript')).evaluate((e) => e.innerText)
       : await off.look(() => document.getElementById('vl-noscript') ? document.getElementById('vl-noscript').innerText : '');
     seen.push({ name: 'noscript', text });
     await off.close();
@@ -729,13 +740,14 @@ const scenarios = {
   },
 
   // "Try again" after a failure that has gone by then: the server refuses
-  // the glue script once and serves it after.
+  // the glue script until the message is up, and serves it after.
   async try_again() {
     const page = await visit();
     await page.goto(at('glue-once'), { waitUntil: 'load' });
     await page.look.until(() => !document.getElementById('vl-problem').hidden, 'the message', 10000);
     const failed = await page.look(layout, PROGRAM);
     failed.text = await page.look(() => document.getElementById('vl-problem').innerText);
+    await page.look((u) => fetch(u).then((r) => r.ok), `${url}/vl-network/glue-back`);
     await click(page, '#vl-try');
     await page.look.until((sel) => document.querySelector(sel) && window.__vl.presents.length >= 2,
       'a picture after trying again', 15000, PROGRAM);
@@ -857,17 +869,11 @@ async function show(page, other) {
 }
 
 // The page's first picture: the first put that is not the white client.
-// On the slow link (VL_SLOW=1) the page loads as over a slow 4G connection:
-// 1.6 Mbit/s down, 150 ms each way round.
+// On the slow link (VL_SLOW=1) the page loads as over a slow 4G connection
+// (the test's server holds every answer to 1.6 Mbit/s and 150 ms each way).
 async function firstFrame() {
   const page = await visit({ width: 1366, height: 768, deviceScaleFactor: 1 });
-  if (process.env.VL_SLOW) {
-    await page.cdp.send('Network.enable');
-    await page.cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
-    await page.cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150,
-      downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
-  }
-  await page.goto(at('page'), { waitUntil: 'load', timeout: 60000 });
+  await page.goto(at(process.env.VL_SLOW ? 'slow4g' : 'page'), { waitUntil: 'load', timeout: 60000 });
   await page.look.until(() => window.__vl.presents.length >= 3, 'three pictures', 30000);
   return page.look(() => ({
     presents: window.__vl.presents.slice(0, 3),

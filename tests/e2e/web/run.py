@@ -21,6 +21,7 @@ import http.client
 import json
 import os
 import re
+import signal
 import subprocess
 import sys
 import urllib.parse
@@ -114,8 +115,17 @@ class Cases:
     def drive(self, scenario):
         """Runs one of the driver's scenarios in this engine; its JSON result."""
         out = os.path.join(self.artifacts, "%s.json" % scenario)
-        r = subprocess.run(["node", os.path.join(HERE, "driver.mjs"), scenario, self.base, out],
-                           capture_output=True, text=True, timeout=DRIVER_TIMEOUT, env=self.env)
+        # In a session of its own: a driver that runs out of time goes with its browsers.
+        p = subprocess.Popen(["node", os.path.join(HERE, "driver.mjs"), scenario, self.base, out],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=self.env,
+                             start_new_session=True)
+        try:
+            stdout, stderr = p.communicate(timeout=DRIVER_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            os.killpg(p.pid, signal.SIGKILL)
+            p.communicate()
+            raise Failure("the driver took more than %d s in %s" % (DRIVER_TIMEOUT, scenario))
+        r = subprocess.CompletedProcess(p.args, p.returncode, stdout, stderr)
         expect(r.returncode == 0, "the driver failed in %s: %s" % (scenario, (r.stderr or r.stdout)[-800:]))
         with open(out) as f:
             return json.load(f)

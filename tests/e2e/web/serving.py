@@ -18,6 +18,9 @@ HOOK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hook.js")
 NO_WASM_POLICY = POLICY.replace(" 'wasm-unsafe-eval'", "")
 ERROR_PAGE = b"<!doctype html><title>Not here</title><h1>Sorry, that page has moved</h1>"
 SLOW_SECONDS = 2.5
+# Slow 4G as the DevTools have it: 1.6 Mbit/s down, shared by every answer, 150 ms each way round.
+LINK_BYTES_PER_SECOND = 1.6e6 / 8
+LINK_LATENCY = 0.150
 
 # Each folder: (which page, with the hook, fault).
 MODES = {
@@ -30,10 +33,30 @@ MODES = {
     "no-wasm": ("page", True, "no-wasm"),
     "glue-once": ("page", True, "glue-once"),
     "slow": ("page", True, "slow"),
+    # As over a slow 4G link, for the measuring (tools/measure/web.py).
+    "slow4g": ("page", True, "slow4g"),
     # The page as it ships, for its service worker: the network it sees can be turned off.
     "sw": ("page", False, "network"),
 }
 AXE = os.path.join(os.path.dirname(HOOK), "node_modules", "axe-core", "axe.min.js")
+
+
+class Throttled:
+    """A connection's output over the one slow link: each write waits its turn and its time."""
+
+    def __init__(self, out, link):
+        self.out, self.link = out, link
+
+    def write(self, data):
+        for at in range(0, len(data), 4096):
+            chunk = data[at:at + 4096]
+            with self.link:
+                time.sleep(len(chunk) / LINK_BYTES_PER_SECOND)
+            self.out.write(chunk)
+        return len(data)
+
+    def __getattr__(self, name):
+        return getattr(self.out, name)
 
 
 class Counted:
@@ -68,6 +91,9 @@ class TestPageHandler(PageHandler):
             self.send_error(404)
             return
         which, hooked, fault = MODES[m.group(1)]
+        if fault == "slow4g":
+            time.sleep(LINK_LATENCY)
+            self.wfile = Throttled(self.wfile, self.server.link)
         if fault == "network":
             if not self.server.network_on:
                 self.close_connection = True  # as a network that is not there: no answer at all
@@ -98,9 +124,8 @@ class TestPageHandler(PageHandler):
             if fault == "slow":
                 time.sleep(SLOW_SECONDS)
         if fault in ("glue-404", "glue-once") and re.match(r"^/vintalume\.[0-9a-f]+\.js$", name):
-            # glue-once: refused the first time only, as a passing fault would be.
-            if fault == "glue-404" or not self.server.glue_refused:
-                self.server.glue_refused = self.server.glue_refused or fault == "glue-once"
+            # glue-once: refused until the test says the fault has passed.
+            if fault == "glue-404" or not self.server.glue_back:
                 self.send_error(404)
                 return
         super().answer(body)
@@ -111,11 +136,14 @@ class TestPageHandler(PageHandler):
         super().send_response(code, message)
 
     def control(self, what, body):
-        """The sw/ folder's network: on, off, or reset; what it answered (and sent) since the last reset."""
+        """The sw/ folder's network: on, off, or reset; what it answered (and sent) since the last reset.
+        And glue-back: glue-once/ serves the glue from then on."""
         if what == "off":
             self.server.network_on = False
         elif what == "on":
             self.server.network_on = True
+        elif what == "glue-back":
+            self.server.glue_back = True
         data = json.dumps({"answers": self.server.answers, "sent": self.server.sent}).encode()
         if what == "reset":
             self.server.answers, self.server.sent = [], 0
@@ -137,7 +165,8 @@ def serve_pages(page_dir, test_page_dir):
     pages = {"page": os.path.abspath(page_dir), "test": os.path.abspath(test_page_dir)}
     handler = functools.partial(TestPageHandler, pages=pages)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    server.glue_refused = False
+    server.glue_back = False
+    server.link = threading.Lock()
     server.network_on, server.answers, server.sent = True, [], 0
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, "http://127.0.0.1:%d" % server.server_address[1]

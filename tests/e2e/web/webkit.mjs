@@ -92,8 +92,17 @@ class Page {
     return this.send('POST', '/actions', { actions: [{ type: 'key', id: 'keys', actions }] });
   }
 
+  // The session does not wait for a load (the page's own scripts are read
+  // meanwhile), so this waits here: for a document that is not the one before.
   async goto(url) {
+    await this.look(() => { window.__vlLeft = true; }).catch(() => {});
     await this.send('POST', '/url', { url });
+    for (let k = 0; k < 1200; ++k) {
+      const ready = await this.look(() => !window.__vlLeft && document.readyState === 'complete').catch(() => false);
+      if (ready) return;
+      await sleep(50);
+    }
+    throw new Error('WebKit did not load ' + url);
   }
 
   // Script runs as the automation's, with no activation of the visitor's.
@@ -143,7 +152,8 @@ export async function newWebKitPage({ ratio = 1, env = {}, noScript = false } = 
     try {
       const r = await fetch(base + '/session', { method: 'POST', headers: { 'Content-Type': 'application/json' },
         body: JSON.stringify({ capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': {
-          binary: MINIBROWSER, args: ['--automation', ...(noScript ? ['--enable-javascript=false'] : [])] } } } }) });
+          binary: MINIBROWSER, args: ['--automation', ...(noScript ? ['--enable-javascript=false'] : [])] },
+          pageLoadStrategy: 'none' } } }) });
       const j = await r.json();
       if (!r.ok) throw new Error('WebKitWebDriver refused a session: ' + JSON.stringify(j.value).slice(0, 300));
       session = j.value.sessionId;
