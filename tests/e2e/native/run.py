@@ -27,7 +27,8 @@ from tests.e2e.common.native_session import NativeSession
 from tests.e2e.common.waiting import poll, wait_exit
 from tests.e2e.common.wine_session import WineSession
 from tests.e2e.common.xwin import net_wm_state
-from tests.e2e.native import display_faults, high_density, scenario, sound_faults, sound_late
+from tests.e2e.native import (display_faults, high_density, scenario, sound_faults, sound_late,
+                              sound_servers)
 from tests.e2e.native.sound_faults import CLIP_RATE, CLIP_SAMPLES
 from tests.e2e.native.wayland_session import WaylandSession
 
@@ -339,6 +340,15 @@ class Cases:
                     failed.append("%s, %s" % (label, name))
         expect(not failed, "failed: %s" % "; ".join(failed))
 
+    def case_stream_named_in_the_mixer(self):
+        """On a PulseAudio server and on a PipeWire one (pipewire-pulse), both builds: the
+        stream carries the desktop entry's name and icon, as the sound mixer shows them."""
+        for label, binary, env in self.both_builds():
+            for server_name, server in sound_servers.SERVERS:
+                shown = sound_servers.named_in_the_mixer(binary, self.artifacts,
+                                                         server_name + "-" + label, server, env)
+                print("  %s, %s: %s" % (label, server_name, shown))
+
     def case_no_thread_for_sound(self):
         """No thread to be had for the sound (the data segment limited to 8 MiB, SDL's dummy
         driver): the program runs on, silent, and ends with 0 on a close request. The sanitised
@@ -568,7 +578,8 @@ BARE_CASES = ["case_window_caption_size_icon", "case_animation_and_alt_f4",
               "case_x_server_killed", "case_window_destroyed_by_another_client",
               "case_window_destroyed_under_openbox", "case_boxes_destroyed_under_openbox",
               "case_sound_server_stopped_at_start", "case_sound_comes_back_after_a_server_restart",
-              "case_sound_device_found_late", "case_no_thread_for_sound", "case_huge_resize"]
+              "case_sound_device_found_late", "case_stream_named_in_the_mixer",
+              "case_no_thread_for_sound", "case_huge_resize"]
 WAYLAND_CASES = ["case_wayland_window_shows", "case_wayland_cannot_show",
                  "case_wayland_compositor_killed"]  # the last one ends the compositor
 WM_CASES = ["case_outer_window_is_what_the_program_asks", "case_resize_followed",
