@@ -65,8 +65,9 @@ TEST_P(CopyChangedTest, WritesTheSourceAndNamesEveryPixelThatDiffered)
                     named = named || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
                 ASSERT_TRUE(named) << "pixel (" << x << ", " << y << ") changed and was not named";
             }
-        if (before == src)
+        if (before == src) {
             EXPECT_TRUE(changed.rects().empty()) << "nothing differed, yet something was named";
+        }
     }
     vl::raster::set_vector_width(vl::raster::VectorWidth::Widest);
 }
