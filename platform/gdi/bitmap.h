@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "gdi/raster.h"
+#include "gdi/blit_op.h"
 #include "gdi/surface.h"
 #include "vl/win32.h"
 
