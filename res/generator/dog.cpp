@@ -114,7 +114,7 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
      {{172, 127}, 62, 1},
      {{176, 124}, 68, 1}},
     // 4: the trailing hind foot lands well forward; forelegs swinging forward, bent.
-    {{176, 78}, 7, 0.75, 60, 2, 28, 18, 8, {{174, 124}, -80, -1}, {{186, 120}, -70, -1}, kDown, {{160, 130}, 20, 1}},
+    {{176, 78}, 7, 0.75, 60, 2, 28, 18, 8, {{174, 124}, -80, -1}, {{180, 124}, -45, -1}, kDown, {{160, 130}, 20, 1}},
     // 5: both hind feet down and pushing back; forelegs reaching forward.
     {{176, 80}, 4, 0.45, 62, 6, 40, 12, 6, {{200, 122}, 40, -1}, {{192, 126}, 20, -1}, kDown, kDown},
     // 6: push-off on the lead hind; the trailing one stretched behind, forelegs reaching far forward.
