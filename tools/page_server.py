@@ -8,6 +8,7 @@ Every answer carries the page's Content-Security-Policy.
 Usage: python3 -m tools.page_server PAGE_DIR [PORT]   (port 0: any free one; prints the address)
 """
 import email.utils
+import errno
 import functools
 import hashlib
 import http.server
@@ -15,6 +16,8 @@ import os
 import re
 import sys
 import threading
+
+from tools.guarded_http import GuardedHandler, GuardedServer, inside, open_inside
 
 # The page's files and their types; anything else is not found.
 FILES = {
@@ -42,7 +45,7 @@ def accepted(header):
         q = 1.0
         for p in params.split(";"):
             k, _, v = p.strip().partition("=")
-            if k == "q":
+            if k.lower() == "q":
                 try:
                     q = float(v)
                 except ValueError:
@@ -52,7 +55,7 @@ def accepted(header):
     return codings
 
 
-class PageHandler(http.server.BaseHTTPRequestHandler):
+class PageHandler(GuardedHandler):
     def __init__(self, *args, directory, quiet, policy=POLICY, **kwargs):
         self.directory = directory
         self.quiet = quiet
@@ -80,11 +83,11 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         coding = None
         ok = accepted(self.headers.get("Accept-Encoding"))
         for c, suffix in ENCODINGS:
-            if c in ok and os.path.exists(file + suffix):
+            if c in ok and inside(self.directory, file + suffix):
                 coding, file = c, file + suffix
                 break
         try:
-            with open(file, "rb") as f:
+            with open_inside(self.directory, file) as f:
                 data = f.read()
                 changed = os.fstat(f.fileno()).st_mtime
         except OSError:
@@ -121,7 +124,7 @@ def serve(directory, port=0, quiet=True, policy=POLICY):
     """Serves `directory` on 127.0.0.1 in a thread (with another Content-Security-Policy if asked);
     returns the server and its address."""
     handler = functools.partial(PageHandler, directory=os.path.abspath(directory), quiet=quiet, policy=policy)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+    server = GuardedServer(("127.0.0.1", port), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, "http://127.0.0.1:%d" % server.server_address[1]
 
@@ -132,7 +135,14 @@ def main():
         return 2
     port = int(sys.argv[2]) if len(sys.argv) > 2 else 8080
     handler = functools.partial(PageHandler, directory=os.path.abspath(sys.argv[1]), quiet=False)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+    try:
+        server = GuardedServer(("127.0.0.1", port), handler)
+    except OSError as e:
+        if e.errno != errno.EADDRINUSE:
+            raise
+        print("page_server: port %d is in use; PORT=... picks another (PORT=0 any free one)" % port,
+              file=sys.stderr)
+        return 1
     print("Vintalume: http://127.0.0.1:%d/" % server.server_address[1], flush=True)
     try:
         server.serve_forever()

@@ -4,13 +4,13 @@ a folder of the URL for each way it is served: the page with the test's watching
 can meet (the module missing, an error page in its place, the glue missing, a policy without
 WebAssembly, a slow module). Every engine is given the same bytes by the same server."""
 import functools
-import http.server
 import json
 import os
 import re
 import threading
 import time
 
+from tools.guarded_http import GuardedServer
 from tools.page_server import POLICY, PageHandler
 
 HOOK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hook.js")
@@ -164,7 +164,7 @@ def serve_pages(page_dir, test_page_dir):
     """Serves both builds on 127.0.0.1 in a thread; the server and its address."""
     pages = {"page": os.path.abspath(page_dir), "test": os.path.abspath(test_page_dir)}
     handler = functools.partial(TestPageHandler, pages=pages)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = GuardedServer(("127.0.0.1", 0), handler)
     server.glue_back = False
     server.link = threading.Lock()
     server.network_on, server.answers, server.sent = True, [], 0
