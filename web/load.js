@@ -27,6 +27,8 @@ var VlLoad = location.protocol === 'file:' ? null : (function () {
     if (e.blockedURI === 'wasm-eval' || /wasm|eval/.test(e.violatedDirective + ' ' + e.blockedURI))
       refusedByPolicy = true;
   });
+  // Why the module could not be compiled or made, in a visitor's words (an
+  // engine may refuse it under the policy at either step).
   function compileError(e) {
     if (refusedByPolicy || e instanceof EvalError || /(security|content) policy|unsafe-eval|CSP/i.test(String(e && e.message)))
       return problem('This site\'s security policy does not let the browser run the program, which is WebAssembly.',
@@ -49,11 +51,16 @@ var VlLoad = location.protocol === 'file:' ? null : (function () {
     return WebAssembly.compile(bytes).catch(function (e) { throw compileError(e); });
   }
 
+  // A try after a failure asks again past any cache that kept the failure
+  // (the names are the bytes' hashes: the query changes nothing else).
+  var tries = 0;
+  function again(name) { return tries ? name + '?try=' + tries : name; }
+
   function compile() {
     if (typeof WebAssembly !== 'object')
       return early(Promise.reject(problem('This browser does not run WebAssembly, which the program is.',
         'Open the page in a current browser, or turn WebAssembly on if it has been turned off, then try again.')));
-    return early(fetch(WASM, { credentials: 'same-origin' }).then(function (r) {
+    return early(fetch(again(WASM), { credentials: 'same-origin' }).then(function (r) {
       if (!r.ok) throw problem('The program (' + WASM + ') could not be loaded: the server answered ' + r.status +
         (r.statusText ? ' ' + r.statusText : '') + '.', r.status === 404 ?
         'The page is incomplete where it is served: ' + WASM + ' belongs beside the page. Try again once it is there.' : AGAIN);
@@ -71,7 +78,7 @@ var VlLoad = location.protocol === 'file:' ? null : (function () {
   function loadGlue() {
     return early(new Promise(function (resolve, reject) {
       var s = document.createElement('script');
-      s.src = GLUE;
+      s.src = again(GLUE);
       s.onload = function () {
         if (typeof startVintalume === 'function') resolve();
         else reject(problem('The program\'s script (' + GLUE + ') was loaded but did not run.'));
@@ -87,5 +94,5 @@ var VlLoad = location.protocol === 'file:' ? null : (function () {
   }
 
   return { AGAIN: AGAIN, compile: compile, compiled: compile(), loadGlue: loadGlue, glue: loadGlue(),
-    wasm: WASM, glueName: GLUE };
+    explain: compileError, tryAgain: function () { tries += 1; } };
 })();

@@ -397,9 +397,10 @@ var VlPage = (function () {
   // `rects`). `rgba` is the whole client, in the program's memory.
   function present(hwnd, heap, offset, width, height, rects) {
     var w = windows.get(hwnd);
-    if (!w || w.state === HIDDEN || w.state === MINIMISED) return;
-    // A hidden tab draws nothing; the whole picture goes in once it is shown.
-    if (document.hidden) {
+    if (!w) return;
+    // A hidden tab or a window folded to its caption draws nothing; the whole
+    // picture goes in once it is shown (the canvas kept an older one).
+    if (document.hidden || w.state === HIDDEN || w.state === MINIMISED) {
       w.behind = { heap: heap, offset: offset, width: width, height: height };
       return;
     }

@@ -12,8 +12,12 @@
   }
 
   document.getElementById('vl-try').addEventListener('click', function () {
-    if (!VlLoad) location.reload();
-    else start();
+    if (!VlLoad) {
+      location.reload();
+      return;
+    }
+    VlLoad.tryAgain();
+    start();
   });
 
   if (location.protocol === 'file:') {
@@ -36,7 +40,8 @@
       var module = got[0];
       return startVintalume({
         instantiateWasm: function (imports, done) {
-          WebAssembly.instantiate(module, imports).then(function (instance) { done(instance, module); }, fail);
+          WebAssembly.instantiate(module, imports).then(function (instance) { done(instance, module); },
+            function (e) { fail(VlLoad.explain(e)); });
           return {};
         },
         onAbort: function (what) {

@@ -105,7 +105,9 @@ const PHONE_UA = 'Mozilla/5.0 (Linux; Android 13) AppleWebKit/537.36 (KHTML, lik
 
 // A new page in the engine, `viewport` in CSS pixels at its ratio.
 async function visit(viewport = VIEWPORT, { phone = false, reducedMotion = false, noScript = false } = {}) {
-  if (phone) viewport = { width: 375, height: 667, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+  // (MiniBrowser's window is no narrower than a viewport of 447: WebKit's phone is 450 wide.)
+  if (phone) viewport = { width: ENGINE === 'webkit' ? 450 : 375, height: 667, deviceScaleFactor: 2, isMobile: true,
+    hasTouch: true };
   let page;
   if (ENGINE === 'webkit') {
     const env = {};
@@ -423,7 +425,8 @@ const scenarios = {
     const before = await state();
     const start = await look(layout, PROGRAM);
     await page.touchscreen.tap(...centre(start.client));
-    await sleep(1200);
+    await pressedAs(page, 'true');
+    await sleep(500);
     const tapped = await state();
     const caption = centre(start.caption);
     await page.touchscreen.touchStart(caption[0] - 60, caption[1]);
@@ -554,7 +557,7 @@ const scenarios = {
       order.push(await look(() => document.activeElement.getAttribute('aria-label')));
     }
     await page.keyboard.press('Enter');
-    await sleep(300);
+    await pressedAs(page, 'true');
     const maximised = await look(layout, PROGRAM);
     const entered = await sound();
     await page.keyboard.press('Enter');

@@ -504,8 +504,9 @@ class Cases:
                "the tab reads %r closed and %r started again" % (r["states"]["closed"]["title"],
                                                                   r["states"]["started again"]["title"]))
         with open(os.path.join(self.res_dir, "vintalume.ico"), "rb") as f:
-            expect(base64.b64decode(r["icon"]["data"]) == f.read(),
-                   "the favicon %s is not the program's icon" % r["icon"]["href"])
+            icon, got = f.read(), base64.b64decode(r["icon"]["data"])
+            expect(got == icon, "the favicon %s (%d bytes) is not the program's icon (%d bytes)"
+                   % (r["icon"]["href"], len(got), len(icon)))
         expect("dog" in r["about"] and len(r["about"]) > 40, "the page text is %r" % r["about"])
 
     def case_reduced_motion_starts_minimised(self):
@@ -622,9 +623,15 @@ class Cases:
         expect(r["kept"], "no service worker took the page")
         answers = r["repeat"]["answers"]
         print("  the repeat visit: answers %s, %d bytes from the server" % (answers, r["repeat"]["sent"]))
-        expect(answers and all(a[0] == 304 for a in answers) and len(answers) <= 2,
-               "the repeat visit was answered %s, not with the page's 304 (and the worker's)" % answers)
-        expect(r["repeat"]["sent"] < 2048, "the repeat visit took %d bytes" % r["repeat"]["sent"])
+        asked = sorted({path for _, path in answers})
+        expect(asked and set(asked) <= {"/", "/sw.js"}, "the repeat visit asked for %s, not only the page "
+               "(and the worker's check)" % asked)
+        if self.engine == "webkit":
+            # WebDriver's session keeps no HTTP cache (an ephemeral store): the page comes whole.
+            expect(r["repeat"]["sent"] < 8192, "the repeat visit took %d bytes" % r["repeat"]["sent"])
+        else:
+            expect(all(a[0] == 304 for a in answers), "the repeat visit was answered %s, not with 304" % answers)
+            expect(r["repeat"]["sent"] < 2048, "the repeat visit took %d bytes" % r["repeat"]["sent"])
         o = r["offline"]
         expect(o["opened"] and o["frame"] is not None, "with the network off the page shows %r, window %s"
                % (o["problem"], o["frame"]))
