@@ -220,7 +220,7 @@ async function exitCode(page) {
 }
 
 async function shoot(page, name) {
-  if (process.env.VL_SHOTS) await page.screenshot({ path: join(process.env.VL_SHOTS, `${ENGINE}-${name}.png`) });
+  if (process.env.VL_SHOTS) await page.screenshot({ path: join(process.env.VL_SHOTS, name + '.png') });
 }
 
 // The accessibility checker (axe-core, served beside the page) on the page as

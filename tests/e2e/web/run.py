@@ -627,7 +627,7 @@ class Cases:
         expect(asked and set(asked) <= {"/", "/sw.js"}, "the repeat visit asked for %s, not only the page "
                "(and the worker's check)" % asked)
         if self.engine == "webkit":
-            # WebDriver's session keeps no HTTP cache (an ephemeral store): the page comes whole.
+            # WebKitGTK under its WebDriver asks for both again without a validator: they come whole.
             expect(r["repeat"]["sent"] < 8192, "the repeat visit took %d bytes" % r["repeat"]["sent"])
         else:
             expect(all(a[0] == 304 for a in answers), "the repeat visit was answered %s, not with 304" % answers)
