@@ -22,9 +22,9 @@ import time
 
 import numpy as np
 
-from tests.e2e.common.cases import Failure, Tally, expect
-from tests.e2e.common.pulse_session import PulseServer
-from tests.e2e.common.xsession import end
+from harness.cases import Failure, Tally, expect
+from harness.pulse_session import PulseServer
+from harness.xsession import end
 
 # What a desktop session carries into a terminal that the runners must not follow.
 DESKTOP_KEYS = ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE",

@@ -25,12 +25,12 @@ import os
 import sys
 import time
 
-from tests.e2e.common import reference, watching, xwin
-from tests.e2e.common.native_session import NativeSession
-from tests.e2e.common.waiting import poll, wait_exit
-from tests.e2e.common.wine_session import WineSession
-from tests.e2e.common.xgrab import Grabber
-from tests.e2e.common.xwin import net_wm_state
+from harness import reference, watching, xwin
+from harness.native_session import NativeSession
+from harness.waiting import poll, wait_exit
+from harness.wine_session import WineSession
+from harness.xgrab import Grabber
+from harness.xwin import net_wm_state
 from tools.measure import steps as measure
 
 NATIVE_OUTER = (320, 750)  # the native client is what openbox's frame leaves of it

@@ -25,9 +25,9 @@ import sys
 import tempfile
 import time
 
-from tests.e2e.common import reference, xwin
-from tests.e2e.common.native_session import NativeSession
-from tests.e2e.common.xgrab import Grabber
+from harness import reference, xwin
+from harness.native_session import NativeSession
+from harness.xgrab import Grabber
 
 CLIENT = (304, 711)
 CAPTION = "Vintalume...."

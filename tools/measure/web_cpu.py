@@ -19,7 +19,7 @@ import sys
 import tempfile
 import threading
 
-from tools.page_server import serve
+from harness.page_server import serve
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 DRIVER = os.path.join(ROOT, "tests", "e2e", "web", "driver.mjs")

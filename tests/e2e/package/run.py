@@ -26,10 +26,10 @@ import zipfile
 import numpy as np
 from PIL import Image
 
-from tests.e2e.common import reference, watching, xgrab, xwin
-from tests.e2e.common.cases import Failure, Tally, case_names, expect
-from tests.e2e.common.native_session import NativeSession
-from tests.e2e.common.waiting import poll, wait_exit
+from harness import reference, watching, xgrab, xwin
+from harness.cases import Failure, Tally, case_names, expect
+from harness.native_session import NativeSession
+from harness.waiting import poll, wait_exit
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))

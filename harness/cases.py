@@ -5,7 +5,7 @@ import time
 import traceback
 
 
-class Failure(Exception):
+class Failure(AssertionError):
     """A check of a case did not hold."""
 
 

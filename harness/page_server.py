@@ -3,7 +3,7 @@
 nothing else that happens to lie there), each with its type, and compressed where the browser
 takes it (the .br or .gz the build wrote beside the file).
 
-Usage: python3 -m tools.page_server PAGE_DIR [PORT]   (port 0: any free one; prints the address)
+Usage: python3 -m harness.page_server PAGE_DIR [PORT]   (port 0: any free one; prints the address)
 """
 import functools
 import http.server
