@@ -27,9 +27,9 @@ import time
 
 from harness import reference, xwin
 from harness.native_session import NativeSession
+from harness.sizes import NATIVE_CLIENT as CLIENT
 from harness.xgrab import Grabber
 
-CLIENT = (304, 711)
 CAPTION = "Vintalume...."
 GOAL_FIRST_FRAME = 0.150
 GOAL_EXIT = 0.050

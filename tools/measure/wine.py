@@ -13,11 +13,11 @@ import sys
 import time
 
 from harness import reference, watching, xwin
+from harness.sizes import WINE_CLIENT as CLIENT
 from harness.waiting import poll, wait_exit
 from harness.wine_session import WineSession
 from tools.measure import steps as measure
 
-CLIENT = (312, 723)
 
 
 def main():

@@ -25,10 +25,10 @@ import numpy as np
 from harness import reference
 from harness.cases import Failure, Tally, case_names, expect
 from harness.page_server import serve
+from harness.sizes import NATIVE_CLIENT as CLIENT
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-CLIENT = (304, 711)        # 320 x 750 less the frame metrics the platform uses
 FRAME = (16, 39)           # the frame's width and height around the client
 CAPTURE_EVERY = 15         # the driver reads the canvas back after every 15th put
 DRIVER_TIMEOUT = 120
