@@ -355,11 +355,6 @@ template <class V>
     return v[0];
 }
 
-[[gnu::always_inline]] inline std::uint32_t or_lanes(V8 v)
-{
-    return or_lanes(V4(__builtin_shufflevector(v, v, 0, 1, 2, 3) | __builtin_shufflevector(v, v, 4, 5, 6, 7)));
-}
-
 template <class V, int... K>
 [[gnu::always_inline]] inline V lane_bits(std::integer_sequence<int, K...>)
 {

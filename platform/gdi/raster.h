@@ -74,6 +74,16 @@ struct BlitOp {
     std::uint8_t rop = 0xCC; /* 0xCC: S */
     BlitColors colors;
 
+    // A plain copy (S) into `to` from the source shifted by (src_dx, src_dy).
+    static BlitOp copy(const PixelRect& to, int src_dx, int src_dy)
+    {
+        BlitOp op;
+        op.to = to;
+        op.src_dx = src_dx;
+        op.src_dy = src_dy;
+        return op;
+    }
+
     // The same blit over the part of `to` inside `clip`, for a destination
     // that holds the pixels from (x0, y0) on at its top left corner; an empty
     // `to` when nothing of it is inside.

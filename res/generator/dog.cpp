@@ -114,7 +114,7 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
      {{172, 128}, 35, 1},
      {{178, 127}, 40, 1}},
     // 4: the trailing hind foot lands well forward; forelegs swinging forward, bent.
-    {{176, 78}, 7, 0.75, 60, 2, 28, 18, 8, {{174, 124}, -80, -1}, {{162, 116}, -100, -1}, kDown, {{160, 130}, 20, 1}},
+    {{176, 78}, 7, 0.75, 60, 2, 28, 18, 8, {{174, 124}, -80, -1}, {{186, 120}, -70, -1}, kDown, {{160, 130}, 20, 1}},
     // 5: both hind feet down and pushing back; forelegs reaching forward.
     {{176, 80}, 4, 0.45, 62, 6, 40, 12, 6, {{200, 122}, 40, -1}, {{192, 126}, 20, -1}, kDown, kDown},
     // 6: push-off on the lead hind; the trailing one stretched behind, forelegs reaching far forward.
@@ -160,13 +160,11 @@ public:
 
     Layer at(int x, int y) const { return colour.contains(x, y) ? Layer(layer_[index(x, y)]) : kNone; }
     bool joins(int x, int y) const { return join_[index(x, y)]; }
-    bool creases(int x, int y) const { return crease_[index(x, y)]; }
 
     // Paints the shape's pixels in colour `c` on layer `l`. Pixels above the row
-    // `join_above` merge into the body beneath without a contour line; those
-    // below `crease_below` show a soft crease where they meet it.
+    // `join_above` merge into the body beneath without a contour line.
     template <class Shape>
-    void fill(const Shape& shape, Layer l, std::uint8_t c, double join_above = kNever, double crease_below = 1e9)
+    void fill(const Shape& shape, Layer l, std::uint8_t c, double join_above = kNever)
     {
         for (int y = 0; y < kFrameHeight; ++y)
             for (int x = 0; x < kFrameWidth; ++x) {
@@ -175,7 +173,6 @@ public:
                     continue;
                 paint(x, y, l, c);
                 join_[index(x, y)] = p.y < join_above;
-                crease_[index(x, y)] = p.y > crease_below;
             }
     }
 
@@ -190,7 +187,6 @@ private:
     std::vector<std::int8_t> layer_ =
         std::vector<std::int8_t>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, kNone);
     std::vector<bool> join_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, false);
-    std::vector<bool> crease_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, false);
 };
 
 double degrees_of(Vec v)
@@ -224,6 +220,7 @@ Vec solve_joint(Vec root, Vec end, double l1, double l2, double bend)
 // leg. With `joins`, the top of the leg merges into the body.
 struct Joints {
     Vec at[4];  // the root (shoulder or hip), the middle joint, the lowest joint, the paw
+    Vec toes;   // the way the toes point from the paw
 };
 
 Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, int k, bool hind, Layer l, std::uint8_t c,
@@ -240,8 +237,12 @@ Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, in
         foot = contact->foot + contact->foot_step * step;
         bend = hind ? 1.0 : -1.0;
     }
-    // A paw on the ground lies flat; one in the air is held square to its pastern.
-    const Vec toe_dir = contact ? Vec{1, 0} : from_down(foot + 90);
+    // A paw on the ground lies flat. In the air a forepaw hangs forward and down
+    // from the wrist, pads underneath, however far the leg reaches; a folded one
+    // and a hind paw are held square to the pastern.
+    const Vec toe_dir = contact                 ? Vec{1, 0}
+                        : !hind && foot > -20.0 ? from_down(std::clamp(foot * 0.55, 15.0, 55.0))
+                                                : from_down(std::min(foot + 90, 80.0));
     joint[2] = joint[3] - from_down(foot) * len[2];
     try {
         joint[1] = solve_joint(root, joint[2], len[0], len[1], bend);
@@ -252,14 +253,11 @@ Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, in
     // only the stifle's front shows against the body; a near foreleg merges down
     // to a little above its elbow.
     const double merge[3] = {hind ? 1e9 : joint[1].y - 7.0, hind ? joint[1].y + 2.0 : kNever, kNever};
-    for (int i = 0; i < 3; ++i) {
-        const double join_above = joins ? merge[i] : kNever;
-        // Below the root a soft crease marks where the leg meets the body.
-        cv.fill(Capsule{joint[i], joint[i + 1], rad[i], rad[i + 1]}, l, c, join_above, i == 0 ? root.y + rad[0] : 1e9);
-    }
+    for (int i = 0; i < 3; ++i)
+        cv.fill(Capsule{joint[i], joint[i + 1], rad[i], rad[i + 1]}, l, c, joins ? merge[i] : kNever);
     // The paw: toes spread along the sole, ahead of the last segment's end.
     cv.fill(Ellipse{joint[3] + toe_dir * 2.0, 5.6, 3.6, degrees_of(toe_dir)}, l, c);
-    return {{joint[0], joint[1], joint[2], joint[3]}};
+    return {{joint[0], joint[1], joint[2], joint[3]}, toe_dir};
 }
 
 void draw_tail(Canvas& cv, const Frame& f, const Pose& pose)
@@ -376,19 +374,15 @@ void finish(Canvas& cv, const Frame& f, double leg_shade_below)
             }
             // One dark pixel round the silhouette, and along the edge of a layer
             // that lies over another (a near leg over the body, the ear over the
-            // head); where the top of a near leg merges into the body, a crease of shade.
-            bool outline = false, crease = false;
+            // head); where the top of a near leg merges into the body, no line.
+            bool outline = false;
             for (const auto& d : kNeighbours) {
                 const Layer n = cv.at(x + d[0], y + d[1]);
                 if (n == kNone || (n < l && !(n == kBody && cv.joins(x, y))))
                     outline = true;
-                else if (n == kBody && l > kBody && cv.creases(x, y))
-                    crease = true;
             }
             if (outline)
                 c = kOutline;
-            else if (crease)
-                c = kOrangeShade;
             out[static_cast<std::size_t>(y) * kFrameWidth + x] = c;
         }
     img.pixels = std::move(out);
@@ -475,7 +469,8 @@ void draw_face(Canvas& cv, const Head& h, const Pose& pose)
 }
 
 // One frame's skeleton as text: the chest, the spine's direction (degrees above
-// +x) and length, and each leg's four joints with whether it is on the ground.
+// +x) and length, and each leg's four joints with whether it is on the ground
+// and the way its toes point.
 std::string describe_skeleton(int k, const Frame& f, const Joints (&legs)[4], const bool (&down)[4])
 {
     static constexpr const char* kNames[4] = {"far_hind", "far_fore", "near_hind", "near_fore"};
@@ -490,6 +485,7 @@ std::string describe_skeleton(int k, const Frame& f, const Joints (&legs)[4], co
         s += std::string(" ") + kNames[i] + (down[i] ? " down" : " air");
         for (const Vec& j : legs[i].at)
             s += " " + num(j.x) + " " + num(j.y);
+        s += " toes " + num(legs[i].toes.x) + " " + num(legs[i].toes.y);
     }
     return s;
 }

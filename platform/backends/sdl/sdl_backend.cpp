@@ -4,7 +4,7 @@
 
 #include "sdl_backend.h"
 #include "vl/sdl.h"
-#include "x11_faults.h"
+#include "x11/faults.h"
 
 namespace vl::sdl {
 
@@ -136,7 +136,7 @@ SdlBackend::~SdlBackend()
     // set_backend has closed the sound service's device on this SDL.
     boxes_.clear();
     windows_.clear();
-    settle_x11(x11_display_);
+    settle_x11(x11_.display);
     // A device thread normally lets go of SDL within one or two of the
     // device's buffers. One that does not (a sound server that hangs) is
     // not waited for: the display goes now, and the rest of SDL with the

@@ -6,6 +6,7 @@ import os
 import pytest
 
 from harness.native_session import NativeSession
+from tests.e2e.native import display_faults
 from tests.e2e.native.program import NativeProgram
 from tests.e2e.native.wayland_session import WaylandSession
 
@@ -34,6 +35,15 @@ def windows_exe(request):
     if not os.path.exists(exe):
         pytest.fail("no Windows build at %s" % exe)
     return exe
+
+
+@pytest.fixture(params=["native", "ASan"])
+def build(request, native_build):
+    """The program or its build with AddressSanitizer, for a case run on each: (binary, the
+    environment the build needs)."""
+    if request.param == "native":
+        return os.path.join(native_build, "vintalume"), {}
+    return request.getfixturevalue("asan_binary"), display_faults.ASAN_ENV
 
 
 def module_name(request):

@@ -12,14 +12,6 @@ from tests.e2e.native import display_faults, x_kill_loop
 X_KILL_RUNS = 3  # of each kind here; x_kill_loop.py runs any number
 
 
-@pytest.fixture(params=["native", "ASan"])
-def build(request, native_build):
-    """The program or its build with AddressSanitizer: (binary, environment)."""
-    if request.param == "native":
-        return os.path.join(native_build, "vintalume"), {}
-    return request.getfixturevalue("asan_binary"), display_faults.ASAN_ENV
-
-
 @pytest.mark.parametrize("sound", [False, True], ids=["silent", "with_sound"])
 def test_x_server_killed(build, sound, artifacts):
     """The X server killed under the program (the session ends), with no sound device and
