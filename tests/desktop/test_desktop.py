@@ -13,8 +13,7 @@ from harness.cases import expect
 
 RUNNERS = {
     "windows": ["tests/e2e/windows", "-k", "loop_sound"],
-    "native": ["tests/e2e/native", "-k",
-               "disk_audio or sound_server_stopped or sound_comes_back"],
+    "native": ["tests/e2e/native", "-k", "disk_audio or sound_faults"],
 }
 
 

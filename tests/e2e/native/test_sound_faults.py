@@ -3,7 +3,6 @@ had at the start, each run with an Xvfb and a PulseAudio server of its own (soun
 sound_late.py), on the program and on its build with AddressSanitizer; and no thread to be had
 for the sound."""
 import os
-import re
 
 import pytest
 
@@ -32,19 +31,21 @@ def test_sound_comes_back_after_a_server_restart(build, res_dir, artifacts, requ
 
 # The sanitised build cannot start in so small an address space as the last case's (its shadow
 # memory alone is larger): that one runs on the release build only.
-LATE_CASES = [(name, after, limit, build) for name, after, limit in sound_late.CASES
+# The ids are short: each names the folder of its sound server's socket, whose path has room
+# for about a hundred bytes.
+LATE_CASES = [("small_address_space" if limit else "server_after_%gs" % after, after, limit,
+               build) for _, after, limit in sound_late.CASES
               for build in ("native", "ASan") if not (limit and build == "ASan")]
 
 
 @pytest.mark.parametrize("after,limit,build", [c[1:] for c in LATE_CASES],
-                         ids=["%s-%s" % (c[3], re.sub(r"\W+", "_", c[0])) for c in LATE_CASES],
-                         indirect=["build"])
+                         ids=["%s-%s" % (c[3], c[0]) for c in LATE_CASES], indirect=["build"])
 def test_sound_device_found_late(build, after, limit, res_dir, artifacts, request):
     """No device at the start, one later (the sound server reachable only 0.5, 2 or 5 s after
     the start; the address space too small for the first open, then unlimited): the loop
     plays within a few seconds of the device's coming, from the clip's first sample."""
     binary, env = build
-    tag = "late-" + re.sub(r"[^\w.-]", "_", request.node.callspec.id)
+    tag = "late-" + request.node.callspec.id
     took = sound_late.run_case(binary, artifacts, res_dir, tag, after, limit, env)
     print("  playing %.2f s after the device could be had" % took)
 
