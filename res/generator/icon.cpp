@@ -7,8 +7,8 @@
 // size is drawn from the shapes, never from another size.
 //
 // The 16-colour resource has no orange: its fur is yellow with red only as a thin
-// line of shade along the undersides, the head filling a navy tile framed in
-// grey. Every pixel of it is opaque, so the tile is the whole square, and it
+// line of shade along the undersides, the mouth a plain line, the head filling a
+// navy tile framed in grey. Every pixel of it is opaque, so the tile is the whole square, and it
 // stands off a light caption bar by its navy and off a dark one by its frame.
 #include <algorithm>
 #include <cmath>
@@ -344,9 +344,17 @@ Image draw_icon()
     // neck runs down to the frame.
     Head h = head_for(32);
     h.badge = {{16, 16}, 40, 40};
-    const std::vector<Part> parts = draw_pixels(h, 32, {true, true, false, false});
+    const std::vector<Part> parts = draw_pixels(h, 32, {false, true, false, false});
     auto part = [&](int x, int y) { return x < 32 && y < 32 ? parts[static_cast<std::size_t>(y) * 32 + x] : kBadge; };
     auto ear = [&](int x, int y) { return part(x, y) == kEar || part(x, y) == kEarShade; };
+    // The ear within a few pixels below and beside.
+    auto ear_below = [&](int x, int y) {
+        bool near = false;
+        for (int dy = 2; dy <= 4; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                near |= ear(std::max(x + dx, 0), y + dy);
+        return near;
+    };
     Image img(32, 32, kNavy);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
@@ -355,7 +363,7 @@ Image draw_icon()
             // Lit from the top left: a line of red shade inside the outline under
             // the muzzle and along the throat, none against the ear, the mouth or the frame.
             const bool fur = part(x, y) == kFur || part(x, y) == kFurLight;
-            const bool under = part(x, y + 1) == kLine && !ear(x, y + 2) && !ear(x, y + 3) && y + 2 < 31;
+            const bool under = part(x, y + 1) == kLine && !ear_below(x, y) && y + 2 < 31;
             const bool throat = part(x + 1, y) == kLine && y > 21 && y < 30;
             bool by_mouth = false;
             for (int dy = -2; dy <= 2; ++dy)

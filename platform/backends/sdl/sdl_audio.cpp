@@ -3,6 +3,7 @@
 // sound server (starting SDL's audio, opening and closing the device) runs
 // on a thread of the stream's own, so the window never waits for it.
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -203,6 +204,20 @@ private:
 };
 
 }  // namespace
+
+void name_audio_streams()
+{
+    // The desktop entry's name and icon (packaging/org.vintalume.Vintalume.desktop).
+    constexpr const char* kName = "Vintalume";
+    constexpr const char* kIcon = "org.vintalume.Vintalume";
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, kName);
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Sound");
+    // SDL passes no icon on; the sound server's client library takes more of
+    // the application's properties from the environment. Set only where the
+    // user has set none, and before any thread can read the environment.
+    setenv("PULSE_PROP_application.icon_name", kIcon, 0);
+    setenv("PULSE_PROP_application.id", kIcon, 0);
+}
 
 void wait_for_audio_released()
 {

@@ -1,12 +1,12 @@
 """The native program's sound when the desktop's sound server misbehaves or no device can be
-had at the start, each run with an Xvfb and a PulseAudio server of its own (sound_faults.py,
-sound_late.py), on the program and on its build with AddressSanitizer; and no thread to be had
-for the sound."""
+had at the start, and its stream as the sound mixer shows it, each run with an Xvfb and a sound
+server of its own (sound_faults.py, sound_late.py, sound_servers.py), on the program and on its
+build with AddressSanitizer; and no thread to be had for the sound."""
 import os
 
 import pytest
 
-from tests.e2e.native import sound_faults, sound_late
+from tests.e2e.native import sound_faults, sound_late, sound_servers
 
 
 def test_sound_server_stopped_at_start(build, res_dir, artifacts, request):
@@ -48,6 +48,17 @@ def test_sound_device_found_late(build, after, limit, res_dir, artifacts, reques
     tag = "late-" + request.node.callspec.id
     took = sound_late.run_case(binary, artifacts, res_dir, tag, after, limit, env)
     print("  playing %.2f s after the device could be had" % took)
+
+
+@pytest.mark.parametrize("server_name,server", sound_servers.SERVERS,
+                         ids=[name for name, _ in sound_servers.SERVERS])
+def test_stream_named_in_the_mixer(build, server_name, server, artifacts, request):
+    """On a PulseAudio server and on a PipeWire one (pipewire-pulse): the stream carries the
+    desktop entry's name and icon, as the sound mixer shows them."""
+    binary, env = build
+    shown = sound_servers.named_in_the_mixer(binary, artifacts, request.node.callspec.id,
+                                             server, env)
+    print("  %s" % shown)
 
 
 def test_no_thread_for_sound(native_build, artifacts):
