@@ -188,6 +188,15 @@ class Cases:
                    % (lib, sorted(owners), sorted(depends)))
         print("  Depends: %s" % field)
 
+    def case_the_shipped_program_is_hardened(self):
+        """The program as the package ships it, stripped, read back as the build's own is."""
+        binary = os.path.join(self.root(), "usr/bin/vintalume")
+        r = run([sys.executable, os.path.join(ROOT, "tests/hardening/check_elf.py"), binary])
+        for line in r.stdout.splitlines():
+            print("  " + line)
+        expect(r.returncode == 0, "check_elf.py finds the shipped program's hardening short (%d)"
+               % r.returncode)
+
     def case_holds_exactly_the_installed_files(self):
         r = run(["dpkg-deb", "-c", self.deb])
         owners = {l.split()[1] for l in r.stdout.splitlines()}
