@@ -14,7 +14,7 @@ import subprocess
 import sys
 import tempfile
 
-from tests.e2e.web.serving import serve_pages
+from harness.web_pages import serve_pages
 
 DRIVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e", "web", "driver.mjs")
 # The page's files that weigh: the page, its script and style, the glue and the module.

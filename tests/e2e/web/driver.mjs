@@ -3,7 +3,7 @@
 // frame geometry, exit code, rendered audio, the accessibility checker's
 // findings) as JSON for the checks in run.py. Chromium and Firefox (over
 // WebDriver BiDi) are driven by puppeteer-core, WebKitGTK by its WebDriver
-// (webkit.mjs). The page is served by the test's server (serving.py), whose
+// (webkit.mjs). The page is served by the test's server (harness/web_pages.py), whose
 // folders are the ways it is served: page/ with the test's watching script
 // first in its head, test/ the test build, wasm-404/ and the others a fault.
 //

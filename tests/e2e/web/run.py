@@ -8,7 +8,7 @@ Usage, from the repository's root:
   python3 -m tests.e2e.web.run PAGE_DIR TEST_PAGE_DIR RES_DIR ARTIFACT_DIR [ENGINE ...]
 
 PAGE_DIR holds the page as it ships, TEST_PAGE_DIR the test build without bitmaps 101 and 103; both
-are served on 127.0.0.1 for the run by tests/e2e/web/serving.py. The engines (all three unless
+are served on 127.0.0.1 for the run by harness/web_pages.py. The engines (all three unless
 named) run side by side, each its cases one after the other (VL_WEB_CASES, a regular expression,
 picks cases by name); each prints a line per case, then
 the run closes with 'N passed, N failed' over all of them and exits non-zero if any failed. A
@@ -30,17 +30,17 @@ import wave
 import numpy as np
 from PIL import Image
 
-from tests.e2e.common import reference
-from tests.e2e.common.cases import Failure, Tally, case_names, expect
-from tests.e2e.common.pulse_session import PulseServer
-from tests.e2e.common.xsession import end, start_xvfb
-from tests.e2e.web.serving import NO_WASM_POLICY, serve_pages
-from tools.page_server import POLICY, serve
+from harness import reference
+from harness.cases import Failure, Tally, case_names, expect
+from harness.pulse_session import PulseServer
+from harness.page_server import POLICY, serve
+from harness.sizes import NATIVE_CLIENT as CLIENT
+from harness.web_pages import serve_pages
+from harness.xsession import end, start_xvfb
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ENGINES = ("chromium", "firefox", "webkit")
 
-CLIENT = (304, 711)        # 320 x 750 less the frame metrics the platform uses
 FRAME = (16, 39)           # the frame's width and height around the client
 CAPTURE_EVERY = 15         # the driver reads the canvas back after every 15th put
 DRIVER_TIMEOUT = 180

@@ -1,8 +1,9 @@
-"""The page served for the end-to-end cases, by the shipping server (tools/page_server.py), under
-a folder of the URL for each way it is served: the page with the test's watching script
-(hook.js) run first in its head, the page as it ships, the test build, and the faults a visitor
-can meet (the module missing, an error page in its place, the glue missing, a policy without
-WebAssembly, a slow module). Every engine is given the same bytes by the same server."""
+"""The page served for the web end-to-end cases and the measuring, by the shipping server
+(page_server.py), under a folder of the URL for each way it is served: the page with the test's
+watching script (hook.js) run first in its head, the page as it ships, the test build, and the
+faults a visitor can meet (the module missing, an error page in its place, the glue missing, a
+policy without WebAssembly, a slow module). Every engine is given the same bytes by the same
+server."""
 import functools
 import json
 import os
@@ -10,10 +11,11 @@ import re
 import threading
 import time
 
-from tools.guarded_http import GuardedServer
-from tools.page_server import POLICY, PageHandler
+from .guarded_http import GuardedServer
+from .page_server import POLICY, PageHandler
 
-HOOK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hook.js")
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+HOOK = os.path.join(ROOT, "tests", "e2e", "web", "hook.js")
 # A policy as strict as the page's but with no WebAssembly.
 NO_WASM_POLICY = POLICY.replace(" 'wasm-unsafe-eval'", "")
 ERROR_PAGE = b"<!doctype html><title>Not here</title><h1>Sorry, that page has moved</h1>"

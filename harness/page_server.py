@@ -5,7 +5,7 @@ takes it (the .br or .gz the build wrote beside the file). Files named by the ha
 bytes are cached for good; the others are checked again each time (an ETag and the time it changed, answered with 304).
 Every answer carries the page's Content-Security-Policy.
 
-Usage: python3 -m tools.page_server PAGE_DIR [PORT]   (port 0: any free one; prints the address)
+Usage: python3 -m harness.page_server PAGE_DIR [PORT]   (port 0: any free one; prints the address)
 """
 import email.utils
 import errno
@@ -17,7 +17,7 @@ import re
 import sys
 import threading
 
-from tools.guarded_http import GuardedHandler, GuardedServer, inside, open_inside
+from harness.guarded_http import GuardedHandler, GuardedServer, inside, open_inside
 
 # The page's files and their types; anything else is not found.
 FILES = {
