@@ -365,8 +365,19 @@ const scenarios = {
         frames: a.samples[0].length, rate: a.rate })),
       control: document.getElementById('vl-sound').textContent,
     }));
-    const rendered = await page.look(() => window.__vl.renderAudio());
-    return { before, ...info, rendered, said: page.said };
+    // WebKitGTK's clock may stand still while the sound server fills its buffer and then leap
+    // past what was scheduled: the schedule then resumes after a gap, from the program's clock.
+    // What is mixed starts after such a gap, where the clock has run.
+    const from = ENGINE !== 'webkit' ? 0 : await page.look(() => {
+      const a = window.__vl.audio;
+      for (let k = 1; k < a.length; ++k) {
+        if (a[k - 1].currentTime - a[0].currentTime > 0.05) break;  // it ran: no leap
+        if (a[k].when > a[k - 1].when + a[k - 1].samples[0].length / a[k - 1].rate + 1e-4) return k;
+      }
+      return 0;
+    });
+    const rendered = await page.look((k) => window.__vl.renderAudio(k), from);
+    return { before, ...info, from, rendered, said: page.said };
   },
 
   // The test build without the frame strip and the backdrop: two boxes, one

@@ -255,11 +255,17 @@ class Cases:
         expect(r["rendered"] is not None and r["starts"], "nothing was scheduled after the sound control")
         expect(r["contexts"][0]["rate"] == rate, "the context plays at %d Hz, not the clip's %d"
                % (r["contexts"][0]["rate"], rate))
-        got = np.frombuffer(base64.b64decode(r["rendered"]), np.uint8)
+        expect(r["rendered"]["offFrame"] < 1e-3, "a buffer starts %.4f of a frame off a whole frame"
+               % r["rendered"]["offFrame"])
+        got = np.frombuffer(base64.b64decode(r["rendered"]["samples"]), np.uint8)
         expect(len(got) > 2 * len(clip), "only %d samples rendered" % len(got))
         # Where in the clip the page started: the program's clock then, counted from its open.
         expect(len(r["opens"]) == 1, "the program opened %d streams, not one" % len(r["opens"]))
-        first = r["starts"][0]
+        if r["from"]:
+            gap = r["starts"][r["from"]]["when"] - r["starts"][r["from"] - 1]["when"]
+            print("  the engine's clock stood at %.3f s for the first %d buffers, then leapt: the schedule "
+                  "resumes %.3f s on; mixed from there" % (r["starts"][0]["currentTime"], r["from"], gap))
+        first = r["starts"][r["from"]]
         seconds = (first["called"] - r["opens"][0]) / 1000.0 + first["when"] - first["currentTime"]
         predicted = int(round(seconds * rate)) % len(clip)
         # Every place in the clip the rendering could have started from, then those from which all
