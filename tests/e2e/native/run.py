@@ -27,8 +27,8 @@ from tests.e2e.common.native_session import NativeSession
 from tests.e2e.common.waiting import poll, wait_exit
 from tests.e2e.common.wine_session import WineSession
 from tests.e2e.common.xwin import net_wm_state
-from tests.e2e.native import (display_faults, high_density, scenario, sound_faults, sound_late,
-                              sound_servers)
+from tests.e2e.native import (covered, display_faults, high_density, scenario, sound_faults,
+                              sound_late, sound_servers)
 from tests.e2e.native.sound_faults import CLIP_RATE, CLIP_SAMPLES
 from tests.e2e.native.wayland_session import WaylandSession
 
@@ -355,6 +355,27 @@ class Cases:
         build cannot start in so small a data segment: the release build only."""
         sound_faults.no_thread_for_sound(self.binary, self.artifacts, "no-thread")
 
+    def case_covered_window_sends_nothing(self):
+        """Another client's window over the program's (covered.COVERS): covered whole, nothing
+        is written to the display for 2 s; covered but for a strip, the pictures go on; once
+        the cover goes, the window shows a composed picture at once, and the animation goes on."""
+        env = self.session.env
+        for name, rect_of, shows in covered.COVERS:
+            proc = self.start()
+            try:
+                wid = self.main_window(proc)
+                watching.wait_drawn(wid, env, WINDOW_TIMEOUT)
+                visible, hidden = covered.cover_and_uncover(proc, wid, env, self.session.display,
+                                                            self.states, name, rect_of, shows,
+                                                            self.save)
+                watching.watch(wid, env, self.states, "uncovered", self.save)
+                print("  %s: %d writes to the display in %.0f s visible, %d covered"
+                      % (name, visible, covered.COUNT_FOR, hidden))
+                xwin.request_close(wid, self.session.display)
+                self.expect_exit_0(proc, "a close request")
+            finally:
+                self.stop(proc)
+
     def case_huge_resize(self):
         """Sized to 32767 x 32767 with no window manager to refuse: the window is held to the
         screen, the pictures are composed for the size it keeps, and no gigabytes are taken."""
@@ -579,7 +600,7 @@ BARE_CASES = ["case_window_caption_size_icon", "case_animation_and_alt_f4",
               "case_window_destroyed_under_openbox", "case_boxes_destroyed_under_openbox",
               "case_sound_server_stopped_at_start", "case_sound_comes_back_after_a_server_restart",
               "case_sound_device_found_late", "case_stream_named_in_the_mixer",
-              "case_no_thread_for_sound", "case_huge_resize"]
+              "case_no_thread_for_sound", "case_covered_window_sends_nothing", "case_huge_resize"]
 WAYLAND_CASES = ["case_wayland_window_shows", "case_wayland_cannot_show",
                  "case_wayland_compositor_killed"]  # the last one ends the compositor
 WM_CASES = ["case_outer_window_is_what_the_program_asks", "case_resize_followed",
