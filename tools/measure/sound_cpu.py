@@ -23,11 +23,11 @@ import sys
 import tempfile
 import time
 
-from tests.e2e.common import watching, xwin
-from tests.e2e.common.native_session import NativeSession
-from tests.e2e.common.pipewire_session import PipeWireServer
-from tests.e2e.common.pulse_session import PulseServer
-from tests.e2e.common.waiting import wait_exit
+from harness import watching, xwin
+from harness.native_session import NativeSession
+from harness.pipewire_session import PipeWireServer
+from harness.pulse_session import PulseServer
+from harness.waiting import wait_exit
 
 SETUPS = [
     ("no sound server", None),

@@ -28,14 +28,14 @@ import sys
 import tempfile
 import time
 
-from tests.e2e.common import reference, xwin
-from tests.e2e.common.native_session import NativeSession
-from tests.e2e.common.pipewire_session import PipeWireServer
-from tests.e2e.common.pulse_session import PulseServer
-from tests.e2e.common.waiting import poll
-from tests.e2e.common.xgrab import Grabber
+from harness import reference, xwin
+from harness.native_session import NativeSession
+from harness.pipewire_session import PipeWireServer
+from harness.pulse_session import PulseServer
+from harness.sizes import NATIVE_CLIENT as CLIENT
+from harness.waiting import poll
+from harness.xgrab import Grabber
 
-CLIENT = (304, 711)
 CAPTION = "Vintalume...."
 GOAL_FIRST_FRAME = 0.150
 GOAL_EXIT = 0.020

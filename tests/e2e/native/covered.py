@@ -2,7 +2,7 @@
 nothing is sent to the display (the ticks go on); covered but for a strip, it goes on
 presenting; when the cover goes, the window shows the composed picture of the moment at once.
 What the program sends is counted as its writes to the X server's socket (strace on all its
-threads). Used by run.py."""
+threads). Used by test_covered.py."""
 import ctypes
 import ctypes.util
 import os
@@ -10,8 +10,8 @@ import re
 import subprocess
 import time
 
-from tests.e2e.common import watching
-from tests.e2e.common.cases import expect
+from harness import watching
+from harness.cases import expect
 
 # (name, the cover's rectangle on the screen from the window's, whether the window still shows)
 COVERS = [
