@@ -1,40 +1,89 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, whatever the build and the tests need and this machine lacks.
-# As root it installs; otherwise it names what is missing and uses sudo if there is one.
+# Installs, from Debian's packages, what this machine lacks for one purpose:
+#   run    build and run the native program (scripts/run.sh)
+#   web    build and serve the web page (scripts/web.sh)
+#   test   every build and every test (scripts/test.sh): the other two sets and the test tools
+# Before apt runs it says in one line what it installs and why. As root it installs; otherwise
+# it uses sudo if there is one. `install-deps.sh --list SET` prints a set, one package a line.
 set -euo pipefail
 
-need_i386=0
-packages=(
-  build-essential cmake ninja-build pkg-config
+usage() {
+  echo "usage: scripts/install-deps.sh run|web|test" >&2
+  echo "       scripts/install-deps.sh --list run|web|test" >&2
+  exit 2
+}
+
+# The native program alone: the compiler and build tools, SDL2, and the X extensions' headers
+# the server-side enlarging is compiled against (the program loads those libraries itself).
+run_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libxext-dev libxrender-dev)
+
+# The web page: emscripten (which brings node), the compressors of the page's files, and the
+# Python that serves it.
+web_packages=(cmake ninja-build emscripten nodejs brotli python3)
+
+# What the tests need beyond the two sets above.
+test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libpng-dev libsdl2-dev libxext-dev libxrender-dev
+  libpng-dev
   clang clang-format libclang-rt-14-dev
   imagemagick xvfb xdotool x11-utils x11-xserver-utils openbox
   sway grim
-  python3-numpy python3-pil pulseaudio pulseaudio-utils
+  python3-numpy python3-pil python3-scipy pulseaudio pulseaudio-utils
+  pipewire-pulse wireplumber pipewire-bin dbus-daemon
   mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686 icoutils
   wine wine32:i386
-  emscripten chromium nodejs brotli webp
+  chromium webp
   dpkg-dev lintian desktop-file-utils appstream file
   faketime diffoscope-minimal
 )
-# Some builds of nodejs bring their own npm; Debian's package is needed only where it did not.
-command -v npm >/dev/null 2>&1 || packages+=(npm)
 
+set_of() {
+  case $1 in
+    run) printf '%s\n' "${run_packages[@]}" ;;
+    web) printf '%s\n' "${web_packages[@]}" ;;
+    test)
+      printf '%s\n' "${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}"
+      # Some builds of nodejs bring their own npm; Debian's package is needed only where it did not.
+      command -v npm >/dev/null 2>&1 || echo npm
+      ;;
+    *) usage ;;
+  esac | awk '!seen[$0]++'
+}
+
+purpose_of() {
+  case $1 in
+    run) echo "for building and running the native program" ;;
+    web) echo "for building and serving the web page" ;;
+    test) echo "for every build and every test" ;;
+    *) usage ;;
+  esac
+}
+
+if [ "${1:-}" = --list ]; then
+  [ $# -eq 2 ] || usage
+  set_of "$2"
+  exit 0
+fi
+[ $# -eq 1 ] || usage
+set_name=$1
+purpose=$(purpose_of "$set_name")
+mapfile -t packages < <(set_of "$set_name")
+
+need_i386=0
 missing=()
 for p in "${packages[@]}"; do
-  [[ $p == *:i386 ]] && need_i386=1
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
+    [[ $p == *:i386 ]] && need_i386=1
   fi
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps: everything is installed"
+  echo "install-deps: nothing is missing $purpose"
   exit 0
 fi
 
-echo "install-deps: missing: ${missing[*]}"
+echo "install-deps: $purpose, installing ${#missing[@]} packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
 elif command -v sudo >/dev/null 2>&1; then

@@ -4,7 +4,7 @@
 # time (Wine's with wineserver), the ratio, wake-ups, peak resident memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh >/dev/null
+scripts/install-deps.sh test >/dev/null
 cmake --preset native >/dev/null
 cmake --build --preset native --target vintalume
 cmake --preset windows >/dev/null

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets up what the build needs, builds the native program and opens its window.
+# Installs what building the native program needs (and nothing the tests need), builds the
+# program alone in build/run and opens its window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-cmake --preset native >/dev/null
-cmake --build --preset native --target vintalume
-exec build/native/vintalume
+scripts/install-deps.sh run
+cmake --preset run >/dev/null
+cmake --build --preset run --target vintalume
+exec build/run/vintalume

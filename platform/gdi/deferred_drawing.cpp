@@ -19,6 +19,8 @@ struct DeferredAccess {
     }
     static DeferredState& state(Bitmap& bm) { return bm.deferred_; }
     static const DeferredState& state(const Bitmap& bm) { return bm.deferred_; }
+    static const RowColours& row_colours(Bitmap& bm) { return bm.row_colours(); }
+    static void forget_row_colours(Bitmap& bm) { bm.forget_row_colours(); }
 };
 
 namespace {
@@ -113,7 +115,7 @@ void work_out(const Bitmap& src, const Surface& out, int x0, int y0)
     if (color)
         raster::solid_fill(out, whole, *color);
     else if (p == d.pending.begin())
-        raster::blit(out, stored(src), raster::BlitOp{whole, x0, y0});
+        raster::blit(out, stored(src), raster::BlitOp::copy(whole, x0, y0));
     for (; p != end; ++p)
         replay(*p, out, x0, y0);
 }
@@ -130,66 +132,44 @@ void settle_readers(const Bitmap& bm)
     }
     for (HBITMAP h : readers)
         if (Bitmap* other = resolve_bitmap(h))
-            other->pixels();
+            settle(*other);
     prune_deferred();
 }
 
 }  // namespace
 
-Surface Bitmap::pixels()
+Surface settle(Bitmap& bm)
 {
-    if (!deferred_.waits())
-        return stored(*this);
-    row_colours_known_ = false;
-    const std::optional<std::uint32_t> uniform = std::exchange(deferred_.uniform, std::nullopt);
-    const PendingBlits pending = deferred_.pending;
-    deferred_.pending.clear();
+    DeferredState& d = DeferredAccess::state(bm);
+    if (!d.waits())
+        return stored(bm);
+    DeferredAccess::forget_row_colours(bm);
+    const std::optional<std::uint32_t> uniform = std::exchange(d.uniform, std::nullopt);
+    const PendingBlits pending = d.pending;
+    d.pending.clear();
     // The stored pixels are about to change: what reads them goes first.
-    settle_readers(*this);
-    const Surface s = stored(*this);
+    settle_readers(bm);
+    const Surface s = stored(bm);
     if (uniform)
-        raster::solid_fill(s, raster::PixelRect{0, 0, width_, height_},
-                           format_ == PixelFormat::Mono1 ? (*uniform & 1u) : *uniform);
+        raster::solid_fill(s, raster::PixelRect{0, 0, bm.width(), bm.height()},
+                           bm.format() == PixelFormat::Mono1 ? (*uniform & 1u) : *uniform);
     for (const PendingBlit& p : pending)
         replay(p, s, 0, 0);
     return s;
 }
 
-Surface Bitmap::pixels_for_writing()
+Surface settle_for_writing(Bitmap& bm)
 {
-    const Surface s = pixels();
-    settle_readers(*this);
-    row_colours_known_ = false;
+    const Surface s = settle(bm);
+    settle_readers(bm);
+    DeferredAccess::forget_row_colours(bm);
     return s;
 }
 
-const RowColours& Bitmap::row_colours()
+const RowColours& row_colours(Bitmap& bm)
 {
-    static const RowColours none;
-    if (!row_colours_)
-        return none;  // a mono bitmap
-    if (row_colours_known_)
-        return *row_colours_;
-    const Surface s = pixels();
-    RowColours& rows = *row_colours_;
-    rows.colour.assign(static_cast<std::size_t>(height_), std::nullopt);
-    rows.runs.clear();
-    for (int y = 0; y < height_ && width_ > 0; ++y) {
-        const std::span<const std::uint32_t> row = s.row32(y);
-        if (std::all_of(row.begin() + 1, row.end(), [&](std::uint32_t v) { return v == row[0]; }))
-            rows.colour[static_cast<std::size_t>(y)] = row[0];
-    }
-    for (int y = 0; y < height_;) {
-        const std::optional<std::uint32_t>& c = rows.colour[static_cast<std::size_t>(y)];
-        int end = y + 1;
-        while (end < height_ && rows.colour[static_cast<std::size_t>(end)] == c)
-            ++end;
-        if (c && end - y >= RowColours::kLeastColourRows)
-            rows.runs.emplace_back(y, end);
-        y = end;
-    }
-    row_colours_known_ = true;
-    return rows;
+    settle(bm);
+    return DeferredAccess::row_colours(bm);
 }
 
 bool defer_fill(HBITMAP h, Bitmap& bm, const raster::PixelRect& r, std::uint32_t pixel)
@@ -210,8 +190,8 @@ bool defer_blit(HBITMAP h, Bitmap& dst, Bitmap& src, const raster::BlitOp& op)
     DeferredState& d = DeferredAccess::state(dst);
     if (dst.format() != PixelFormat::Xrgb32 || &dst == &src || d.pending.full())
         return false;
-    const Surface source = src.pixels();
-    const RowColours* rows = source.format == PixelFormat::Xrgb32 ? &src.row_colours() : nullptr;
+    const Surface source = settle(src);
+    const RowColours* rows = source.format == PixelFormat::Xrgb32 ? &row_colours(src) : nullptr;
     if (!raster::uses_dest(op.rop) && covers(op.to, 0, 0, dst.width(), dst.height()))
         d.pending.clear();  // nothing before it shows through
     d.pending.push_back(PendingBlit{op, source, rows});

@@ -1,12 +1,12 @@
 // Drawing into a colour memory bitmap is recorded rather than done: a fill
 // of the whole bitmap becomes its one colour, a blit from another bitmap
-// joins its list of pending blits (deferred_state.h). The pixels are worked
-// out only when something needs them: Bitmap::pixels() and
-// pixels_for_writing() work them out first, and they are the only way to
-// the stored pixels. A blit *from* such a bitmap works them out a band of
-// rows at a time on the way to its destination, so a frame composed in a
-// back buffer and copied to a window is written once, into the window, and
-// the clear that follows the copy writes nothing.
+// joins its list of pending blits (bitmap.h). The pixels are worked out only
+// when something needs them: settle() and settle_for_writing() work them
+// out, and they are the only way to the stored pixels. A blit *from* such a
+// bitmap works them out a band of rows at a time on the way to its
+// destination, so a frame composed in a back buffer and copied to a window
+// is written once, into the window, and the clear that follows the copy
+// writes nothing.
 //
 // The rule that keeps this exact: a pending blit reads the stored pixels of
 // its source, settled when the blit was recorded, so before a bitmap's
@@ -18,10 +18,19 @@
 #include <optional>
 #include <vector>
 
-#include "gdi/objects.h"
+#include "gdi/bitmap.h"
 #include "gdi/raster.h"
 
 namespace vl {
+
+// Works out what waits in the bitmap, then its pixels, to read.
+Surface settle(Bitmap& bm);
+// The same, to write in place: blits recorded elsewhere from them are done
+// first, so they still read what they read when recorded.
+Surface settle_for_writing(Bitmap& bm);
+// Of a colour bitmap, settled, which rows are one colour (bitmap.h); none
+// of a mono bitmap.
+const RowColours& row_colours(Bitmap& bm);
 
 // Records a fill of `r` with `pixel` into the bitmap `h`; false (nothing
 // done) unless `r` is the whole bitmap.

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "gdi/deferred_drawing.h"
-#include "gdi/deferred_state.h"
+#include "gdi/gdi_state.h"
 #include "gdi/window_surface.h"
 
 namespace vl {
@@ -102,7 +102,8 @@ void DrawingTarget::into_window(const raster::PixelRect& r, bool reads_dest, std
                     const Surface b{reinterpret_cast<std::byte*>(at), c.width, rows, band_stride, PixelFormat::Xrgb32};
                     const raster::PixelRect part{c.x, y0, c.width, rows};
                     if (reads_dest)
-                        raster::blit(b, win, raster::BlitOp{raster::PixelRect{0, 0, c.width, rows}, part.x, part.y});
+                        raster::blit(b, win,
+                                     raster::BlitOp::copy(raster::PixelRect{0, 0, c.width, rows}, part.x, part.y));
                     produce(b, part);
                     window_->note_writing(rc);
                     s.parts.push_back(raster::RowPart{c.x, c.width, at, band_stride});
@@ -149,12 +150,12 @@ DrawingTarget DrawingTarget::of(const DeviceContext& dc)
 
 Surface DrawingTarget::for_writing()
 {
-    return bitmap_ != nullptr ? bitmap_->pixels_for_writing() : window_->pixels();
+    return bitmap_ != nullptr ? settle_for_writing(*bitmap_) : window_->pixels();
 }
 
 Surface DrawingTarget::for_reading()
 {
-    return bitmap_ != nullptr ? bitmap_->pixels() : window_->pixels();
+    return bitmap_ != nullptr ? settle(*bitmap_) : window_->pixels();
 }
 
 void DrawingTarget::changed(const raster::PixelRect& r)

@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "gdi/objects.h"
+#include "gdi/bitmap.h"
+#include "gdi/device_context.h"
 #include "gdi/raster.h"
 
 namespace vl {

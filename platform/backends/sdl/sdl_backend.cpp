@@ -4,7 +4,7 @@
 
 #include "sdl_backend.h"
 #include "vl/sdl.h"
-#include "x11_faults.h"
+#include "x11/faults.h"
 
 namespace vl::sdl {
 
@@ -77,6 +77,7 @@ std::unique_ptr<Backend> SdlBackend::open(std::string& error)
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A small animation is no reason to keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    name_audio_streams();
     // A click that activates the message box also presses its button.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Where SDL enlarges a window surface into a high-density buffer (on
@@ -136,7 +137,7 @@ SdlBackend::~SdlBackend()
     // set_backend has closed the sound service's device on this SDL.
     boxes_.clear();
     windows_.clear();
-    settle_x11(x11_display_);
+    settle_x11(x11_.display);
     // A device thread normally lets go of SDL within one or two of the
     // device's buffers. One that does not (a sound server that hangs) is
     // not waited for: the display goes now, and the rest of SDL with the

@@ -15,6 +15,7 @@
 //                         the desktop's frame, the size limits
 //   sdl_scale.cpp         the desktop's scale, and following a change of it
 //   sdl_audio.cpp         the audio device
+// What it does on X11 beyond SDL lives in x11/ (its README says what).
 #pragma once
 
 #include <SDL.h>
@@ -29,7 +30,8 @@
 
 #include "box_view.h"
 #include "vl/backend.h"
-#include "x11_enlarged.h"
+#include "x11/connection.h"
+#include "x11/window.h"
 
 namespace vl::sdl {
 
@@ -48,15 +50,15 @@ struct Window {
     // Wayland, where SDL asks the compositor for a buffer of the output's
     // scale and enlarges the surface into it.
     int units = 1;
-    // At a factor on X11, the lent client pixels the server enlarges itself;
-    // made when the core asks for a buffer. Goes before the native window.
-    std::unique_ptr<X11Enlarged> enlarged;
+    // The X11 window behind it (none off X11) and, at a factor, the lent
+    // client pixels the server enlarges itself, made when the core asks for
+    // a buffer. Goes before the native window.
+    X11Window x11;
     ShowState core_state = ShowState::Hidden;
     int core_width = 0;
     int core_height = 0;
     ShowState seen_state = ShowState::Hidden;
-    std::uint64_t x11_id = 0;  // the X11 window behind it; 0 off X11
-    int max_width = 0;         // the largest client the core gives it
+    int max_width = 0;  // the largest client the core gives it
     int max_height = 0;
     bool frame_told = false;  // the desktop's frame has been told to the core
     bool gone = false;        // another client destroyed the native window
@@ -76,12 +78,12 @@ struct Box {
     HWND owner = nullptr;
     WindowPtr sdl;
     int units = 1;  // as a Window's
+    X11Window x11;  // the X11 window behind it; none off X11
     BoxLayout layout;
     std::string caption;
     std::string text;
-    std::uint64_t x11_id = 0;  // the X11 window behind it; 0 off X11
-    bool pressed = false;      // the mouse went down on OK and is still down
-    bool gone = false;         // another client destroyed the native window
+    bool pressed = false;  // the mouse went down on OK and is still down
+    bool gone = false;     // another client destroyed the native window
 };
 
 // sdl_audio.cpp: audio devices are opened and let go of on threads of their
@@ -89,6 +91,9 @@ struct Box {
 // takes or at most `limit` (false: one still is not).
 void wait_for_audio_released();
 bool audio_released_within(std::chrono::milliseconds limit);
+// Names the program's sound streams for the desktop's mixer; before any audio
+// starts, on the program's thread.
+void name_audio_streams();
 
 class SdlBackend final : public Backend {
 public:
@@ -177,8 +182,7 @@ private:
     std::vector<SDL_Rect> rects_;
     std::vector<std::uint32_t> row_;  // one row enlarged, for copy_enlarged
     int units_ = 1;                   // desktop_units() when last asked
-    int x11_fd_ = -1;
-    void* x11_display_ = nullptr;  // the X11 connection, once a window is on it
+    X11Connection x11_;               // the X11 connection, once a window is on it
     // A call into the display since the last drain: it may have read events
     // off the connection that a look at the descriptor would not see.
     bool display_touched_ = true;

@@ -8,9 +8,9 @@
 
 #include "sdl_backend.h"
 #include "virtual_keys.h"
-#include "x11_faults.h"
-#include "x11_resources.h"
-#include "x11_wait.h"
+#include "x11/faults.h"
+#include "x11/resources.h"
+#include "x11/wait.h"
 
 namespace vl::sdl {
 
@@ -57,8 +57,8 @@ bool SdlBackend::sleep_until_input(std::optional<TimePoint> deadline)
         timeout = std::max(TimePoint::zero(), *deadline - now());
     if (timeout && timeout->count() == 0)
         return false;
-    if (x11_fd_ >= 0)
-        return sdl::wait_readable(x11_fd_, timeout);
+    if (x11_.found())
+        return sdl::wait_readable(x11_.fd, timeout);
     int ms = -1;
     if (timeout)
         ms = static_cast<int>(std::min<std::int64_t>((timeout->count() + 999'999) / 1'000'000, 1 << 30));
@@ -74,7 +74,7 @@ bool SdlBackend::input_waiting()
 {
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE)
         return true;
-    return x11_fd_ < 0 || sdl::wait_readable(x11_fd_, std::chrono::nanoseconds::zero());
+    return !x11_.found() || sdl::wait_readable(x11_.fd, std::chrono::nanoseconds::zero());
 }
 
 // Reads what the display sent in one pass of SDL's pump (each pass asks
@@ -170,18 +170,18 @@ void SdlBackend::system_event(const SDL_Event& e)
     if (xid == 0)
         return;
     for (auto& [hwnd, w] : windows_) {
-        if (w->x11_id == xid && !w->gone) {
+        if (w->x11.is(xid) && !w->gone) {
             w->gone = true;
-            x11_forget_mapped(w->sdl.get());
+            w->x11.forget_mapped(w->sdl.get());
             say_box_lost(hwnd);
             pending_.push_back(Event{.kind = EventKind::Destroyed, .window = hwnd});
             return;
         }
     }
     for (auto& [id, b] : boxes_) {
-        if (b->x11_id == xid && !b->gone) {
+        if (b->x11.is(xid) && !b->gone) {
             b->gone = true;
-            x11_forget_mapped(b->sdl.get());
+            b->x11.forget_mapped(b->sdl.get());
             answer(*b);
             return;
         }

@@ -4,8 +4,6 @@
 #include <algorithm>
 
 #include "sdl_backend.h"
-#include "x11_faults.h"
-#include "x11_wait.h"
 
 namespace vl::sdl {
 
@@ -42,9 +40,9 @@ void SdlBackend::show_message_box(int box, HWND owner, std::string_view caption,
         SDL_SetWindowModalFor(b->sdl.get(), o->sdl.get());
     SDL_ShowWindow(b->sdl.get());
     SDL_RaiseWindow(b->sdl.get());
-    if (x11_fd_ < 0)
-        x11_fd_ = sdl::x11_connection_fd(b->sdl.get());
-    b->x11_id = x11_window_id(b->sdl.get());
+    if (!x11_.found())
+        x11_ = X11Connection::of(b->sdl.get());
+    b->x11 = X11Window(b->sdl.get());
     box_by_id_[SDL_GetWindowID(b->sdl.get())] = box;
     Box& ref = *b;
     boxes_[box] = std::move(b);

@@ -30,17 +30,17 @@ bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> c
     const Uint32 flags = SDL_GetWindowFlags(w->sdl.get());
     if ((flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0)
         return true;
-    if (w->enlarged && p.pixels == w->lent) {
+    if (X11Enlarged* enlarged = w->x11.enlarged(); enlarged != nullptr && p.pixels == w->lent) {
         // Drawn in place, enlarged by the server. After a change of the
         // desktop's scale the buffer is of the old factor: the core takes
         // its pixels back and borrows anew.
-        if (w->enlarged->factor() != w->units)
+        if (enlarged->factor() != w->units)
             return false;
         int sw = 0, sh = 0;
         SDL_GetWindowSize(w->sdl.get(), &sw, &sh);
         clip_rects(changed, std::min(p.width, sw / w->units), std::min(p.height, sh / w->units));
         if (!rects_.empty())
-            w->enlarged->show(rects_);
+            enlarged->show(rects_);
         return true;
     }
     if (w->lent != nullptr && p.pixels == w->lent) {
@@ -101,13 +101,13 @@ std::optional<ClientBuffer> SdlBackend::client_buffer(HWND hwnd, int width, int 
     if (w == nullptr || w->gone || beyond_limits(*w))
         return std::nullopt;
     w->lent = nullptr;  // asking again gives back what was lent before
-    w->enlarged.reset();
+    w->x11.drop_enlarged();
     if (w->units > 1) {
-        w->enlarged = X11Enlarged::make(x11_display_, w->x11_id, width, height, w->units);
-        if (!w->enlarged)
+        const X11Enlarged* enlarged = w->x11.enlarge(width, height, w->units);
+        if (enlarged == nullptr)
             return std::nullopt;
-        w->lent = w->enlarged->pixels();
-        return ClientBuffer{w->enlarged->pixels(), width, height, w->enlarged->stride()};
+        w->lent = enlarged->pixels();
+        return ClientBuffer{enlarged->pixels(), width, height, enlarged->stride()};
     }
     SDL_Surface* s = SDL_GetWindowSurface(w->sdl.get());
     if (s == nullptr || s->w != width || s->h != height || SDL_MUSTLOCK(s) || s->pitch % 4 != 0 ||

@@ -6,9 +6,7 @@
 // block into the buffer.
 #include "sdl_backend.h"
 #include "whole_scale.h"
-#include "x11_faults.h"
-#include "x11_resources.h"
-#include "x11_wait.h"
+#include "x11/resources.h"
 
 namespace vl::sdl {
 
@@ -22,19 +20,18 @@ SdlBackend::SdlBackend()
     WindowPtr probe(SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1, SDL_WINDOW_HIDDEN));
     if (!probe)
         return;
-    x11_display_ = x11_display(probe.get());
-    x11_fd_ = x11_connection_fd(probe.get());
-    watch_x11_resources(x11_display_);
+    x11_ = X11Connection::of(probe.get());
+    watch_x11_resources(x11_.display);
     units_ = desktop_units();
 }
 
 int SdlBackend::desktop_units()
 {
-    if (x11_display_ == nullptr)
+    if (x11_.display == nullptr)
         return 1;
     if (const std::optional<int> forced = gdk_scale(SDL_getenv("GDK_SCALE")))
         return *forced;
-    return whole_factor(xft_scale(x11_resources(x11_display_)).value_or(1.0));
+    return whole_factor(xft_scale(x11_resources(x11_.display)).value_or(1.0));
 }
 
 void SdlBackend::follow_scale()

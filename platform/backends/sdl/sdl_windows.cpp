@@ -4,9 +4,6 @@
 
 #include "sdl_backend.h"
 #include "whole_scale.h"
-#include "x11_faults.h"
-#include "x11_resources.h"
-#include "x11_wait.h"
 
 namespace vl::sdl {
 namespace {
@@ -32,22 +29,20 @@ void SdlBackend::create_window(const WindowDesc& desc)
                                  flags));
     if (!w)
         return;
-    if (x11_fd_ < 0) {
-        x11_fd_ = sdl::x11_connection_fd(w.get());
-        x11_display_ = x11_display(w.get());
-    }
+    if (!x11_.found())
+        x11_ = X11Connection::of(w.get());
     auto win = std::make_unique<Window>();
     win->hwnd = desc.hwnd;
     win->units = units;
     win->core_width = desc.client_width;
     win->core_height = desc.client_height;
-    win->x11_id = x11_window_id(w.get());
     win->max_width = desc.max_client_width;
     win->max_height = desc.max_client_height;
     // The window manager holds the user's sizing to it where there is one.
     if (desc.max_client_width > 0 && desc.max_client_height > 0)
         SDL_SetWindowMaximumSize(w.get(), units * desc.max_client_width, units * desc.max_client_height);
     by_id_[SDL_GetWindowID(w.get())] = desc.hwnd;
+    win->x11 = X11Window(w.get());
     win->sdl = std::move(w);
     windows_[desc.hwnd] = std::move(win);
 }
@@ -123,13 +118,13 @@ void SdlBackend::set_window_icon(HWND hwnd, const IconImage& icon)
         SDL_SetWindowIcon(w->sdl.get(), s.get());
     // On X11 the desktop is also given the icon theme's sizes, the icon's
     // own first; SDL gives only the one.
-    if (icon.width != icon.height || w->x11_id == 0)
+    if (icon.width != icon.height || w->x11.id() == 0)
         return;
     std::vector<int> sizes{icon.width};
     for (int size : kIconThemeSizes)
         if (size != icon.width)
             sizes.push_back(size);
-    set_x11_icons(x11_display_, w->x11_id, icon_sizes(icon.argb, icon.width, sizes));
+    w->x11.set_icons(icon_sizes(icon.argb, icon.width, sizes));
 }
 
 Window* SdlBackend::find(HWND hwnd)

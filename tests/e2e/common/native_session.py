@@ -70,14 +70,16 @@ class NativeSession:
         subprocess.run(["xprop", "-root", "-remove", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
                        capture_output=True)
 
-    def start(self, binary, args=(), extra_env=None, name="vintalume"):
-        """Starts the native program; returns the process (the program itself)."""
+    def start(self, binary, args=(), extra_env=None, name="vintalume", preexec_fn=None):
+        """Starts the native program (preexec_fn runs in the child first: a limit, say); returns
+        the process (the program itself)."""
         env = dict(self.env)
         env.update(extra_env or {})
         out = open(os.path.join(self.work_dir, name + ".stdout"), "ab")
         err = open(os.path.join(self.work_dir, name + ".stderr"), "wb")
         return subprocess.Popen([binary] + list(args), env=env, stdout=out, stderr=err,
-                                stdin=subprocess.DEVNULL, start_new_session=True)
+                                stdin=subprocess.DEVNULL, start_new_session=True,
+                                preexec_fn=preexec_fn)
 
     def stderr_of(self, name="vintalume"):
         with open(os.path.join(self.work_dir, name + ".stderr"), "rb") as f:

@@ -40,7 +40,21 @@ def quiet_sound_env(private_dir, alsa_card=False):
     return env
 
 
-class PulseServer:
+class ServerOfPulseClients:
+    """What the tests ask of a server of PulseAudio's clients (PulseAudio's own, or PipeWire's
+    pipewire-pulse) through pactl: `socket` and `env` are the server's."""
+
+    def pactl(self, *args):
+        return subprocess.run(["pactl", "--server=unix:" + self.socket] + list(args),
+                              env=self.env, capture_output=True, timeout=10)
+
+    def playing_clients(self):
+        """How many streams are playing into the server."""
+        r = self.pactl("list", "short", "sink-inputs")
+        return len([l for l in r.stdout.decode().splitlines() if l.strip()])
+
+
+class PulseServer(ServerOfPulseClients):
     def __init__(self, work_dir, socket=None, rate=22050, channels=1, sample_format="u8"):
         binary = shutil.which("pulseaudio")
         if binary is None:
@@ -73,7 +87,7 @@ class PulseServer:
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
                 break
-            if os.path.exists(self.socket) and self._pactl("info").returncode == 0:
+            if os.path.exists(self.socket) and self.pactl("info").returncode == 0:
                 return
             time.sleep(0.1)
         self.close()
@@ -82,15 +96,6 @@ class PulseServer:
     def client_env(self):
         """What a client of this server needs: its address, and nothing to start another."""
         return {"PULSE_SERVER": "unix:" + self.socket}
-
-    def _pactl(self, *args):
-        return subprocess.run(["pactl", "--server=unix:" + self.socket] + list(args),
-                              env=self.env, capture_output=True, timeout=10)
-
-    def playing_clients(self):
-        """How many streams are playing into the server."""
-        r = self._pactl("list", "short", "sink-inputs")
-        return len([l for l in r.stdout.decode().splitlines() if l.strip()])
 
     def record(self, path):
         """Starts recording the sink's monitor into `path` (raw, in the sink's format)."""

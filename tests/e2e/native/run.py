@@ -27,7 +27,8 @@ from tests.e2e.common.native_session import NativeSession
 from tests.e2e.common.waiting import poll, wait_exit
 from tests.e2e.common.wine_session import WineSession
 from tests.e2e.common.xwin import net_wm_state
-from tests.e2e.native import display_faults, high_density, scenario, sound_faults
+from tests.e2e.native import (display_faults, high_density, scenario, sound_faults, sound_late,
+                              sound_servers)
 from tests.e2e.native.sound_faults import CLIP_RATE, CLIP_SAMPLES
 from tests.e2e.native.wayland_session import WaylandSession
 
@@ -301,23 +302,58 @@ class Cases:
             display_faults.destroy_under_box(binary, self.artifacts, what)
 
     def case_sound_server_stopped_at_start(self):
-        """A PulseAudio server of the case's own, stopped (SIGSTOP) as the program starts: the
-        window and its first picture come within a few seconds all the same, and the loop plays
-        once the server goes on."""
-        took = sound_faults.server_stopped_at_start(self.binary, self.artifacts, self.res_dir)
-        print("  the first picture %.2f s after the start" % took)
+        """A PulseAudio server of the case's own, stopped (SIGSTOP) as the program starts, on
+        both builds: the window and its first picture come within a few seconds all the same,
+        and the loop plays once the server goes on."""
+        for label, binary, env in self.both_builds():
+            took = sound_faults.server_stopped_at_start(binary, self.artifacts, self.res_dir,
+                                                        "pulse-stopped-" + label, env)
+            print("  %s: the first picture %.2f s after the start" % (label, took))
 
     def case_sound_comes_back_after_a_server_restart(self):
-        """The PulseAudio server killed while the loop plays and another started in its place:
-        the loop plays on the new one within a few seconds, from the clip's first sample, period
-        after period, with no burst of what was missed."""
-        took = sound_faults.server_restarted(self.binary, self.artifacts, self.res_dir)
-        print("  playing on the new server %.2f s after it started" % took)
+        """The PulseAudio server killed while the loop plays and another started in its place,
+        on both builds: the loop plays on the new one within a few seconds, from the clip's
+        first sample, period after period, with no burst of what was missed."""
+        for label, binary, env in self.both_builds():
+            took = sound_faults.server_restarted(binary, self.artifacts, self.res_dir,
+                                                 "pulse-restart-" + label, env)
+            print("  %s: playing on the new server %.2f s after it started" % (label, took))
+
+    def case_sound_device_found_late(self):
+        """No device at the start, one later (sound_late.CASES: the sound server reachable only
+        0.5, 2 or 5 s after the start; the address space too small for the first open, then
+        unlimited), on both builds: the loop plays within a few seconds of the device's coming,
+        from the clip's first sample. The sanitised build cannot start in so small an address
+        space (its shadow memory alone is larger): the last case runs on the release build."""
+        failed = []
+        for label, binary, env in self.both_builds():
+            for n, (name, after, limit) in enumerate(sound_late.CASES):
+                if limit and label == "ASan":
+                    continue
+                try:
+                    took = sound_late.run_case(binary, self.artifacts, self.res_dir,
+                                               "late-%s-%d" % (label, n), after, limit, env)
+                    print("  %s, %s: playing %.2f s after the device could be had"
+                          % (label, name, took), flush=True)
+                except Failure as e:
+                    print("  %s, %s: FAILED: %s" % (label, name, e), flush=True)
+                    failed.append("%s, %s" % (label, name))
+        expect(not failed, "failed: %s" % "; ".join(failed))
+
+    def case_stream_named_in_the_mixer(self):
+        """On a PulseAudio server and on a PipeWire one (pipewire-pulse), both builds: the
+        stream carries the desktop entry's name and icon, as the sound mixer shows them."""
+        for label, binary, env in self.both_builds():
+            for server_name, server in sound_servers.SERVERS:
+                shown = sound_servers.named_in_the_mixer(binary, self.artifacts,
+                                                         server_name + "-" + label, server, env)
+                print("  %s, %s: %s" % (label, server_name, shown))
 
     def case_no_thread_for_sound(self):
         """No thread to be had for the sound (the data segment limited to 8 MiB, SDL's dummy
-        driver): the program runs on, silent, and ends with 0 on a close request."""
-        sound_faults.no_thread_for_sound(self.binary, self.artifacts)
+        driver): the program runs on, silent, and ends with 0 on a close request. The sanitised
+        build cannot start in so small a data segment: the release build only."""
+        sound_faults.no_thread_for_sound(self.binary, self.artifacts, "no-thread")
 
     def case_huge_resize(self):
         """Sized to 32767 x 32767 with no window manager to refuse: the window is held to the
@@ -542,6 +578,7 @@ BARE_CASES = ["case_window_caption_size_icon", "case_animation_and_alt_f4",
               "case_x_server_killed", "case_window_destroyed_by_another_client",
               "case_window_destroyed_under_openbox", "case_boxes_destroyed_under_openbox",
               "case_sound_server_stopped_at_start", "case_sound_comes_back_after_a_server_restart",
+              "case_sound_device_found_late", "case_stream_named_in_the_mixer",
               "case_no_thread_for_sound", "case_huge_resize"]
 WAYLAND_CASES = ["case_wayland_window_shows", "case_wayland_cannot_show",
                  "case_wayland_compositor_killed"]  # the last one ends the compositor

@@ -1,6 +1,6 @@
 // A ternary raster operation with a solid pattern, reduced to the four masks
-// of D' = (D & A) ^ X that the general blit loop runs (see raster.h).
-#include "gdi/raster.h"
+// of D' = (D & A) ^ X that the general blit loop runs.
+#include "gdi/rop.h"
 
 namespace vl::raster {
 

@@ -1,25 +1,10 @@
-#include "x11_wait.h"
+#include "wait.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <poll.h>
 
 #include <ctime>
 
 namespace vl::sdl {
-
-int x11_connection_fd(SDL_Window* window)
-{
-#if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
-        return ConnectionNumber(info.info.x11.display);
-#else
-    (void)window;
-#endif
-    return -1;
-}
 
 bool wait_readable(int fd, std::optional<std::chrono::nanoseconds> timeout)
 {

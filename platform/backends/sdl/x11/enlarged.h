@@ -3,8 +3,6 @@
 // enlarges into the window, each pixel an n x n block (the nearest filter).
 // The program writes each pixel once and the server reads it once, where a
 // surface of the window's size would have both handle n x n times as many.
-// Kept apart from the rest of the back end because the X11 headers define
-// names that clash with ordinary identifiers.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +15,7 @@ namespace vl::sdl {
 
 class X11Enlarged {
 public:
-    // For the X11 window `window` on `display` (as x11_display gives it), a
+    // For the X11 window `window` on `display` (as X11Connection gives it), a
     // client of width x height shown at `factor`; null where the server has
     // no shared pixmaps or no XRender, or is not on this machine.
     static std::unique_ptr<X11Enlarged> make(void* display, std::uint64_t window, int width, int height, int factor);

@@ -1,13 +1,11 @@
 // What the X11 connection does when something goes wrong under the program:
 // the server goes away (the session ends), or another client destroys one of
-// its windows. Kept apart from the rest of the back end because the X11
-// headers define names that clash with ordinary identifiers.
+// its windows.
 #pragma once
 
 #include <cstdint>
 
 union SDL_Event;
-struct SDL_Window;
 
 namespace vl::sdl {
 
@@ -24,27 +22,14 @@ void watch_x11_faults();
 // around a round trip.
 unsigned long x11_refusals();
 
-// The X11 connection an SDL window is on, as an opaque pointer; null off X11.
-void* x11_display(SDL_Window* window);
-
 // Waits until the server has answered every request sent so far, so that a
 // refusal still owed (SDL's calls on a window another client destroyed) is
 // handled by the program's handler. Before SDL shuts down: SDL puts the
 // library's default handler back first, which would end the process.
 void settle_x11(void* display);
 
-// The X11 window behind an SDL window; 0 when it is not on X11.
-std::uint64_t x11_window_id(SDL_Window* window);
-
 // The X11 window a system event says was destroyed; 0 for any other event.
 std::uint64_t x11_destroyed_window(const SDL_Event& e);
-
-// Tells SDL that a window another client destroyed is no longer mapped, as
-// the server would have if SDL had seen its unmap: SDL then never hides it
-// (hiding asks the server whether it is mapped and waits for an unmap that
-// cannot come), neither when asked to nor when destroying it. Returns
-// whether SDL now holds it hidden. A no-op off X11.
-bool x11_forget_mapped(SDL_Window* window);
 
 // Ends the process for a display that went away: one line, "lost " and
 // `what` (the display named), exit code 1, no exit handlers.
