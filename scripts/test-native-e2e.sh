@@ -2,7 +2,8 @@
 # The native program end to end: the real binary on SDL2 in Xvfb (and under openbox for the
 # window manager's cases), its pictures against the composed reference, its sound through SDL's
 # disk driver, and the same scenario run on the Windows program under Wine.
-# Closes with 'N passed, N failed'; exits non-zero if anything failed.
+# Closes with 'N passed, N failed'; exits non-zero if anything failed. Arguments go to the runner
+# (--only A,B runs the cases whose names contain A or B); with any, the windowclose loop is left out.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,8 +27,9 @@ for what in "native vintalume" "native vintalume_no101_103" "windows vintalume" 
 done
 
 /usr/bin/python3 -m tests.e2e.native.run build/native res build/windows \
-  build/native/native-e2e build/asan
+  build/native/native-e2e build/asan "$@"
 cases=$?
+[ $# -eq 0 ] || exit $cases
 
 # The window destroyed under a window manager hung one run in three or four: the whole loop,
 # every run on an X server and openbox of its own.

@@ -5,11 +5,14 @@ takes it (the .br or .gz the build wrote beside the file).
 
 Usage: python3 -m tools.page_server PAGE_DIR [PORT]   (port 0: any free one; prints the address)
 """
+import errno
 import functools
 import http.server
 import os
 import sys
 import threading
+
+from tools.guarded_http import GuardedHandler, GuardedServer, inside, open_inside
 
 # The page's files and their types; anything else is not found.
 FILES = {
@@ -29,7 +32,7 @@ def accepted(header):
         q = 1.0
         for p in params.split(";"):
             k, _, v = p.strip().partition("=")
-            if k == "q":
+            if k.lower() == "q":
                 try:
                     q = float(v)
                 except ValueError:
@@ -39,7 +42,7 @@ def accepted(header):
     return codings
 
 
-class PageHandler(http.server.BaseHTTPRequestHandler):
+class PageHandler(GuardedHandler):
     def __init__(self, *args, directory, quiet, **kwargs):
         self.directory = directory
         self.quiet = quiet
@@ -71,11 +74,11 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         coding = None
         ok = accepted(self.headers.get("Accept-Encoding"))
         for c, suffix in ENCODINGS:
-            if c in ok and os.path.exists(file + suffix):
+            if c in ok and inside(self.directory, file + suffix):
                 coding, file = c, file + suffix
                 break
         try:
-            with open(file, "rb") as f:
+            with open_inside(self.directory, file) as f:
                 data = f.read()
         except OSError:
             self.send_error(404)
@@ -96,7 +99,7 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
 def serve(directory, port=0, quiet=True):
     """Serves `directory` on 127.0.0.1 in a thread; returns the server and its address."""
     handler = functools.partial(PageHandler, directory=os.path.abspath(directory), quiet=quiet)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+    server = GuardedServer(("127.0.0.1", port), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, "http://127.0.0.1:%d" % server.server_address[1]
 
@@ -107,7 +110,14 @@ def main():
         return 2
     port = int(sys.argv[2]) if len(sys.argv) > 2 else 8080
     handler = functools.partial(PageHandler, directory=os.path.abspath(sys.argv[1]), quiet=False)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+    try:
+        server = GuardedServer(("127.0.0.1", port), handler)
+    except OSError as e:
+        if e.errno != errno.EADDRINUSE:
+            raise
+        print("page_server: port %d is in use; PORT=... picks another (PORT=0 any free one)" % port,
+              file=sys.stderr)
+        return 1
     print("Vintalume: http://127.0.0.1:%d/vintalume.html" % server.server_address[1], flush=True)
     try:
         server.serve_forever()

@@ -12,9 +12,9 @@
 #include "gdi/row_parts.h"
 #include "gdi/surface.h"
 
-// The AVX2 loops are built with the compiler's per-function target, which
-// the GCC the native build uses has on x86-64.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The AVX2 loops are built with the compiler's per-function target,
+// which gcc and clang both have on x86-64.
+#if defined(__x86_64__) && defined(__GNUC__)
 #define VL_RASTER_AVX2 1
 #else
 #define VL_RASTER_AVX2 0
