@@ -1,10 +1,13 @@
-// Bitmaps: their memory, its limits, and which of their rows are one colour.
+// Bitmaps: their memory, its limits, which of their rows are one colour, and
+// the blits recorded into them.
 #include "gdi/bitmap.h"
 
 #include <algorithm>
 #include <cassert>
 #include <new>
 #include <span>
+
+#include "gdi/raster.h"
 
 namespace vl {
 namespace {
@@ -35,6 +38,13 @@ std::size_t row_stride(int width, PixelFormat format)
     return format == PixelFormat::Xrgb32 ? w * 4 : (w + 31) / 32 * 4;
 }
 
+void PendingBlit::draw(const Surface& out, int x0, int y0) const
+{
+    const raster::BlitOp part = op.part(raster::PixelRect{x0, y0, out.width, out.height}, x0, y0);
+    if (part.to.width > 0)
+        raster::blit(out, source, part);
+}
+
 Bitmap::Bitmap(int width, int height, PixelFormat format, std::ptrdiff_t stride, std::unique_ptr<std::byte[]> storage,
                bool stock)
     : width_(width), height_(height), format_(format), stride_(stride), storage_(std::move(storage)), stock_(stock)
@@ -56,7 +66,7 @@ const RowColours& Bitmap::row_colours()
     assert(!deferred_.waits());
     if (row_colours_known_)
         return *row_colours_;
-    const Surface s{storage_.get(), width_, height_, stride_, format_};
+    const Surface s = stored();
     RowColours& rows = *row_colours_;
     rows.colour.assign(static_cast<std::size_t>(height_), std::nullopt);
     rows.runs.clear();

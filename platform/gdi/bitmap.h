@@ -38,6 +38,10 @@ struct PendingBlit {
     // What the source's rows are of one colour, for a colour source: it
     // cannot change while the blit waits.
     const RowColours* source_rows = nullptr;
+
+    // Does the blit, clipped to the bitmap rectangle (x0, y0, out.width,
+    // out.height) that `out` holds from its top left corner.
+    void draw(const Surface& out, int x0, int y0) const;
 };
 
 // The blits recorded into one bitmap, in order; a fixed number, so recording
@@ -69,9 +73,10 @@ struct DeferredState {
     bool waits() const { return uniform.has_value() || !pending.empty(); }
 };
 
-// A bitmap. Drawing into a colour bitmap may wait, so its stored pixels and
-// what waits over them are reachable only from deferred_drawing.cpp, which
-// settles them first; nothing else sees the stored pixels.
+// A bitmap. Drawing into a colour bitmap may wait, so its stored pixels are
+// not its pixels until deferred_drawing.h settles it. They and what waits
+// over them are changed only there, and read as they are only by the
+// compositor, which works out what waits without settling it.
 class Bitmap {
 public:
     // A bitmap over `storage` (height * stride bytes, unwritten): colour
@@ -84,10 +89,14 @@ public:
     PixelFormat format() const { return format_; }
     bool stock() const { return stock_; }
 
+    // What waits over the stored pixels, and the stored pixels themselves.
+    const DeferredState& waiting() const { return deferred_; }
+    Surface stored() const { return Surface{storage_.get(), width_, height_, stride_, format_}; }
+
     HDC selected_into = nullptr;  // the one DC holding it, if any
 
 private:
-    friend struct DeferredAccess;  // deferred_drawing.cpp, the one reader of what waits
+    friend struct DeferredAccess;  // deferred_drawing.cpp, the one writer of what waits
 
     // Of a colour bitmap whose drawing does not wait, which rows are one
     // colour: worked out from the stored pixels when first asked, and again

@@ -15,6 +15,17 @@ struct PixelRect {
     int height = 0;
 };
 
+// Whether `r` holds all of `area`; whether the two share a pixel.
+inline bool covers(const PixelRect& r, const PixelRect& area)
+{
+    return r.x <= area.x && r.y <= area.y && r.x + r.width >= area.x + area.width &&
+           r.y + r.height >= area.y + area.height;
+}
+inline bool touches(const PixelRect& a, const PixelRect& b)
+{
+    return a.x < b.x + b.width && a.y < b.y + b.height && a.x + a.width > b.x && a.y + a.height > b.y;
+}
+
 // Colours a blit needs besides its operation.
 struct BlitColors {
     std::uint32_t pattern = kWhitePixel;    // the destination DC's brush, as a pixel

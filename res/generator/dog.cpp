@@ -160,9 +160,11 @@ public:
 
     Layer at(int x, int y) const { return colour.contains(x, y) ? Layer(layer_[index(x, y)]) : kNone; }
     bool joins(int x, int y) const { return join_[index(x, y)]; }
+    bool fades(int x, int y) const { return fade_[index(x, y)]; }
 
     // Paints the shape's pixels in colour `c` on layer `l`. Pixels above the row
-    // `join_above` merge into the body beneath without a contour line.
+    // `join_above` merge into the body beneath without a contour line, and the
+    // few rows below them start that line in shade, so it does not end in a spur.
     template <class Shape>
     void fill(const Shape& shape, Layer l, std::uint8_t c, double join_above = kNever)
     {
@@ -173,6 +175,7 @@ public:
                     continue;
                 paint(x, y, l, c);
                 join_[index(x, y)] = p.y < join_above;
+                fade_[index(x, y)] = p.y < join_above + kFadeRows;
             }
     }
 
@@ -186,7 +189,9 @@ private:
     static std::size_t index(int x, int y) { return static_cast<std::size_t>(y) * kFrameWidth + x; }
     std::vector<std::int8_t> layer_ =
         std::vector<std::int8_t>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, kNone);
+    static constexpr double kFadeRows = 3.0;
     std::vector<bool> join_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, false);
+    std::vector<bool> fade_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, false);
 };
 
 double degrees_of(Vec v)
@@ -404,14 +409,18 @@ void finish(Canvas& cv, const std::vector<bool>& hairs, double leg_shade_below)
             // One dark pixel round the silhouette, and along the edge of a layer
             // that lies over another (a near leg over the body, the ear over the
             // head); where the top of a near leg merges into the body, no line.
-            bool outline = false;
+            bool outline = false, soft = false;
             for (const auto& d : kNeighbours) {
                 const Layer n = cv.at(x + d[0], y + d[1]);
-                if (n == kNone || (n < l && !(n == kBody && cv.joins(x, y))))
+                if (n == kNone || (n < l && n != kBody))
                     outline = true;
+                else if (n < l && !cv.joins(x, y))
+                    (cv.fades(x, y) ? soft : outline) = true;
             }
             if (outline)
                 c = kOutline;
+            else if (soft)
+                c = kOrangeShade;
             out[static_cast<std::size_t>(y) * kFrameWidth + x] = c;
         }
     img.pixels = std::move(out);

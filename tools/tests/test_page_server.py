@@ -14,7 +14,7 @@ import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, ROOT)
-from tools.page_server import accepted  # noqa: E402
+from harness.page_server import accepted  # noqa: E402
 
 PAGE = {"vintalume.html": b"<!doctype html><title>page</title>", "vintalume.ico": b"plain icon"}
 
@@ -22,7 +22,7 @@ PAGE = {"vintalume.html": b"<!doctype html><title>page</title>", "vintalume.ico"
 CHILD = r"""
 import resource, sys
 sys.path.insert(0, %(root)r)
-from tools import guarded_http, page_server
+from harness import guarded_http, page_server
 guarded_http.GuardedHandler.request_seconds = %(seconds)r
 if %(files)r:
     resource.setrlimit(resource.RLIMIT_NOFILE, (%(files)r, %(files)r))

@@ -1,18 +1,18 @@
 """The native program's sound when the desktop's sound server misbehaves: the server stopped
 (SIGSTOP) as the program starts, the server killed and started again while it plays, and no
 thread to be had for the sound. Each run has its own Xvfb and PulseAudio server
-(tests/e2e/common/pulse_session.py). Used by run.py."""
+(harness/pulse_session.py). Used by test_sound_faults.py."""
 import os
 import resource
 import time
 
 import numpy as np
 
-from tests.e2e.common import watching, xwin
-from tests.e2e.common.cases import expect
-from tests.e2e.common.native_session import NativeSession
-from tests.e2e.common.pulse_session import PulseServer
-from tests.e2e.common.waiting import poll, stop, wait_exit
+from harness import watching, xwin
+from harness.cases import expect
+from harness.native_session import NativeSession
+from harness.pulse_session import PulseServer
+from harness.waiting import poll, running, wait_exit
 
 CLIP_SAMPLES = 29319
 CLIP_RATE = 22050
@@ -108,25 +108,23 @@ def server_stopped_at_start(binary, work_dir, res_dir, tag, extra_env=None):
     clip = loop_clip(res_dir)
     session = NativeSession(os.path.join(work_dir, tag))
     server = PulseServer(session.work_dir)
-    proc = None
     try:
         server.pause()
         started = time.monotonic()
         proc = session.start(binary, (), dict(extra_env or {}, **server.client_env()), name=tag)
-        wid = first_picture(proc, session.env, session, tag)
-        took = time.monotonic() - started
-        expect(took <= FIRST_FRAME_STOPPED, "the first picture came %.2f s after the start "
-               "with the sound server stopped" % took)
-        server.resume()
-        path = os.path.join(session.work_dir, "played.raw")
-        server.record(path)
-        out = recorded(path, 3 * CLIP_SAMPLES, SOUND_BACK + 3 * CLIP_SAMPLES / CLIP_RATE)
-        clip_periods(out, clip, SERVER_START_EDGE, from_silence=False)
-        close_asked(proc, wid, session, tag)
-        return took
+        with running(proc):
+            wid = first_picture(proc, session.env, session, tag)
+            took = time.monotonic() - started
+            expect(took <= FIRST_FRAME_STOPPED, "the first picture came %.2f s after the start "
+                   "with the sound server stopped" % took)
+            server.resume()
+            path = os.path.join(session.work_dir, "played.raw")
+            server.record(path)
+            out = recorded(path, 3 * CLIP_SAMPLES, SOUND_BACK + 3 * CLIP_SAMPLES / CLIP_RATE)
+            clip_periods(out, clip, SERVER_START_EDGE, from_silence=False)
+            close_asked(proc, wid, session, tag)
+            return took
     finally:
-        if proc is not None:
-            stop(proc)
         server.close()
         session.close()
 
@@ -140,40 +138,38 @@ def server_restarted(binary, work_dir, res_dir, tag, extra_env=None):
     session = NativeSession(os.path.join(work_dir, tag))
     first = PulseServer(session.work_dir)
     second = None
-    proc = None
     try:
         proc = session.start(binary, (), dict(extra_env or {}, **first.client_env()), name=tag)
-        wid = first_picture(proc, session.env, session, tag)
-        before = os.path.join(session.work_dir, "before.raw")
-        first.record(before)
-        heard = recorded(before, CLIP_SAMPLES, 10)
-        expect(first.playing_clients() > 0 and np.any(heard != 128),
-               "nothing plays on the first server")
-        first.kill()
-        time.sleep(1)
-        again = os.path.join(session.work_dir, "again")
-        os.makedirs(again, exist_ok=True)
-        second = PulseServer(again)
-        after = os.path.join(session.work_dir, "after.raw")
-        second.record(after)
-        poll(lambda: os.path.exists(after) and os.path.getsize(after) > 0, 10)
-        # Reachable at the old address only now, with its recorder on: the whole of what the
-        # program plays there is heard.
-        if os.path.lexists(first.socket):
-            os.unlink(first.socket)
-        os.symlink(second.socket, first.socket)
-        back = time.monotonic()
-        played = poll(lambda: second.playing_clients() > 0, SOUND_BACK)
-        took = time.monotonic() - back
-        expect(played, "no sound on the new server %.0f s after it started" % SOUND_BACK)
-        out = recorded(after, 3 * CLIP_SAMPLES, 10)
-        clip_periods(out, clip, SERVER_START_EDGE)
-        expect(proc.poll() is None, "the program ended")
-        close_asked(proc, wid, session, tag)
-        return took
+        with running(proc):
+            wid = first_picture(proc, session.env, session, tag)
+            before = os.path.join(session.work_dir, "before.raw")
+            first.record(before)
+            heard = recorded(before, CLIP_SAMPLES, 10)
+            expect(first.playing_clients() > 0 and np.any(heard != 128),
+                   "nothing plays on the first server")
+            first.kill()
+            time.sleep(1)
+            again = os.path.join(session.work_dir, "again")
+            os.makedirs(again, exist_ok=True)
+            second = PulseServer(again)
+            after = os.path.join(session.work_dir, "after.raw")
+            second.record(after)
+            poll(lambda: os.path.exists(after) and os.path.getsize(after) > 0, 10)
+            # Reachable at the old address only now, with its recorder on: the whole of what the
+            # program plays there is heard.
+            if os.path.lexists(first.socket):
+                os.unlink(first.socket)
+            os.symlink(second.socket, first.socket)
+            back = time.monotonic()
+            played = poll(lambda: second.playing_clients() > 0, SOUND_BACK)
+            took = time.monotonic() - back
+            expect(played, "no sound on the new server %.0f s after it started" % SOUND_BACK)
+            out = recorded(after, 3 * CLIP_SAMPLES, 10)
+            clip_periods(out, clip, SERVER_START_EDGE)
+            expect(proc.poll() is None, "the program ended")
+            close_asked(proc, wid, session, tag)
+            return took
     finally:
-        if proc is not None:
-            stop(proc)
         if second is not None:
             second.close()
         first.close()
@@ -189,15 +185,13 @@ def no_thread_for_sound(binary, work_dir, tag, extra_env=None):
     """No thread can be created for the sound (the data segment limited to 8 MiB, SDL's dummy
     audio driver): the program runs on, silent, and a close ends it with 0."""
     session = NativeSession(os.path.join(work_dir, tag))
-    proc = None
     try:
         env = dict(extra_env or {}, SDL_AUDIODRIVER="dummy")
         proc = session.start(binary, (), env, name=tag, preexec_fn=_limit_data)
-        wid = first_picture(proc, session.env, session, tag)
-        time.sleep(1)
-        expect(proc.poll() is None, "ended with %s" % proc.returncode)
-        close_asked(proc, wid, session, tag)
+        with running(proc):
+            wid = first_picture(proc, session.env, session, tag)
+            time.sleep(1)
+            expect(proc.poll() is None, "ended with %s" % proc.returncode)
+            close_asked(proc, wid, session, tag)
     finally:
-        if proc is not None:
-            stop(proc)
         session.close()

@@ -2,15 +2,15 @@
 appears only some seconds after the program (a login's autostarts race each other), or the
 address space is too small for the first open and grows later. Each time the loop must play
 once a device can be had, from the clip's first sample. Each run has its own Xvfb and
-PulseAudio server (tests/e2e/common/pulse_session.py). Used by run.py."""
+PulseAudio server (harness/pulse_session.py). Used by test_sound_faults.py."""
 import os
 import resource
 import time
 
-from tests.e2e.common.cases import expect
-from tests.e2e.common.native_session import NativeSession
-from tests.e2e.common.pulse_session import PulseServer
-from tests.e2e.common.waiting import poll, stop
+from harness.cases import expect
+from harness.native_session import NativeSession
+from harness.pulse_session import PulseServer
+from harness.waiting import poll, running
 from tests.e2e.native.sound_faults import (CLIP_RATE, CLIP_SAMPLES, SERVER_START_EDGE,
                                            clip_periods, close_asked, first_picture,
                                            loop_clip, recorded)
@@ -44,7 +44,6 @@ def run_case(binary, work_dir, res_dir, tag, after, limit, extra_env=None):
     clip = loop_clip(res_dir)
     session = NativeSession(os.path.join(work_dir, tag))
     server = PulseServer(session.work_dir)
-    proc = None
     try:
         # Where the program looks for its server: nothing there until the case puts it there.
         address = os.path.join(session.work_dir, "late-server")
@@ -56,26 +55,25 @@ def run_case(binary, work_dir, res_dir, tag, after, limit, extra_env=None):
         name = "late"
         proc = session.start(binary, (), env, name=name,
                              preexec_fn=_limited(limit) if limit else None)
-        wid = first_picture(proc, session.env, session, name)
-        time.sleep(max(0.0, started + after - time.monotonic()))
-        expect(server.playing_clients() == 0, "a stream played before the device could be had")
-        if limit:
-            resource.prlimit(proc.pid, resource.RLIMIT_AS,
-                             (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
-        else:
-            os.symlink(server.socket, address)
-        came = time.monotonic()
-        expect(poll(lambda: server.playing_clients() > 0, SOUND_WITHIN),
-               "no sound %.0f s after the device could be had" % SOUND_WITHIN)
-        took = time.monotonic() - came
-        out = recorded(path, os.path.getsize(path) + 3 * CLIP_SAMPLES,
-                       10 + 3 * CLIP_SAMPLES / CLIP_RATE)
-        # Silence while there was no device, then the clip from its first sample.
-        clip_periods(out, clip, SERVER_START_EDGE)
-        close_asked(proc, wid, session, name)
-        return took
+        with running(proc):
+            wid = first_picture(proc, session.env, session, name)
+            time.sleep(max(0.0, started + after - time.monotonic()))
+            expect(server.playing_clients() == 0, "a stream played before the device could be had")
+            if limit:
+                resource.prlimit(proc.pid, resource.RLIMIT_AS,
+                                 (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+            else:
+                os.symlink(server.socket, address)
+            came = time.monotonic()
+            expect(poll(lambda: server.playing_clients() > 0, SOUND_WITHIN),
+                   "no sound %.0f s after the device could be had" % SOUND_WITHIN)
+            took = time.monotonic() - came
+            out = recorded(path, os.path.getsize(path) + 3 * CLIP_SAMPLES,
+                           10 + 3 * CLIP_SAMPLES / CLIP_RATE)
+            # Silence while there was no device, then the clip from its first sample.
+            clip_periods(out, clip, SERVER_START_EDGE)
+            close_asked(proc, wid, session, name)
+            return took
     finally:
-        if proc is not None:
-            stop(proc)
         server.close()
         session.close()

@@ -1,16 +1,16 @@
 """The native program's stream as the desktop's sound servers see it, on a PulseAudio server and
 on a PipeWire one (pipewire-pulse, a desktop's default): named with the program's name and icon
 from its desktop entry, as the sound mixer shows it. Each run has its own Xvfb and sound server.
-Used by run.py."""
+Used by test_sound_faults.py."""
 import configparser
 import os
 import re
 
-from tests.e2e.common.cases import expect
-from tests.e2e.common.native_session import NativeSession
-from tests.e2e.common.pipewire_session import PipeWireServer
-from tests.e2e.common.pulse_session import PulseServer
-from tests.e2e.common.waiting import poll, stop
+from harness.cases import expect
+from harness.native_session import NativeSession
+from harness.pipewire_session import PipeWireServer
+from harness.pulse_session import PulseServer
+from harness.waiting import poll, running
 from tests.e2e.native.sound_faults import close_asked, first_picture
 
 DESKTOP_ENTRY = os.path.join("packaging", "org.vintalume.Vintalume.desktop")
@@ -39,25 +39,23 @@ def named_in_the_mixer(binary, work_dir, server_name, make_server, extra_env=Non
     entry = desktop_entry()
     session = NativeSession(os.path.join(work_dir, "mixer-" + server_name))
     server = make_server(session.work_dir)
-    proc = None
     try:
         tag = "mixer"
         proc = session.start(binary, (), dict(extra_env or {}, **server.client_env()), name=tag)
-        wid = first_picture(proc, session.env, session, tag)
-        props = poll(lambda: stream_properties(server), 10)
-        expect(props, "no stream, or more than one, on the %s server" % server_name)
-        shown = {k: props.get(k) for k in ("application.name", "application.icon_name",
-                                           "media.name")}
-        expect(shown["application.name"] == entry["Name"],
-               "the stream's application is %r, not the desktop entry's %r"
-               % (shown["application.name"], entry["Name"]))
-        expect(shown["application.icon_name"] == entry["Icon"],
-               "the stream's icon is %r, not the desktop entry's %r"
-               % (shown["application.icon_name"], entry["Icon"]))
-        close_asked(proc, wid, session, tag)
-        return shown
+        with running(proc):
+            wid = first_picture(proc, session.env, session, tag)
+            props = poll(lambda: stream_properties(server), 10)
+            expect(props, "no stream, or more than one, on the %s server" % server_name)
+            shown = {k: props.get(k) for k in ("application.name", "application.icon_name",
+                                               "media.name")}
+            expect(shown["application.name"] == entry["Name"],
+                   "the stream's application is %r, not the desktop entry's %r"
+                   % (shown["application.name"], entry["Name"]))
+            expect(shown["application.icon_name"] == entry["Icon"],
+                   "the stream's icon is %r, not the desktop entry's %r"
+                   % (shown["application.icon_name"], entry["Icon"]))
+            close_asked(proc, wid, session, tag)
+            return shown
     finally:
-        if proc is not None:
-            stop(proc)
         server.close()
         session.close()

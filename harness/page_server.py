@@ -3,7 +3,7 @@
 nothing else that happens to lie there), each with its type, and compressed where the browser
 takes it (the .br or .gz the build wrote beside the file).
 
-Usage: python3 -m tools.page_server PAGE_DIR [PORT]   (port 0: any free one; prints the address)
+Usage: python3 -m harness.page_server PAGE_DIR [PORT]   (port 0: any free one; prints the address)
 """
 import errno
 import functools
@@ -12,7 +12,7 @@ import os
 import sys
 import threading
 
-from tools.guarded_http import GuardedHandler, GuardedServer, inside, open_inside
+from harness.guarded_http import GuardedHandler, GuardedServer, inside, open_inside
 
 # The page's files and their types; anything else is not found.
 FILES = {

@@ -1,11 +1,12 @@
-"""What the end-to-end runners share: a failed check, finding the cases of a class, and running
-cases one by one with a tally."""
+"""A failed check, which pytest reports as a failed assertion; and for the runners that are not
+pytest's (web, package, reproducible), finding the cases of a class and running them one by one
+with a tally."""
 
 import time
 import traceback
 
 
-class Failure(Exception):
+class Failure(AssertionError):
     """A check of a case did not hold."""
 
 
@@ -22,20 +23,6 @@ def case_names(cls):
             if name.startswith("case_") and callable(value) and name not in names:
                 names.append(name)
     return names
-
-
-def unplaced_cases(cls, *groups):
-    """What is wrong with sharing a class's cases out between groups (lists of names a runner
-    runs in different settings): a case in no group or in two, a listed name that is no case.
-    Empty when every case runs exactly once."""
-    cases = case_names(cls)
-    listed = [name for group in groups for name in group]
-    problems = ["%s is in no group" % name for name in cases if name not in listed]
-    problems += ["%s is in %d groups" % (name, listed.count(name))
-                 for name in dict.fromkeys(listed) if listed.count(name) > 1]
-    problems += ["%s is listed but is no case" % name for name in dict.fromkeys(listed)
-                 if name not in cases]
-    return problems
 
 
 class Tally:

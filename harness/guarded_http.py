@@ -7,6 +7,7 @@ import io
 import os
 import resource
 import socket
+import sys
 import threading
 
 REQUEST_SECONDS = 10.0
@@ -101,6 +102,11 @@ class GuardedServer(http.server.ThreadingHTTPServer):
         except BaseException:
             self.slots.release()
             raise
+
+    def handle_error(self, request, client_address):
+        # A client that gave up before its answer was written is no fault of the server's.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
 
     def shutdown_request(self, request):
         super().shutdown_request(request)

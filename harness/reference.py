@@ -1,7 +1,7 @@
 """The pictures the program's window must show, composed from the asset files alone.
 
 This is the check's own model of a frame, written from the drawing rules and not from the
-program's code: the bitmaps are decoded here, and each of the three blits of a tick is applied
+program's code: the bitmaps are decoded by PIL, and each of the three blits of a tick is applied
 pixel by pixel on 24-bit values (white has every bit set, black none):
 
     backdrop  D1 = B AND D0           from column 20*j of the backdrop, over the client size
@@ -22,9 +22,10 @@ States: tick n (counted from 0) draws frame n mod 7 at backdrop column 20 * (n m
 105 of them; state n is the n-th in that order.
 """
 import hashlib
-import struct
+import os
 
 import numpy as np
+from PIL import Image
 
 FRAME_HEIGHT = 200
 FRAMES = 7
@@ -36,42 +37,12 @@ STRIP_BLIT = (320, 1400)
 WHITE = np.uint8(255)
 
 
-class BitmapError(Exception):
-    pass
-
-
-def decode_bmp(data):
-    """Decodes an uncompressed 1- or 8-bit bitmap file into an RGB array, top row first."""
-    if data[:2] != b"BM":
-        raise BitmapError("no BM signature")
-    pixel_offset = struct.unpack_from("<I", data, 10)[0]
-    (size, width, height, planes, bits, compression, _, _, _, used, _) = struct.unpack_from(
-        "<IiiHHIIiiII", data, 14)
-    if size != 40 or planes != 1 or compression != 0 or bits not in (1, 8) or width <= 0:
-        raise BitmapError("unsupported header: size %d planes %d bits %d compression %d"
-                          % (size, planes, bits, compression))
-    colours = used or (1 << bits)
-    table = np.frombuffer(data, np.uint8, colours * 4, 14 + size).reshape(colours, 4)
-    palette = table[:, 2::-1]  # stored blue, green, red, reserved
-    rows = abs(height)
-    stride = (width * bits + 31) // 32 * 4
-    raw = np.frombuffer(data, np.uint8, stride * rows, pixel_offset).reshape(rows, stride)
-    if bits == 8:
-        indices = raw[:, :width]
-    else:
-        indices = np.unpackbits(raw, axis=1)[:, :width]  # most significant bit is leftmost
-    if height > 0:
-        indices = indices[::-1]  # stored bottom-up
-    if indices.max() >= colours:
-        raise BitmapError("pixel index beyond the colour table")
-    return palette[indices]
-
-
 def load_assets(res_dir):
-    """The three pictures from res_dir: {'strip', 'mask', 'backdrop'} -> RGB arrays."""
+    """The three pictures from res_dir: {'strip', 'mask', 'backdrop'} -> RGB arrays, top row
+    first, decoded by PIL."""
     def load(name):
-        with open("%s/%s" % (res_dir, name), "rb") as f:
-            return decode_bmp(f.read())
+        with Image.open(os.path.join(res_dir, name)) as image:
+            return np.asarray(image.convert("RGB"))
     return {"strip": load("frame_strip.bmp"), "mask": load("frame_mask.bmp"),
             "backdrop": load("backdrop.bmp")}
 

@@ -1,4 +1,5 @@
-"""Waiting for something to hold, and for a program to end."""
+"""Waiting for something to hold, and for a program to end; a program run for a block."""
+import contextlib
 import os
 import signal
 import subprocess
@@ -30,3 +31,13 @@ def stop(proc):
     """Ends a program a failed case left running."""
     if proc.poll() is None:
         wait_exit(proc, 0)
+
+
+@contextlib.contextmanager
+def running(proc):
+    """The started program `proc` for the length of a with block: however the block is left,
+    a program still running is ended, with its process group."""
+    try:
+        yield proc
+    finally:
+        stop(proc)
