@@ -485,8 +485,9 @@ class Cases:
 # The checks of a Debian package's file, run on each; what only the amd64 package (the machine's
 # own), the build folder and the zip get; what only the arm64 package gets.
 FILE_CASES = ["case_lintian_reports_no_errors", "case_control_fields",
-              "case_depends_names_every_linked_library", "case_holds_exactly_the_installed_files",
-              "case_desktop_entry_and_metainfo_validate", "case_versions_and_screenshot_agree",
+              "case_depends_names_every_linked_library", "case_the_shipped_program_is_hardened",
+              "case_holds_exactly_the_installed_files", "case_desktop_entry_and_metainfo_validate",
+              "case_versions_and_screenshot_agree",
               "case_icons_are_drawn_for_each_size_in_full_colour"]
 MACHINE_CASES = ["case_cmake_install_honours_prefix_and_destdir",
                  "case_apt_install_run_from_the_desktop_entry_and_remove",
