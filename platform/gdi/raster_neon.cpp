@@ -21,17 +21,17 @@ bool always()
     return true;
 }
 
-void blit_neon(const Surface& dst, const Surface& src, const BlitOp& op)
+void blit_neon(const PixelView& dst, const PixelView& src, const BlitOp& op)
 {
     blit_with<V4>(dst, src, op);
 }
 
-void blit_no_source_neon(const Surface& dst, const PixelRect& r, std::uint8_t rop, std::uint32_t pattern)
+void blit_no_source_neon(const PixelView& dst, const Rect& r, std::uint8_t rop, std::uint32_t pattern)
 {
     blit_no_source_with<V4>(dst, r, rop, pattern);
 }
 
-void solid_fill_neon(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
+void solid_fill_neon(const PixelView& dst, const Rect& r, std::uint32_t pixel)
 {
     solid_fill_with<V4>(dst, r, pixel);
 }
@@ -83,7 +83,7 @@ constexpr std::array<std::uint32_t, 32> kPixelBits = [] {
 // copy_changed_part with 32 pixels a step: one test and one branch for 32
 // that are the same, which is most of a frame; 32 with any change are
 // copied whole, as a run takes in the few the same between its changes.
-void copy_changed_neon(const Surface& dst, int y, int rows, std::span<const RowPart> parts, ChangedRegion& changed)
+void copy_changed_neon(const PixelView& dst, int y, int rows, std::span<const RowPart> parts, ChangedRegion& changed)
 {
     for (int row = 0; row < rows; ++row) {
         RowRuns runs{changed, y + row};

@@ -60,7 +60,7 @@ Copied copy_case(const Case& c)
         }
     out.before = out.dst;
     const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(c.width) * 4;
-    const vl::Surface d{reinterpret_cast<std::byte*>(out.dst.data()), c.width, c.height, stride};
+    const vl::PixelView d{reinterpret_cast<std::byte*>(out.dst.data()), c.width, c.height, stride};
     vl::ChangedRegion changed;
     const vl::raster::RowPart part{0, c.width, out.src.data(), stride};
     vl::raster::copy_changed(d, 0, c.height, std::span(&part, 1), changed);
