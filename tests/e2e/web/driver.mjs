@@ -446,11 +446,16 @@ const scenarios = {
     await sleep(800);
     const dragged = await look(layout, PROGRAM);
     const control = await look(rectOf, '#vl-sound');
+    // The control reads its new state at once; the context follows when the device has.
+    const settled = (want) => look.until((w) => window.__vl.live.every((c) => c.state === w),
+      'the sound ' + want, 5000, want).catch(() => null);
     await page.touchscreen.tap(...centre(control));
     await pressedAs(page, 'false');
+    await settled('suspended');
     const off = await state();
     await page.touchscreen.tap(...centre(control));
     await pressedAs(page, 'true');
+    await settled('running');
     const on = await state();
     return { before, tapped, off, on, start, dragged, said: page.said };
   },
