@@ -6,8 +6,8 @@
 // at 128 and 256 a few strokes of lighter hair lying back from the nose. Each
 // size is drawn from the shapes, never from another size.
 //
-// The 16-colour resource has no orange: its fur is yellow with one pixel in four
-// red, and in shade red and yellow in alternate pixels, which read as orange; the open mouth is
+// The 16-colour resource has no orange: its fur is yellow on the lit top of the
+// head and below mixed with red, two pixels in five and three in shade; the open mouth is
 // dark with a red tongue, the head fills a navy tile framed in black. Every pixel
 // of it is opaque, so the tile is the whole square; it stands off a light caption
 // bar by its navy and its frame, and off a dark one by the dog.
@@ -364,7 +364,8 @@ std::vector<Part> draw_pixels(const Head& h, int size, const Detail& d)
     // One pixel at 16, two by two from 24, and growing with the size from 48,
     // where it has a glint in its upper front corner.
     const int eye = size >= 48 ? size / 16 : size >= 24 ? 2 : 1;
-    const int ex = static_cast<int>(h.eye.x / unit - (eye - 1) * 0.5), ey = static_cast<int>(h.eye.y / unit - (eye - 1) * 0.5);
+    const int ex = static_cast<int>(h.eye.x / unit - (eye - 1) * 0.5),
+              ey = static_cast<int>(h.eye.y / unit - (eye - 1) * 0.5);
     for (int y = ey; y < ey + eye; ++y)
         for (int x = ex; x < ex + eye; ++x)
             out[static_cast<std::size_t>(y) * size + x] = kEye;
@@ -395,12 +396,16 @@ Image draw_icon()
             const Part part = parts[static_cast<std::size_t>(y) * 32 + x];
             const bool frame = x == 0 || y == 0 || x == 31 || y == 31;
             std::uint8_t c = frame ? std::uint8_t{kBlack} : colour16_of(part);
-            // Orange from yellow and red: one pixel in four red on the fur, every
-            // other one in shade, which read from arm's length as the dog's orange.
-            if (!frame && part == kFur && x % 2 == 0 && y % 2 == 1)
-                c = kRed;
+            // Orange from yellow and red: the lit top of the head yellow, the
+            // cheek and jaw two pixels in five red, the shade three, which read
+            // from arm's length as the dog's orange darkening downwards. A
+            // lattice of period five, not a checkerboard, so that taking every
+            // other pixel for a smaller icon keeps the same mix.
+            const int cell = (x + 2 * y) % 5;
+            if (!frame && part == kFur && y >= 14)
+                c = cell == 0 || cell == 2 ? kRed : kYellow;
             if (!frame && (part == kFurShade || part == kFurDeep))
-                c = (x + y) % 2 ? kRed : kYellow;
+                c = cell == 1 || cell == 4 ? kYellow : kRed;
             img.at(x, y) = c;
         }
     return img;

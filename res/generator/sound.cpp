@@ -40,10 +40,10 @@ struct Glide {
 };
 
 struct Bark {
-    double start;  // seconds
-    Glide pitch;   // Hz
-    Glide f1, f2;  // the two lowest resonances, Hz: the vowel
-    Glide f3, f4;  // the upper two, moving a little with the jaw
+    double start;      // seconds
+    Glide pitch;       // Hz
+    Glide f1, f2;      // the two lowest resonances, Hz: the vowel
+    Glide f3, f4;      // the upper two, moving a little with the jaw
     double jitter;     // spread of each period against the pitch
     double shimmer;    // spread of each pulse's strength
     double roughness;  // 0..1: how often and how far every other pulse falls back
