@@ -77,8 +77,8 @@ void SdlBackend::paint(Box& b)
     if (surface == nullptr)
         return;
     sdl::paint_box(b.layout, b.pressed, box_pixels_);
-    const PixelsView view{box_pixels_.data(), b.layout.width, b.layout.height,
-                          static_cast<std::ptrdiff_t>(b.layout.width) * 4};
+    const PixelView view = PixelView::of_words(box_pixels_.data(), b.layout.width, b.layout.height,
+                                               static_cast<std::ptrdiff_t>(b.layout.width) * 4);
     rects_.assign(1, SDL_Rect{0, 0, std::min(surface->w / b.units, b.layout.width),
                               std::min(surface->h / b.units, b.layout.height)});
     copy_rects(view, surface, b.units);

@@ -3,6 +3,7 @@
 // and updates on the display only the rectangles that changed.
 #include <algorithm>
 
+#include "base/rect.h"
 #include "base/streamed_copy.h"
 #include "sdl_backend.h"
 #include "whole_scale.h"
@@ -13,14 +14,13 @@ void SdlBackend::clip_rects(std::span<const RECT> changed, int w, int h)
 {
     rects_.clear();
     for (const RECT& rc : changed) {
-        const int l = std::max<int>(rc.left, 0), t = std::max<int>(rc.top, 0);
-        const int r = std::min<int>(rc.right, w), b = std::min<int>(rc.bottom, h);
-        if (l < r && t < b)
-            rects_.push_back(SDL_Rect{l, t, r - l, b - t});
+        const Rect r = Rect{0, 0, w, h}.clip(rc.left, rc.top, rc.right, rc.bottom);
+        if (!r.empty())
+            rects_.push_back(SDL_Rect{r.x, r.y, r.width, r.height});
     }
 }
 
-bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> changed)
+bool SdlBackend::present(HWND hwnd, const PixelView& p, std::span<const RECT> changed)
 {
     Window* w = find_live(hwnd);
     if (w == nullptr || w->gone || p.pixels == nullptr || p.width <= 0 || p.height <= 0 || changed.empty() ||
@@ -30,7 +30,7 @@ bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> c
     const Uint32 flags = SDL_GetWindowFlags(w->sdl.get());
     if ((flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0)
         return true;
-    if (X11Enlarged* enlarged = w->x11.enlarged(); enlarged != nullptr && p.pixels == w->lent) {
+    if (X11Enlarged* enlarged = w->x11.enlarged(); enlarged != nullptr && p.words() == w->lent) {
         // Drawn in place, enlarged by the server. After a change of the
         // desktop's scale the buffer is of the old factor: the core takes
         // its pixels back and borrows anew.
@@ -43,7 +43,7 @@ bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> c
             enlarged->show(rects_);
         return true;
     }
-    if (w->lent != nullptr && p.pixels == w->lent) {
+    if (w->lent != nullptr && p.words() == w->lent) {
         // Drawn in place. SDL refuses the update once the window's size
         // has changed: the surface is then no longer the window's.
         clip_rects(changed, p.width, p.height);
@@ -77,7 +77,7 @@ bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> c
     return true;
 }
 
-void SdlBackend::copy_rects(const PixelsView& p, SDL_Surface* s, int units)
+void SdlBackend::copy_rects(const PixelView& p, SDL_Surface* s, int units)
 {
     for (SDL_Rect& r : rects_) {
         if (units == 1) {
@@ -94,7 +94,7 @@ void SdlBackend::copy_rects(const PixelsView& p, SDL_Surface* s, int units)
 // At a factor of 2 and up (X11) it lends memory the X server enlarges from
 // itself; where the server cannot, the core keeps its pixels and a present
 // enlarges what changed into the surface.
-std::optional<ClientBuffer> SdlBackend::client_buffer(HWND hwnd, int width, int height)
+std::optional<PixelView> SdlBackend::client_buffer(HWND hwnd, int width, int height)
 {
     display_touched_ = true;
     Window* w = find_live(hwnd);
@@ -107,7 +107,7 @@ std::optional<ClientBuffer> SdlBackend::client_buffer(HWND hwnd, int width, int 
         if (enlarged == nullptr)
             return std::nullopt;
         w->lent = enlarged->pixels();
-        return ClientBuffer{enlarged->pixels(), width, height, enlarged->stride()};
+        return PixelView::of_words(enlarged->pixels(), width, height, enlarged->stride(), true);
     }
     SDL_Surface* s = SDL_GetWindowSurface(w->sdl.get());
     if (s == nullptr || s->w != width || s->h != height || SDL_MUSTLOCK(s) || s->pitch % 4 != 0 ||
@@ -115,7 +115,7 @@ std::optional<ClientBuffer> SdlBackend::client_buffer(HWND hwnd, int width, int 
         return std::nullopt;
     auto* pixels = static_cast<std::uint32_t*>(s->pixels);
     w->lent = pixels;
-    return ClientBuffer{pixels, width, height, s->pitch};
+    return PixelView::of_words(pixels, width, height, s->pitch, true);
 }
 
 // The client pixels are 0x??RRGGBB; as XRGB8888 the top byte is not read.
@@ -124,18 +124,18 @@ bool SdlBackend::holds_client_format(Uint32 format)
     return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
 }
 
-void SdlBackend::copy_pixels(const PixelsView& p, SDL_Surface* s, const SDL_Rect& r)
+void SdlBackend::copy_pixels(const PixelView& p, SDL_Surface* s, const SDL_Rect& r)
 {
     if (SDL_MUSTLOCK(s))
         SDL_LockSurface(s);
-    const std::uint32_t* from = p.row(r.y) + r.x;
+    const std::uint32_t* from = p.row32(r.y).data() + r.x;
     auto* to = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(r.y) * s->pitch +
                static_cast<std::ptrdiff_t>(r.x) * s->format->BytesPerPixel;
     if (holds_client_format(s->format->format)) {
         // The surface is shared memory that the display server reads next.
         for (int y = 0; y < r.h; ++y)
             copy_streamed(reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * s->pitch),
-                          p.row(r.y + y) + r.x, r.w);
+                          p.row32(r.y + y).data() + r.x, r.w);
         end_streamed_copies();
     } else {
         SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, static_cast<int>(p.stride), s->format->format, to,
@@ -145,7 +145,7 @@ void SdlBackend::copy_pixels(const PixelsView& p, SDL_Surface* s, const SDL_Rect
         SDL_UnlockSurface(s);
 }
 
-void SdlBackend::copy_enlarged(const PixelsView& p, SDL_Surface* s, const SDL_Rect& r, int n)
+void SdlBackend::copy_enlarged(const PixelView& p, SDL_Surface* s, const SDL_Rect& r, int n)
 {
     if (SDL_MUSTLOCK(s))
         SDL_LockSurface(s);
@@ -156,7 +156,7 @@ void SdlBackend::copy_enlarged(const PixelsView& p, SDL_Surface* s, const SDL_Re
                static_cast<std::ptrdiff_t>(r.x) * n * s->format->BytesPerPixel;
     for (int y = 0; y < r.h; ++y) {
         // Enlarged once in cache, then written to each of its n rows.
-        enlarge_row(p.row(r.y + y) + r.x, r.w, n, row_.data());
+        enlarge_row(p.row32(r.y + y).data() + r.x, r.w, n, row_.data());
         for (int k = 0; k < n; ++k, to += s->pitch) {
             if (same_format)
                 copy_streamed(reinterpret_cast<std::uint32_t*>(to), row_.data(), w);
