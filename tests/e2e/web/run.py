@@ -7,12 +7,13 @@ pictures composed from the asset files.
 Usage, from the repository's root:
   python3 -m tests.e2e.web.run PAGE_DIR TEST_PAGE_DIR RES_DIR ARTIFACT_DIR [ENGINE ...]
 
-PAGE_DIR holds the page as it ships, TEST_PAGE_DIR the test build without bitmaps 101 and 103; both
-are served on 127.0.0.1 for the run by harness/web_pages.py. The engines (all three unless
-named) run side by side, each its cases one after the other (VL_WEB_CASES, a regular expression,
-picks cases by name); each prints a line per case, then
-the run closes with 'N passed, N failed' over all of them and exits non-zero if any failed. A
-case an engine cannot run is named with the reason, and counts as failed.
+PAGE_DIR holds the page as it ships, TEST_PAGE_DIR the test build without bitmaps 101 and 103;
+both are served on 127.0.0.1 for the run by harness/web_pages.py. The engines (all three unless
+named) run side by side where there are two cores an engine, one after another on fewer, each its
+cases one after the other (VL_WEB_CASES, a regular expression, picks cases by name); each prints a
+line per case, then the run closes with 'N passed, N failed' over all of them and exits non-zero
+if any failed. A case that cannot run in an engine fails there, saying why; the two that rest on
+what one engine alone has are named N/A elsewhere, with the reason (ONLY_IN).
 """
 import base64
 import gzip
@@ -784,16 +785,24 @@ def main():
     if len(engines) == 1:
         return run_engine(engines[0], page_dir, test_page_dir, res_dir, artifacts,
                           os.environ.get("VL_WEB_ENGINE_FREE", "1") == "1")
-    # The engines side by side, each in a process of its own; their lines as each ends.
+    # The engines side by side, each in a process of its own, where there are cores for them (the
+    # cases keep time in real time); one after another on fewer. Their lines as each ends.
+    side_by_side = len(os.sched_getaffinity(0)) >= 2 * len(engines)
     procs = []
     for k, engine in enumerate(engines):
         env = dict(os.environ, VL_WEB_ENGINE_FREE="1" if k == 0 else "")
-        procs.append((engine, subprocess.Popen(
+        procs.append((engine, lambda engine=engine, env=env: subprocess.Popen(
             [sys.executable, "-m", "tests.e2e.web.run", page_dir, test_page_dir, res_dir,
              os.path.join(artifacts, engine), engine], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
             text=True, env=env)))
+    if side_by_side:
+        procs = [(engine, start()) for engine, start in procs]
+    print("the engines %s: %s" % ("side by side" if side_by_side else "one after another", ", ".join(engines)),
+          flush=True)
     passed = failed = 0
     for engine, p in procs:
+        if not side_by_side:
+            p = p()
         out, _ = p.communicate()
         print(out, end="", flush=True)
         last = re.findall(r"^(\d+) passed, (\d+) failed$", out, re.M)
