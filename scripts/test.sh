@@ -30,7 +30,7 @@ STAGES=(
   "resource reader fuzzing|scripts/fuzz.sh"
   "Windows program under Wine|scripts/test-windows.sh"
   "native program end to end|scripts/test-native-e2e.sh"
-  "web page in headless Chromium|scripts/test-web.sh"
+  "web page in Chromium, Firefox ESR and WebKitGTK|scripts/test-web.sh"
   "the packages, installed and removed|scripts/test-package.sh"
   "the same bytes from two builds|scripts/test-reproducible.sh"
   "the runners in a developer's desktop session|scripts/test-desktop.sh"
