@@ -14,7 +14,9 @@ if ! { cmake --preset native-arm64 >/dev/null && cmake --build --preset native-a
   exit 1
 fi
 
-ctest --preset native-arm64 -j "$(nproc)"
+# All but the hour of ticks, which under qemu-user alone takes two minutes: every state of the
+# cycle is composed and checked by the other scene tests, and the hour runs in the native stages.
+ctest --preset native-arm64 -j "$(nproc)" -E '^AppTest\.AnHourOfTicks'
 units=$?
 
 /usr/bin/python3 -m pytest -v -s tests/e2e/native -m cross -k "not ASan" \
