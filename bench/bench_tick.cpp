@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "program_scene.h"
 #include "program_teardown.h"
 #include "render/animator.h"
 #include "render/back_buffer.h"
@@ -61,16 +62,6 @@ void Fill(HDC hdc, int l, int t, int r, int b, int stock)
 {
     const RECT rc{l, t, r, b};
     FillRect(hdc, &rc, (HBRUSH)GetStockObject(stock));
-}
-
-// A back buffer for `hwnd` at the first state of the cycle.
-void StartBackBuffer(HWND hwnd)
-{
-    g_backBuffer = BackBuffer{};
-    g_frameY = 0;
-    g_backdropX = 0;
-    InitBackBuffer(&g_backBuffer, hwnd);
-    ResizeBackBuffer(&g_backBuffer);
 }
 
 // Frees the back buffer, the pictures and the window.
@@ -140,7 +131,7 @@ struct Pictures {
         SelectObject(hdc, prev);
         DeleteDC(hdc);
 
-        StartBackBuffer(hwnd);
+        test_support::start_back_buffer(hwnd);
     }
 
     ~Pictures() { EndBackBuffer(hwnd); }
@@ -434,11 +425,9 @@ struct ProgramPictures {
     {
         vl::headless::install({.work_area = RECT{0, 0, 3840, 2160}, .lend_client_buffers = true});
         module = vl::register_module(vl_program_resources());
-        g_hbmFrames = LoadBitmapA(module, MAKEINTRESOURCEA(101));
-        g_hbmFrameMask = LoadBitmapA(module, MAKEINTRESOURCEA(102));
-        g_hbmBackdrop = LoadBitmapA(module, MAKEINTRESOURCEA(103));
+        test_support::load_pictures(module);
         hwnd = vl::headless::create_test_window(cw, ch);
-        StartBackBuffer(hwnd);
+        test_support::start_back_buffer(hwnd);
     }
     ~ProgramPictures()
     {

@@ -26,17 +26,6 @@ RATE_SPAN = 8.0
 RATE_TOLERANCE = 0.04  # the count is off by a step at each end at most
 
 
-def window_icon(wid, env):
-    """The window's _NET_WM_ICON: its first image as 0xAARRGGBB values, rows top first."""
-    r = subprocess.run(["xprop", "-id", str(wid), "-notype", "32c", "_NET_WM_ICON"], env=env,
-                       capture_output=True, text=True)
-    if "=" not in r.stdout:
-        return None
-    values = [int(v) for v in r.stdout.split("=", 1)[1].replace(",", " ").split()]
-    width, height = values[0], values[1]
-    return np.array(values[2:2 + width * height], np.uint32).reshape(height, width)
-
-
 @pytest.mark.cross
 def test_window_caption_size_icon(bare, res_dir):
     """One window, captioned exactly, with the client size, the program's icon."""
@@ -48,8 +37,9 @@ def test_window_caption_size_icon(bare, res_dir):
         expect(title == watching.CAPTION, "the window's title is %r" % title)
         size = watching.client_size(wid, env)
         expect(size == CLIENT, "client area %dx%d, not %dx%d" % (size + CLIENT))
-        icon = window_icon(wid, env)
-        expect(icon is not None, "the window has no _NET_WM_ICON")
+        icons = xwin.window_icons(wid, env)
+        expect(icons, "the window has no _NET_WM_ICON")
+        icon = icons[0]
         want = icon_of_file(os.path.join(res_dir, "vintalume.ico"))
         expect(icon.shape == want.shape, "the window icon is %dx%d, not %dx%d"
                % (icon.shape[::-1] + want.shape[::-1]))

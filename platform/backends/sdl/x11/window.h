@@ -12,6 +12,7 @@
 #include "enlarged.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace vl::sdl {
 
@@ -32,6 +33,11 @@ public:
     // hidden. A no-op off X11.
     bool forget_mapped(SDL_Window* window) const;
 
+    // Asks the server to say when the window becomes fully covered by other
+    // windows and when any of it shows again (visibility_change). A no-op
+    // off X11.
+    void watch_visibility() const;
+
     // Gives the window its icon at every size in `icons` (_NET_WM_ICON,
     // 0xAARRGGBB pixels), the first first: the desktop picks the one it shows
     // at its scale. False off X11.
@@ -48,5 +54,10 @@ private:
     std::uint64_t id_ = 0;
     std::unique_ptr<X11Enlarged> enlarged_;
 };
+
+// The X11 window a system event says has become fully covered (covered
+// true) or has some of it showing again (false); 0 for any other event. A
+// server that composites windows never calls one covered.
+std::uint64_t x11_visibility_change(const SDL_Event& e, bool& covered);
 
 }  // namespace vl::sdl
