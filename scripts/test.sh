@@ -31,7 +31,7 @@ STAGES=(
   "Windows program under Wine|scripts/test-windows.sh"
   "native program end to end|scripts/test-native-e2e.sh"
   "the program for 64-bit ARM under qemu-user|scripts/test-arm64.sh"
-  "web page in headless Chromium|scripts/test-web.sh"
+  "web page in Chromium, Firefox ESR and WebKitGTK|scripts/test-web.sh"
   "the packages, installed and removed|scripts/test-package.sh"
   "the same bytes from two builds|scripts/test-reproducible.sh"
   "the runners in a developer's desktop session|scripts/test-desktop.sh"

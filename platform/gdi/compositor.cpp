@@ -320,7 +320,6 @@ bool Compositor::next(Band& band)
             produce(b, part);
             s.parts.push_back(BandPart{raster::RowPart{c.x, c.width, at, band_stride}, std::nullopt});
         } else if (c.known->color) {
-            std::fill_n(at, c.width, *c.known->color);
             s.parts.push_back(BandPart{raster::RowPart{c.x, c.width, at, 0}, c.known->color});
         } else {
             const KnownPixels& k = *c.known;
@@ -332,6 +331,13 @@ bool Compositor::next(Band& band)
     band = Band{y_, rows, s.parts};
     y_ += rows;
     return true;
+}
+
+raster::RowPart Compositor::rows_of(const BandPart& part) const
+{
+    if (part.colour)
+        std::fill_n(scratch().band.data() + (part.rows.x - r_.x), part.rows.width, *part.colour);
+    return part.rows;
 }
 
 void blit_from(const PixelView& dst, const Bitmap& src, const raster::BlitOp& op)
