@@ -30,6 +30,7 @@ STAGES=(
   "resource reader fuzzing|scripts/fuzz.sh"
   "Windows program under Wine|scripts/test-windows.sh"
   "native program end to end|scripts/test-native-e2e.sh"
+  "the program for 64-bit ARM under qemu-user|scripts/test-arm64.sh"
   "web page in Chromium, Firefox ESR and WebKitGTK|scripts/test-web.sh"
   "the packages, installed and removed|scripts/test-package.sh"
   "the same bytes from two builds|scripts/test-reproducible.sh"
