@@ -31,8 +31,7 @@ namespace vl {
 // it is worked out and compared with what the destination holds.
 inline constexpr std::size_t kBandPixels = 8 * 1024;
 
-// Columns [rows.x, rows.x + rows.width) of a band's rows, to be read through
-// Compositor::rows_of.
+// Columns [rows.x, rows.x + rows.width) of a band's rows.
 struct BandPart {
     raster::RowPart rows;
     // Every pixel this colour (`rows` reads one row of it for every row).
@@ -68,10 +67,6 @@ public:
     // The next band, from the top; false after the last. What it hands back
     // lasts until the next call, and one compositor works at a time.
     bool next(Band& band);
-    // The rows of one part of the band; a colour part's row is written only
-    // here, so that a part of a colour the destination holds already, and is
-    // not stored, costs nothing.
-    raster::RowPart rows_of(const BandPart& part) const;
 
 private:
     enum class Kind { Blit, Paint, Fill };

@@ -36,7 +36,7 @@ void DrawingTarget::into_window(Compositor compositor)
             } else {
                 window_->note_writing(rc);
             }
-            stores.push_back(compositor.rows_of(p));
+            stores.push_back(p.rows);
         }
         if (!stores.empty())
             raster::copy_changed(win, band.y, band.rows, stores, window_->changed_region());

@@ -6,11 +6,10 @@
 // at 128 and 256 a few strokes of lighter hair lying back from the nose. Each
 // size is drawn from the shapes, never from another size.
 //
-// The 16-colour resource has no orange: its fur is yellow on the lit top of the
-// head and below mixed with red, two pixels in five and three in shade; the open mouth is
-// dark with a red tongue, the head fills a navy tile framed in black. Every pixel
-// of it is opaque, so the tile is the whole square; it stands off a light caption
-// bar by its navy and its frame, and off a dark one by the dog.
+// The 16-colour resource has no orange: its fur is yellow and red mixed half and
+// half, the ear dark red with a red rim; the open mouth is dark with a red tongue,
+// on the navy badge on a silver square framed in black. Every pixel of it is
+// opaque, so the tile is the whole square.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -385,27 +384,29 @@ std::vector<Part> draw_pixels(const Head& h, int size, const Detail& d)
 
 Image draw_icon()
 {
-    // The whole square is the tile: the badge reaches past its corners, so the
-    // neck runs down to the frame.
-    Head h = head_for(32);
-    h.badge = {{16, 16}, 40, 40};
+    // The badge on a silver square, so that the tile stands off a dark caption
+    // bar by its silver and a light one by its navy disc and black frame.
+    const Head h = head_for(32);
     const std::vector<Part> parts = draw_pixels(h, 32, {true, true, false, true});
-    Image img(32, 32, kNavy);
+    auto part = [&](int x, int y) { return parts[static_cast<std::size_t>(y) * 32 + x]; };
+    auto ear = [&](int x, int y) { return part(x, y) == kEar || part(x, y) == kEarShade; };
+    Image img(32, 32, kSilver);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
-            const Part part = parts[static_cast<std::size_t>(y) * 32 + x];
+            const Part here = part(x, y);
             const bool frame = x == 0 || y == 0 || x == 31 || y == 31;
-            std::uint8_t c = frame ? std::uint8_t{kBlack} : colour16_of(part);
-            // Orange from yellow and red: the lit top of the head yellow, the
-            // cheek and jaw two pixels in five red, the shade three, which read
-            // from arm's length as the dog's orange darkening downwards. A
-            // lattice of period five, not a checkerboard, so that taking every
-            // other pixel for a smaller icon keeps the same mix.
-            const int cell = (x + 2 * y) % 5;
-            if (!frame && part == kFur && y >= 14)
-                c = cell == 0 || cell == 2 ? kRed : kYellow;
-            if (!frame && (part == kFurShade || part == kFurDeep))
-                c = cell == 1 || cell == 4 ? kYellow : kRed;
+            std::uint8_t c = frame              ? std::uint8_t{kBlack}
+                             : here == kOutside ? std::uint8_t{kSilver}
+                                                : colour16_of(here);
+            // Orange from yellow and red, half and half, in bricks of two pixels:
+            // even at real size, without the diagonals of a finer lattice, and
+            // taking every other pixel for a smaller icon keeps the same mix.
+            const bool fur = here == kFur || here == kFurLight || here == kFurShade || here == kFurDeep;
+            if (!frame && fur)
+                c = (x + 2 * y) % 4 < 2 ? kRed : kYellow;
+            // A red rim where the ear lies over the head, so it stands off the fur and the badge.
+            if (!frame && ear(x, y) && !(ear(x - 1, y) && ear(x + 1, y) && ear(x, y - 1) && ear(x, y + 1)))
+                c = kRed;
             img.at(x, y) = c;
         }
     return img;
