@@ -21,7 +21,7 @@ import time
 
 from harness import watching, xwin
 from harness.native_session import NativeSession
-from harness.waiting import poll, wait_exit
+from harness.waiting import poll, running
 from tests.e2e.native.covered import Cover
 from tools.measure.sound_cpu import cores_of, process_cpu
 
@@ -30,37 +30,31 @@ GOAL = 1.3
 
 def spans(binary, work, seconds):
     session = NativeSession(work)
-    proc = None
     try:
         session.start_wm()
-        proc = session.start(binary)
-        wid = watching.wait_main_window(proc, session.env, 30)
-        time.sleep(3.0)
-        pids = [proc.pid, session.xvfb.pid]
+        with running(session.start(binary)) as proc:
+            wid = watching.wait_main_window(proc, session.env, 30)
+            time.sleep(3.0)
+            pids = [proc.pid, session.xvfb.pid]
 
-        def spent():
-            before = {p: process_cpu(p) for p in pids}
-            time.sleep(seconds)
-            return {p: process_cpu(p) - before[p] for p in pids}
+            def spent():
+                before = {p: process_cpu(p) for p in pids}
+                time.sleep(seconds)
+                return {p: process_cpu(p) - before[p] for p in pids}
 
-        out = {"visible": spent()}
-        cover = Cover(session.display, (0, 0, 4000, 4000))
-        time.sleep(1.0)
-        out["covered"] = spent()
-        cover.close()
-        time.sleep(1.0)
-        subprocess.run(["xdotool", "windowminimize", "--sync", str(wid)], env=session.env,
-                       capture_output=True, timeout=30)
-        poll(lambda: not xwin.geometry(wid, session.env)[4], 10)
-        time.sleep(1.0)
-        out["minimised"] = spent()
-        proc.kill()
-        wait_exit(proc, 10)
-        return {k: (v[proc.pid], v[session.xvfb.pid]) for k, v in out.items()}
+            out = {"visible": spent()}
+            cover = Cover(session.display, (0, 0, 4000, 4000))
+            time.sleep(1.0)
+            out["covered"] = spent()
+            cover.close()
+            time.sleep(1.0)
+            subprocess.run(["xdotool", "windowminimize", "--sync", str(wid)], env=session.env,
+                           capture_output=True, timeout=30)
+            poll(lambda: not xwin.geometry(wid, session.env)[4], 10)
+            time.sleep(1.0)
+            out["minimised"] = spent()
+            return {k: (v[proc.pid], v[session.xvfb.pid]) for k, v in out.items()}
     finally:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
         session.close()
 
 
