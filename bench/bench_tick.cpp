@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "program_scene.h"
 #include "program_teardown.h"
 #include "render/animator.h"
 #include "render/back_buffer.h"
@@ -61,16 +62,6 @@ void Fill(HDC hdc, int l, int t, int r, int b, int stock)
 {
     const RECT rc{l, t, r, b};
     FillRect(hdc, &rc, (HBRUSH)GetStockObject(stock));
-}
-
-// A back buffer for `hwnd` at the first state of the cycle.
-void StartBackBuffer(HWND hwnd)
-{
-    g_backBuffer = BackBuffer{};
-    g_frameY = 0;
-    g_backdropX = 0;
-    InitBackBuffer(&g_backBuffer, hwnd);
-    ResizeBackBuffer(&g_backBuffer);
 }
 
 // Frees the back buffer, the pictures and the window.
@@ -140,7 +131,7 @@ struct Pictures {
         SelectObject(hdc, prev);
         DeleteDC(hdc);
 
-        StartBackBuffer(hwnd);
+        test_support::start_back_buffer(hwnd);
     }
 
     ~Pictures() { EndBackBuffer(hwnd); }
@@ -410,19 +401,6 @@ void BM_ChangedPixelsFloor(benchmark::State& state)
     RunFloor(state, cw, ch, src, VL_WIDEST_PASS(ChangedPass));
 }
 
-// Runs the message loop until it has waited once, so that what was drawn is presented.
-void PresentDrawn()
-{
-    const UINT_PTR stop = SetTimer(nullptr, 0, 1, nullptr);
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0)) {
-        if (msg.hwnd == nullptr && msg.message == WM_TIMER && msg.wParam == stop)
-            break;
-        DispatchMessageA(&msg);
-    }
-    KillTimer(nullptr, stop);
-}
-
 // The program's own pictures, loaded from its resources, and a back buffer
 // for a headless window that lends its client pixels, as the running
 // program's window does.
@@ -434,11 +412,9 @@ struct ProgramPictures {
     {
         vl::headless::install({.work_area = RECT{0, 0, 3840, 2160}, .lend_client_buffers = true});
         module = vl::register_module(vl_program_resources());
-        g_hbmFrames = LoadBitmapA(module, MAKEINTRESOURCEA(101));
-        g_hbmFrameMask = LoadBitmapA(module, MAKEINTRESOURCEA(102));
-        g_hbmBackdrop = LoadBitmapA(module, MAKEINTRESOURCEA(103));
+        test_support::load_pictures(module);
         hwnd = vl::headless::create_test_window(cw, ch);
-        StartBackBuffer(hwnd);
+        test_support::start_back_buffer(hwnd);
     }
     ~ProgramPictures()
     {
@@ -457,7 +433,7 @@ void BM_PresentedBytes(benchmark::State& state)
     const HWND hwnd = pictures.hwnd;
     OnAnimationTick();
     OnAnimationTick();
-    PresentDrawn();
+    test_support::present_drawn();
     auto grab = [&](std::vector<std::uint32_t>& out) {
         const auto px = vl::headless::window_pixels(hwnd);
         out.resize(std::size_t(cw) * ch);
@@ -473,7 +449,7 @@ void BM_PresentedBytes(benchmark::State& state)
             grab(before);
             const std::size_t presents = vl::headless::native_window(hwnd)->presents;
             OnAnimationTick();
-            PresentDrawn();
+            test_support::present_drawn();
             grab(after);
             for (std::size_t i = 0; i < after.size(); ++i)
                 changed += after[i] != before[i] ? 1 : 0;
@@ -510,7 +486,7 @@ void BM_PresentedTick(benchmark::State& state)
     const int ch = static_cast<int>(state.range(1));
     const ProgramPictures pictures(cw, ch);  // what the ticks draw with, for the benchmark's life
     OnAnimationTick();
-    PresentDrawn();
+    test_support::present_drawn();
     const bool cold = state.range(2) != 0;
     for (auto _ : state) {
         if (cold) {
@@ -519,7 +495,7 @@ void BM_PresentedTick(benchmark::State& state)
             state.ResumeTiming();
         }
         OnAnimationTick();
-        PresentDrawn();
+        test_support::present_drawn();
     }
 }
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "program_scene.h"
 #include "render/animator.h"
 #include "render/back_buffer.h"
 #include "res/resource.h"
@@ -65,29 +66,16 @@ bool write_png(const std::filesystem::path& path, const vl::PixelView& px)
     return true;
 }
 
-// Runs the message loop until it has waited once, so that what was drawn is presented.
-void present_drawn()
-{
-    const UINT_PTR stop = SetTimer(nullptr, 0, 1, nullptr);
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0)) {
-        if (msg.hwnd == nullptr && msg.message == WM_TIMER && msg.wParam == stop)
-            break;
-        DispatchMessageA(&msg);
-    }
-    KillTimer(nullptr, stop);
-}
-
 void print_present_rects(HWND hwnd)
 {
     for (int tick = 0; tick < 2; ++tick) {
         OnAnimationTick();
-        present_drawn();
+        test_support::present_drawn();
     }
     for (int tick = 0; tick < 105; ++tick) {
         const std::size_t before = vl::headless::native_window(hwnd)->presents;
         OnAnimationTick();
-        present_drawn();
+        test_support::present_drawn();
         const auto nw = vl::headless::native_window(hwnd);
         if (nw->presents != before)
             for (const RECT& r : nw->last_changed)
@@ -125,20 +113,15 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(dir, ec);
 
     vl::headless::install();
-    const HMODULE module = vl::register_module(vl_program_resources());
-    g_hbmFrames = LoadBitmapA(module, MAKEINTRESOURCEA(IDB_FRAME_STRIP));
-    g_hbmFrameMask = LoadBitmapA(module, MAKEINTRESOURCEA(IDB_FRAME_MASK));
-    g_hbmBackdrop = LoadBitmapA(module, MAKEINTRESOURCEA(IDB_BACKDROP));
-    if (!g_hbmFrames || !g_hbmFrameMask || !g_hbmBackdrop) {
+    if (!test_support::load_pictures(vl::register_module(vl_program_resources()))) {
         std::fprintf(stderr, "vl_preview: a bitmap did not load\n");
         return 1;
     }
 
-    // As the program sets up its window: the back buffer at the client size,
-    // cleared white, so that the first tick shows the steady-state picture.
+    // As the program sets up its window, then cleared white, so that the
+    // first tick shows the steady-state picture.
     const HWND hwnd = vl::headless::create_test_window(width, height);
-    InitBackBuffer(&g_backBuffer, hwnd);
-    ResizeBackBuffer(&g_backBuffer);
+    test_support::start_back_buffer(hwnd);
     FillWithStockBrush(g_backBuffer.hdcBack, g_backBuffer.rcClient, WHITE_BRUSH);
     if (rects) {
         print_present_rects(hwnd);
