@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up what the tests need and runs every stage of STAGES below, or only those named: the
 # native build and its sanitised and clang twins, the benchmark smoke run, the resource readers'
-# fuzzers, the Windows program under Wine, the native program end to end, the web page in
-# headless Chromium, the packages, and every artefact built twice to the same bytes. Every
+# fuzzers, the Windows program under Wine, the native program end to end, the program for 64-bit
+# ARM under qemu-user, the web page in three browsers, the packages, and every artefact built
+# twice to the same bytes. Every
 # stage named runs, and a stage that cannot run (a script missing or not executable, a build
 # that fails) counts as failed. The builds it configures make every warning an error.
 set -uo pipefail
