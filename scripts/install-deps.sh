@@ -36,7 +36,7 @@ test_packages=(
   dpkg-dev lintian desktop-file-utils appstream file
   faketime diffoscope-minimal
   crossbuild-essential-arm64 qemu-user libc6:arm64 libstdc++6:arm64 libsdl2-dev:arm64
-  libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64 libpng-dev:arm64
+  libgtest-dev:arm64 libgmock-dev:arm64
 )
 
 set_of() {
