@@ -27,7 +27,8 @@ from tests.e2e.common.native_session import NativeSession
 from tests.e2e.common.waiting import poll, wait_exit
 from tests.e2e.common.wine_session import WineSession
 from tests.e2e.common.xwin import net_wm_state
-from tests.e2e.native import display_faults, high_density, scenario, sound_faults
+from tests.e2e.native import (display_faults, display_limits, high_density, other_clients, scenario,
+                              sound_faults)
 from tests.e2e.native.sound_faults import CLIP_RATE, CLIP_SAMPLES
 from tests.e2e.native.wayland_session import WaylandSession
 
@@ -605,6 +606,9 @@ def main():
         high_density.run(tally, cases.binary, os.path.join(build_dir, "tests", "e2e", "native",
                                                            "vintalume_no101_103"),
                          res_dir, artifacts)
+    for module in (other_clients, display_limits):
+        if chosen([module.__name__.rsplit(".", 1)[1]] + module.CASES):
+            module.run(tally, cases.binary, cases.asan_binary, res_dir, artifacts, only)
     return tally.close()
 
 
