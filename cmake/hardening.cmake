@@ -13,6 +13,12 @@ add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-prote
 if(NOT VL_SANITIZE AND NOT VL_FUZZ)
   add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # In C++ glibc 2.36 fortifies the printf family through a builtin only gcc has, so clang
+  # calls none of FORTIFY's functions for this program; the check reads FORTIFY from the
+  # command line clang records in each compile unit instead.
+  add_compile_options(-grecord-command-line)
+endif()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 include(CheckPIESupported)
 check_pie_supported()

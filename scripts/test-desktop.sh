@@ -3,9 +3,9 @@
 # root, a user made for it, vl-desktop), a live DISPLAY, WAYLAND_DISPLAY and XDG_RUNTIME_DIR and
 # a PulseAudio server of that session's. The sound cases of the Windows and native stages run
 # there and must pass, and the session's display, Wayland socket and sound server must have
-# seen nothing of them (tests/desktop/run_in_desktop.py). What the other stages do is the same
-# for any user, so only these run here.
-# Closes with 'N passed, N failed'; exits non-zero if anything failed.
+# seen nothing of them (tests/desktop). What the other stages do is the same for any user, so
+# only these run here. Arguments go to pytest.
+# Closes with pytest's summary; exits non-zero if anything failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,9 +33,5 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-chmod 755 "$work"
-/usr/bin/python3 -m tests.desktop.run_in_desktop "$user" "$work/desktop" \
-  -- /usr/bin/python3 -m tests.e2e.windows.run build/windows res --only loop_sound \
-       --artifacts "$work/desktop/wine" \
-  -- /usr/bin/python3 -m tests.e2e.native.run build/native res build/windows \
-       "$work/desktop/native" --only disk_audio,sound_
+/usr/bin/python3 -m pytest -v -s tests/desktop --desktop-user "$user" --artifacts "$work" \
+  --native-build build/native --windows-build build/windows --res res "$@"

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The native program end to end: the real binary on SDL2 in Xvfb (and under openbox for the
-# window manager's cases), its pictures against the composed reference, its sound through SDL's
-# disk driver, and the same scenario run on the Windows program under Wine.
-# Closes with 'N passed, N failed'; exits non-zero if anything failed.
+# window manager's cases, and on a headless sway), its pictures against the composed reference,
+# its sound through SDL's disk driver and PulseAudio servers of its own, the desktop failing
+# under it, and the same scenario run on the Windows program under Wine.
+# Arguments go to pytest (-k NAME, or --only A,B for the cases whose names hold A or B).
+# Closes with pytest's summary; exits non-zero if anything failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
+# The window destroyed under a window manager hung one run in three or four: a case runs it
+# this many times, every run on an X server and openbox of its own.
 WINDOWCLOSE_RUNS=50
 
 build() {
@@ -25,17 +29,6 @@ for what in "native vintalume" "native vintalume_no101_103" "windows vintalume" 
   fi
 done
 
-/usr/bin/python3 -m tests.e2e.native.run build/native res build/windows \
-  build/native/native-e2e build/asan
-cases=$?
-
-# The window destroyed under a window manager hung one run in three or four: the whole loop,
-# every run on an X server and openbox of its own.
-loop_dir=$(mktemp -d)
-echo
-echo "windowclose under openbox, $WINDOWCLOSE_RUNS runs:"
-/usr/bin/python3 -m tests.e2e.native.x_kill_loop build/native/vintalume "$WINDOWCLOSE_RUNS" \
-  "$loop_dir" windowclose-wm
-loop=$?
-rm -rf "$loop_dir"
-[ "$cases" -eq 0 ] && [ "$loop" -eq 0 ]
+exec /usr/bin/python3 -m pytest -v -s tests/e2e/native --native-build build/native --res res \
+  --windows-build build/windows --asan-build build/asan --artifacts build/native/native-e2e \
+  --windowclose-runs "$WINDOWCLOSE_RUNS" "$@"

@@ -8,4 +8,4 @@ scripts/install-deps.sh web
 export NODE_PATH=/usr/share/nodejs
 cmake --preset web >/dev/null
 cmake --build --preset web --target vintalume
-exec /usr/bin/python3 -m tools.page_server build/web/page "${PORT:-8080}"
+exec /usr/bin/python3 -m harness.page_server build/web/page "${PORT:-8080}"

@@ -3,16 +3,22 @@
 
     tools/art_check.py [--res DIR] [--ticks PNG] [--spectrogram PNG]
 
-Prints, from the asset files alone (numpy and PIL, Debian's python3-numpy and
-python3-pil):
+Prints, from the asset files alone (numpy, scipy and PIL: Debian's python3-numpy,
+python3-scipy and python3-pil):
   - per frame: the lowest paw row against the ground's top row;
   - the fence: how well two consecutive views match at the true 20-column
     slide and at the best shorter one, blurred as the eye blurs them;
   - the planted paws' motion from frame to frame (the ground moves 20 a tick);
   - paw travel between frames, the largest jump of any paw;
   - enclosed gaps inside each figure and the narrowest of them;
-  - the bark: energy share above 2 kHz, per bark; pitch; the two barks' peak
-    normalised cross-correlation; clipped runs; the ends of the clip.
+  - regions of one colour that are in one frame only (they flash at 10 a second);
+  - each paw's direction against its lowest leg segment (a paw in the air
+    hangs forward and down, never turned up);
+  - the bark: per bark its attack (start to peak) and plateau (time within 3 dB
+    of the peak), the onset's click (energy above 5 kHz in the first 6 ms against
+    the body's), the energy in 300-1000 Hz and 2-4 kHz, the body's spectral
+    centroid, pitch and length; the floor between the barks and whether it
+    switches; clipped runs; the ends of the clip.
 With --ticks it writes a strip of 14 consecutive ticks composed as the program
 composes them (backdrop AND, mask, strip); with --spectrogram, a spectrogram of
 the loop.
@@ -26,6 +32,7 @@ import wave
 
 import numpy as np
 from PIL import Image
+from scipy import ndimage, signal
 
 FRAME_W, FRAME_H, FRAMES = 320, 200, 7
 STEP = 20            # backdrop columns a tick
@@ -60,37 +67,13 @@ def ground_top(backdrop_idx):
 
 
 def label(binary, connectivity=4):
-    """Connected components of a boolean array (no scipy on the build machine)."""
-    h, w = binary.shape
-    lab = np.zeros((h, w), np.int32)
-    n = 0
-    steps = [(1, 0), (-1, 0), (0, 1), (0, -1)]
-    if connectivity == 8:
-        steps += [(1, 1), (1, -1), (-1, 1), (-1, -1)]
-    for y0, x0 in zip(*np.nonzero(binary)):
-        if lab[y0, x0]:
-            continue
-        n += 1
-        lab[y0, x0] = n
-        stack = [(y0, x0)]
-        while stack:
-            y, x = stack.pop()
-            for dy, dx in steps:
-                ny, nx = y + dy, x + dx
-                if 0 <= ny < h and 0 <= nx < w and binary[ny, nx] and not lab[ny, nx]:
-                    lab[ny, nx] = n
-                    stack.append((ny, nx))
-    return lab, n
+    """Connected components of a boolean array."""
+    return ndimage.label(binary, structure=ndimage.generate_binary_structure(2, 1 if connectivity == 4 else 2))
 
 
 def holds_square(region, size):
     """Whether the boolean region holds a size x size square."""
-    h, w = region.shape
-    acc = np.zeros((h + 1, w + 1), np.int32)
-    acc[1:, 1:] = np.cumsum(np.cumsum(region.astype(np.int32), 0), 1)
-    s = size
-    sums = acc[s:, s:] - acc[:-s, s:] - acc[s:, :-s] + acc[:-s, :-s]
-    return bool((sums == s * s).any())
+    return bool(ndimage.binary_erosion(region, np.ones((size, size), bool)).any())
 
 
 def enclosed_gaps(fig):
@@ -120,12 +103,7 @@ def paws(fig, rows=5):
 
 def blur(a, r):
     """Box blur of a 2-D array, r pixels each way, both axes."""
-    k = 2 * r + 1
-    pad = np.pad(a, r, mode="edge").astype(np.float64)
-    c = np.cumsum(pad, 0)
-    c = np.vstack([c[k - 1:k], c[k:] - c[:-k]])
-    c = np.cumsum(c, 1)
-    return np.hstack([c[:, k - 1:k], c[:, k:] - c[:, :-k]]) / (k * k)
+    return ndimage.uniform_filter(a.astype(np.float64), 2 * r + 1, mode="nearest")
 
 
 def fence_motion(backdrop_rgb):
@@ -160,12 +138,10 @@ def spectrogram(samples, rate, title, seconds=0.6, top_hz=8000):
     from PIL import ImageDraw
     x = samples.astype(np.float64)[:int(seconds * rate)]
     n, hop = 512, 24
-    win = np.hanning(n)
     x = np.concatenate([np.zeros(n // 2), x, np.zeros(n // 2)])
     bins = int(top_hz / (rate / n))
-    cols = [20 * np.log10(np.abs(np.fft.rfft(x[s:s + n] * win))[:bins] + 1e-3)
-            for s in range(0, len(x) - n, hop)]
-    db = np.array(cols).T[::-1]
+    _, _, z = signal.stft(x, rate, window="hann", nperseg=n, noverlap=n - hop, boundary=None, padded=False)
+    db = (20 * np.log10(np.abs(z)[:bins] * (n / 2) + 1e-3))[::-1]
     level = np.clip((db - db.max() + 80) / 80, 0, 1)
     # dark violet through red and orange to pale yellow
     r = np.clip(level * 2.2 - 0.2, 0, 1)
@@ -261,16 +237,62 @@ def find_barks(x, rate):
             joined.append([a, b])
     return [(a * n, b * n) for a, b in joined], n, rms
 
+def power_spectrum(seg, rate):
+    p = np.abs(np.fft.rfft(seg * signal.get_window("hann", len(seg)))) ** 2
+    return np.fft.rfftfreq(len(seg), 1 / rate), p
+
+
 def band_share(seg, rate, lo, hi):
-    p = np.abs(np.fft.rfft(seg * np.hanning(len(seg)))) ** 2
-    f = np.fft.rfftfreq(len(seg), 1 / rate)
+    f, p = power_spectrum(seg, rate)
     return p[(f >= lo) & (f < hi)].sum() / p.sum()
 
-def periodicity(seg, rate):
+
+def centroid(seg, rate):
+    f, p = power_spectrum(seg, rate)
+    return float((f * p).sum() / p.sum())
+
+
+def envelope_shape(seg, rate):
+    """On an envelope of 10 ms RMS windows a millisecond apart: from the bark's start (where the
+    envelope first comes within 30 dB of its peak) to the peak, and how long it stays within 3 dB
+    of the peak, in ms."""
+    win, hop = int(0.010 * rate), rate / 1000
+    ms = ndimage.uniform_filter1d(seg ** 2, win, mode="constant")[(np.arange(int(len(seg) / hop)) * hop).astype(int)]
+    db = 10 * np.log10(ms + 1e-20)
+    peak = int(db.argmax())
+    start = int(np.flatnonzero(db >= db[peak] - 30)[0])
+    return peak - start, int((db >= db[peak] - 3).sum()), start
+
+
+def onset_click(seg, body, rate):
+    """The share of energy above 5 kHz in the bark's first 6 ms against that share in the body,
+    in dB: a click before the voice is a burst of treble the voice does not have."""
+    sos = signal.butter(6, 5000, "highpass", fs=rate, output="sos")
+    def share(x):
+        x = np.concatenate([np.zeros(64), x])
+        return float((signal.sosfilt(sos, x) ** 2).sum() / max((x ** 2).sum(), 1e-20))
+    return 10 * np.log10(max(share(seg[:int(0.006 * rate)]), 1e-12) / max(share(body), 1e-12))
+
+
+def floor_figures(x, barks, n):
+    """The 10 ms frames outside the barks (30 ms before and 60 ms after them, where a bark
+    rises and dies away): how many are exact
+    silence and the levels of the others. A floor that is silence in some and not in others
+    switches on and off with the loop."""
+    frames = len(x) // n
+    near = np.zeros(frames, bool)
+    for a, b in barks:
+        near[max(0, a // n - 3):min(frames, b // n + 6)] = True
+    rest = [x[k * n:(k + 1) * n] for k in range(frames) if not near[k]]
+    silent = sum(not r.any() for r in rest)
+    levels = [dbfs(np.sqrt((r ** 2).mean())) for r in rest if r.any()]
+    return len(rest), silent, levels
+
+def periodicity(seg, rate, shortest=0.0011, longest=0.005):
     """The highest normalised autocorrelation at lags 1.1-5 ms over the bark's middle half."""
     m = seg[len(seg) // 4: len(seg) * 3 // 4]
     best, at = -1.0, 0
-    for lag in range(int(np.ceil(0.0011 * rate)), int(0.005 * rate) + 1):
+    for lag in range(int(np.ceil(shortest * rate)), int(longest * rate) + 1):
         a, b = m[:-lag], m[lag:]
         r = (a * b).sum() / np.sqrt((a * a).sum() * (b * b).sum())
         if r > best:
@@ -319,7 +341,7 @@ def sound_figures(path):
     print(f"  sound ends after sample {sound_end - 1}; the loop's seam steps by {abs(int(data[0]) - int(data[-1]))};"
           f" largest step in the first and last 20 ms {int(max(steps[:441].max(), steps[-441:].max()))}")
     barks, n, rms = find_barks(x, rate)
-    segs = []
+    segs, pitches, lengths = [], [], []
     for i, (a, b) in enumerate(barks):
         seg = x[a:b]
         segs.append(seg)
@@ -328,9 +350,17 @@ def sound_figures(path):
         body_x = np.concatenate([x[a + k * n:a + (k + 1) * n] for k in body])
         onset = seg[:int(0.015 * rate)]
         r, lag = periodicity(seg, rate)
+        rise, plateau, start = envelope_shape(seg, rate)
+        pitches.append(rate / periodicity(seg, rate, 1 / 900, 1 / 320)[1])  # the fundamental, not a subharmonic
+        lengths.append((b - a) / rate)
         print(f"  bark {i + 1}: {a / rate:.3f}-{b / rate:.3f} s ({(b - a) / rate * 1000:.0f} ms),"
               f" peak {dbfs(np.abs(seg).max()):.2f} dBFS, body RMS {dbfs(np.sqrt((body_x ** 2).mean())):.2f} dBFS"
               f" ({len(body)} frames)")
+        print(f"    attack: peak {rise} ms after the start ({start} ms into the run), within 3 dB of the peak"
+              f" for {plateau} ms; onset click: above 5 kHz the first 6 ms are"
+              f" {onset_click(seg[start * rate // 1000:], body_x, rate):+.1f} dB against the body;"
+              f" 2-4 kHz {100 * band_share(seg, rate, 2000, 4000):.1f} %; body's spectral centroid"
+              f" {centroid(body_x, rate):.0f} Hz")
         print(f"    energy 300-1000 Hz {100 * band_share(seg, rate, 300, 1000):.1f} %,"
               f" 400-900 Hz {100 * band_share(seg, rate, 400, 900):.1f} %,"
               f" 0.9-2 kHz {100 * band_share(seg, rate, 900, 2000):.1f} %,"
@@ -347,7 +377,15 @@ def sound_figures(path):
     if len(segs) >= 2:
         a, b = segs[0], segs[1]
         c = np.correlate(a, b, "full") / np.sqrt((a * a).sum() * (b * b).sum())
-        print(f"  the two barks' peak normalised cross-correlation: {np.abs(c).max():.3f}")
+        print(f"  the two barks' peak normalised cross-correlation: {np.abs(c).max():.3f};"
+              f" pitch {pitches[0]:.0f} and {pitches[1]:.0f} Hz"
+              f" ({100 * abs(pitches[1] / pitches[0] - 1):.0f} % apart),"
+              f" length {lengths[0] * 1000:.0f} and {lengths[1] * 1000:.0f} ms"
+              f" ({100 * abs(lengths[1] / lengths[0] - 1):.0f} % apart)")
+    count, silent, levels = floor_figures(x, barks, n)
+    print(f"  floor outside the barks: {count} frames of 10 ms, {silent} exact silence"
+          + (f", the others {min(levels):.1f} to {max(levels):.1f} dBFS" if levels else "")
+          + ("; switches between silence and noise" if silent and levels else "; the same all through"))
     return data, rate
 
 
@@ -375,6 +413,9 @@ def read_skeleton(path):
             pts = np.array([float(v) for v in w[i + 2:i + 10]]).reshape(4, 2)
             f[name] = (down, pts)
             i += 10
+            if i < len(w) and w[i] == "toes":
+                f[name + "_toes"] = np.array([float(w[i + 1]), float(w[i + 2])])
+                i += 3
         frames.append(f)
     return frames
 
@@ -428,6 +469,51 @@ def solid_dark(frame_idx):
     inner = np.zeros_like(d)
     inner[1:-1, 1:-1] = d[1:-1, 1:-1] & d[:-2, 1:-1] & d[2:, 1:-1] & d[1:-1, :-2] & d[1:-1, 2:]
     return int(inner.sum())
+
+
+def lone_regions(strip_idx, palette, least=20, margin=24, share=0.25):
+    """Areas of one colour that neither the frame before nor the one after has: pixels whose
+    four neighbours share their colour (areas, not lines or edges), 4-connected, at least
+    `least` of them, where in the box around the area, grown by `margin` (as far as a limb
+    moves in a tick), both neighbouring frames hold under `share` of its size in such pixels
+    of that colour. At 10 frames a second such an area flashes."""
+    frames = [strip_idx[k * FRAME_H:(k + 1) * FRAME_H] for k in range(FRAMES)]
+    cross = ndimage.generate_binary_structure(2, 1)
+    solid = [{int(c): ndimage.binary_erosion(f == c, cross) for c in np.unique(f) if c != 215} for f in frames]
+    found = []
+    for k in range(FRAMES):
+        for c, area_px in solid[k].items():
+            lab, n = label(area_px, 4)
+            for i, sl in enumerate(ndimage.find_objects(lab), 1):
+                area = int((lab[sl] == i).sum())
+                if area < least:
+                    continue
+                y0, y1 = max(sl[0].start - margin, 0), sl[0].stop + margin
+                x0, x1 = max(sl[1].start - margin, 0), sl[1].stop + margin
+                there = [int(solid[j][c][y0:y1, x0:x1].sum()) if c in solid[j] else 0
+                         for j in ((k - 1) % FRAMES, (k + 1) % FRAMES)]
+                if max(there) < share * area:
+                    found.append((k, tuple(int(v) for v in palette[c]), area, sl[1].start, sl[1].stop - 1,
+                                  sl[0].start, sl[0].stop - 1))
+    return found
+
+
+def paw_directions(frames):
+    """Per frame and leg in the air: the angle from the lowest segment's direction (lowest joint
+    to paw centre) to the toes' direction, and the toes' angle from straight down (positive
+    forward). A forepaw that reaches hangs forward and down: its toes point below the horizontal."""
+    out = []
+    for k, f in enumerate(frames):
+        for name in LEGS:
+            down, (r, m, low, paw) = f[name]
+            toes = f.get(name + "_toes")
+            if down or toes is None:
+                continue
+            seg = paw - low
+            a_seg = np.degrees(np.arctan2(seg[0], seg[1]))
+            a_toe = np.degrees(np.arctan2(toes[0], toes[1]))
+            out.append((k, name, a_seg, a_toe, (a_toe - a_seg + 180) % 360 - 180))
+    return out
 
 
 def luminance(c):
@@ -652,6 +738,19 @@ def main():
           + ", ".join(map(str, dark)) + "; change between frames: "
           + ", ".join(str(abs(dark[(k + 1) % FRAMES] - dark[k])) for k in range(FRAMES))
           + f"; largest change {max(abs(dark[(k + 1) % FRAMES] - dark[k]) for k in range(FRAMES))}")
+    palette = np.array(load_bmp(os.path.join(res, "frame_strip.bmp")).getpalette()[:768]).reshape(256, 3)
+    lone = lone_regions(strip_idx, palette)
+    print("areas of one colour in one frame only (20 pixels or more inside; frame, colour, pixels, columns, rows): "
+          + ("; ".join(f"frame {k} {c} {n} px at x {x0}-{x1}, y {y0}-{y1}" for k, c, n, x0, x1, y0, y1 in lone)
+             if lone else "none"))
+    dirs = paw_directions(skeleton)
+    print("paws in the air (toes' angle from straight down, positive forward; against the lowest segment):")
+    for k in range(FRAMES):
+        row = [f"{name} {toe:+.0f} ({turn:+.0f})" for kk, name, seg, toe, turn in dirs if kk == k]
+        print(f"  frame {k}: " + ", ".join(row))
+    up = [f"frame {k} {name} {toe:+.0f}" for k, name, seg, toe, turn in dirs
+          if name.endswith("fore") and abs(toe) > 90]
+    print("  forepaws turned up (toes above the horizontal): " + ("; ".join(up) if up else "none"))
     print("paw moves between frames (pixels; a paw on the ground moves 20 back with it):")
     moves = []
     for k in range(FRAMES):

@@ -1,111 +1,169 @@
 #!/usr/bin/python3
-"""Checks that the platform's layers only look down, from a build rather than by reading code.
+"""Checks a build against the rules of layers.toml: what each folder of the program and of the
+platform may include and call, read off the build rather than the code.
 
-Includes: every `#include "..."` of every file the compiler read for an object of platform/
+Includes: every `#include` of every file the compiler read for an object of a folder with rules
 (its dependency output, `ninja -t deps`, says which file each one resolved to) must name a file
-of the including folder or one its README allows ("May include `base/`, `formats/dib.h` ...").
-Calls: every symbol an object of platform/ needs (`nm`) that another folder's object defines must
-lie in a layer below the caller's, in the order of the layer table in platform/README.md.
+of the including folder or one its entry allows. Calls: every symbol such an object needs (`nm`)
+that another folder's object defines must come from a folder the caller's entry names, or be a
+function a header it may include declares (the system API). The folders use each other one way
+only, and no file includes itself round a loop.
 
 Usage, from the repository's root: python3 -m tools.check_layers BUILD_DIR
-Prints each edge that runs the wrong way and exits 1 if there is one; exits 2 if the build or a
-README cannot be read. platform/tests/ and platform/fuzz/ may look anywhere.
+Prints each edge that runs the wrong way and each loop, and exits 1 if there is one; exits 2 if
+the build or the rules cannot be read.
 """
 import os
 import re
 import subprocess
 import sys
+import tomllib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-PLATFORM = "platform/"
-# Folders that look inside the core on purpose.
-EXEMPT = ("platform/tests/", "platform/fuzz/")
-INCLUDE_RE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+RULES = "layers.toml"
+INCLUDE_RE = re.compile(r'^\s*#\s*include\s+([<"])([^>"]+)[>"]', re.M)
+# What a header declares: the names before an opening parenthesis, operators too.
+DECLARED_RE = re.compile(r"\b(operator\s*[^\s\w(]+|[A-Za-z_]\w*)\s*\(")
 # nm's kinds of a definition another object links against: text, data, bss, read-only.
 STRONG = set("TDBR")
 
 
 class Unreadable(Exception):
-    """The build or a README does not say what the check needs."""
+    """The build or the rules do not say what the check needs."""
 
 
-def component(path):
-    """The folder a repository path belongs to for the rules: platform/X/, or platform/backends/X/."""
-    if not path.startswith(PLATFORM):
-        return None
-    parts = path[len(PLATFORM):].split("/")
-    if len(parts) < 2:
-        return None
-    if parts[0] == "backends" and len(parts) >= 3:
-        return "backends/%s/" % parts[1]
-    return parts[0] + "/"
+class Rules:
+    """The folders of layers.toml, what each may use, and the folders exempt from them."""
+
+    def __init__(self, folders, exempt, root):
+        self.uses = folders
+        self.exempt = tuple(exempt)
+        self.root = root
+        self._declared = {}
+
+    def component(self, path):
+        """The folder with rules a repository path belongs to (the longest named), or None."""
+        if path.startswith(self.exempt):
+            return None
+        best = None
+        for name in self.uses:
+            if path.startswith(name) and (best is None or len(name) > len(best)):
+                best = name
+        return best
+
+    def allows_include(self, comp, header):
+        return self.component(header) == comp or any(
+            header == use or (use.endswith("/") and header.startswith(use))
+            for use in self.uses[comp])
+
+    def used_components(self, comp):
+        return {self.component(use) for use in self.uses[comp]} - {None}
+
+    def declared(self, comp):
+        """The names the headers `comp` may include declare."""
+        if comp not in self._declared:
+            names = set()
+            for use in self.uses[comp]:
+                path = os.path.join(self.root, use)
+                files = [path] if os.path.isfile(path) else [
+                    os.path.join(d, f) for d, _, fs in os.walk(path) for f in fs
+                    if f.endswith(".h")]
+                for name in files:
+                    with open(name, errors="replace") as f:
+                        names |= {re.sub(r"\s", "", n) for n in DECLARED_RE.findall(f.read())}
+            self._declared[comp] = names
+        return self._declared[comp]
 
 
-def may_include(readme_text, where):
-    """The paths (under platform/) a README's "May include ..." sentence names; [] for none."""
-    at = readme_text.lower().find("may include")
-    if at < 0:
-        raise Unreadable("%s says nothing of what it may include ('May include ...')" % where)
-    names, inside, token = [], False, ""
-    for ch in readme_text[at:]:
-        if ch == "`":
-            if inside:
-                names.append(token)
-                token = ""
-            inside = not inside
-        elif inside:
-            token += ch
-        elif ch == ".":
-            break
-    return names
+def loops(edges):
+    """The cycles of a directed graph given as (from, to) pairs: each strongly connected set of
+    two or more nodes, or a node with an edge to itself, as a sorted list."""
+    succ = {}
+    for a, b in edges:
+        succ.setdefault(a, []).append(b)
+        succ.setdefault(b, [])
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+
+    def visit(node):
+        # Tarjan's algorithm, with an explicit stack of (node, its successors' iterator).
+        work = [(node, iter(succ[node]))]
+        index[node] = low[node] = len(index)
+        stack.append(node)
+        on_stack.add(node)
+        while work:
+            v, it = work[-1]
+            for w in it:
+                if w not in index:
+                    index[w] = low[w] = len(index)
+                    stack.append(w)
+                    on_stack.add(w)
+                    work.append((w, iter(succ[w])))
+                    break
+                if w in on_stack:
+                    low[v] = min(low[v], index[w])
+            else:
+                work.pop()
+                if work:
+                    low[work[-1][0]] = min(low[work[-1][0]], low[v])
+                if low[v] == index[v]:
+                    group = []
+                    while True:
+                        w = stack.pop()
+                        on_stack.discard(w)
+                        group.append(w)
+                        if w == v:
+                            break
+                    if len(group) > 1 or v in succ[v]:
+                        found.append(sorted(group))
+
+    for node in sorted(succ):
+        if node not in index:
+            visit(node)
+    return sorted(found)
+
+
+def in_tree(root, name):
+    """Whether a name of layers.toml is a file or folder of the tree, or begins the names of
+    files in its folder (whole_scale: whole_scale.h and whole_scale.cpp)."""
+    if os.path.exists(os.path.join(root, name)):
+        return True
+    folder = os.path.join(root, os.path.dirname(name))
+    return os.path.isdir(folder) and any(f.startswith(os.path.basename(name))
+                                         for f in os.listdir(folder))
 
 
 def read_rules(root):
-    """Each component's allowed include prefixes, from the folder READMEs."""
-    rules = {}
-    platform = os.path.join(root, PLATFORM)
-    for name in sorted(os.listdir(platform)):
-        folder = os.path.join(platform, name)
-        if not os.path.isdir(folder) or PLATFORM + name + "/" in EXEMPT:
-            continue
-        readme = os.path.join(folder, "README.md")
-        if not os.path.exists(readme):
-            raise Unreadable("platform/%s/ has no README.md" % name)
-        with open(readme) as f:
-            allowed = may_include(f.read(), "platform/%s/README.md" % name)
-        for path in allowed:
-            if not os.path.exists(os.path.join(platform, path)):
-                raise Unreadable("platform/%s/README.md allows %s, which is not in the tree" % (name, path))
-        if name == "backends":
-            # One README for every back end: each may include its own files too.
-            for backend in sorted(os.listdir(folder)):
-                if os.path.isdir(os.path.join(folder, backend)):
-                    rules["backends/%s/" % backend] = allowed
-        else:
-            rules[name + "/"] = allowed
+    """The rules of layers.toml; raises Unreadable where they are not whole: a path that is not
+    in the tree, a folder of platform/ with no entry, folders that use each other round a loop."""
+    path = os.path.join(root, RULES)
+    try:
+        with open(path, "rb") as f:
+            data = tomllib.load(f)
+    except (OSError, tomllib.TOMLDecodeError) as e:
+        raise Unreadable("%s cannot be read: %s" % (RULES, e)) from None
+    folders = data.get("folders")
+    if not isinstance(folders, dict) or not folders:
+        raise Unreadable("%s names no folders ('[folders]')" % RULES)
+    rules = Rules(folders, data.get("exempt", []), root)
+    for name, uses in folders.items():
+        for p in [name] + list(uses):
+            if not in_tree(root, p):
+                raise Unreadable("%s names %s, which is not in the tree" % (RULES, p))
+    platform = os.path.join(root, "platform")
+    for top in sorted(os.listdir(platform)):
+        folders_here = [top] + (["%s/%s" % (top, b) for b in sorted(
+            os.listdir(os.path.join(platform, top)))] if top == "backends" else [])
+        for name in folders_here:
+            rel = "platform/%s/" % name
+            if (os.path.isdir(os.path.join(root, rel)) and name != "backends" and
+                    rules.component(rel + "x") is None and not rel.startswith(rules.exempt)):
+                raise Unreadable("%s has no entry in %s" % (rel, RULES))
+    cycles = loops((comp, used) for comp in folders for used in rules.used_components(comp)
+                   if used != comp)
+    if cycles:
+        raise Unreadable("in %s, %s use each other round a loop"
+                         % (RULES, "; ".join(" and ".join(c) for c in cycles)))
     return rules
-
-
-def read_layers(root):
-    """The components bottom up, from the layer table of platform/README.md: a row per layer,
-    '| n | `folder/`, `folder/` | ...'. Returns component -> layer number."""
-    with open(os.path.join(root, PLATFORM, "README.md")) as f:
-        text = f.read()
-    layers = {}
-    for m in re.finditer(r"^\|\s*(\d+)\s*\|([^|]*)\|", text, re.M):
-        for name in re.findall(r"`([^`]+/)`", m.group(2)):
-            layers[name] = int(m.group(1))
-    if not layers:
-        raise Unreadable("platform/README.md has no layer table ('| 1 | `base/` | ...')")
-    return layers
-
-
-def layer_of(comp, layers):
-    if comp in layers:
-        return layers[comp]
-    if comp.startswith("backends/") and "backends/" in layers:
-        return layers["backends/"]
-    return None
 
 
 def parse_deps(text, build_dir, root):
@@ -129,40 +187,40 @@ def parse_deps(text, build_dir, root):
     return objects
 
 
-def include_edges(objects, read):
-    """(including file, included file) for each quoted include of each file under platform/ the
-    compiler read, resolved to the file it read. `read(path)` gives a file's text."""
+def include_edges(objects, read, rules):
+    """(including file, included file) for each include of each file with rules the compiler
+    read, resolved to the file it read. `read(path)` gives a file's text. A quoted include that
+    matches no file read is unresolved; an angled one is a system header."""
     edges, unresolved = set(), set()
     for deps in objects.values():
         for path in deps:
-            if not path.startswith(PLATFORM) or path.startswith(EXEMPT):
+            if rules.component(path) is None:
                 continue
-            for name in INCLUDE_RE.findall(read(path)):
-                # The file of this object's deps that the name resolved to; the including
-                # file's own folder first, as the compiler looks there first.
+            for kind, name in INCLUDE_RE.findall(read(path)):
+                # The file of this object's deps that the name resolved to; for a quoted name,
+                # the including file's own folder first, as the compiler looks there first.
                 near = os.path.normpath(os.path.join(os.path.dirname(path), name))
-                hits = [d for d in deps if d == near] or [d for d in deps if d.endswith("/" + name)]
-                if not hits:
+                hits = ([d for d in deps if d == near] if kind == '"' else []) or \
+                    [d for d in deps if d.endswith("/" + name)]
+                if hits:
+                    edges.add((path, hits[0]))
+                elif kind == '"':
                     unresolved.add((path, name))
-                    continue
-                edges.add((path, hits[0]))
     return edges, unresolved
 
 
 def include_faults(edges, rules):
     faults = []
     for source, header in sorted(edges):
-        comp = component(source)
-        if comp is None or header.startswith(PLATFORM + comp):
-            continue
-        if comp not in rules:
-            faults.append("include %s -> %s: platform/%s has no rules" % (source, header, comp))
-            continue
-        target = header[len(PLATFORM):] if header.startswith(PLATFORM) else None
-        if target is None or not any(target == a or (a.endswith("/") and target.startswith(a))
-                                     for a in rules[comp]):
-            faults.append("include %s -> %s: platform/%sREADME.md does not allow it" % (source, header, comp))
+        comp = rules.component(source)
+        if not rules.allows_include(comp, header):
+            faults.append("include %s -> %s: %s's entry in %s does not allow it"
+                          % (source, header, comp, RULES))
     return faults
+
+
+def include_loops(edges):
+    return ["include loop: %s" % " -> ".join(group) for group in loops(edges)]
 
 
 def parse_nm(text):
@@ -178,61 +236,86 @@ def parse_nm(text):
     return defined, needed
 
 
-def call_edges(sources, defined, needed):
-    """{(caller component, callee component): [an example symbol]} between objects of platform/."""
+def call_edges(sources, defined, needed, rules):
+    """{(caller folder, callee folder): [(caller's source, symbol)]} between objects of folders
+    with rules."""
     edges = {}
     for obj, symbols in needed.items():
         caller = sources.get(obj)
-        if caller is None:
+        if caller is None or rules.component(caller) is None:
             continue
         for sym in sorted(symbols):
             owner = sources.get(defined.get(sym))
-            if owner is None or component(owner) == component(caller):
+            if owner is None or rules.component(owner) in (None, rules.component(caller)):
                 continue
-            edges.setdefault((component(caller), component(owner)), []).append((caller, sym))
+            edges.setdefault((rules.component(caller), rules.component(owner)), []).append(
+                (caller, sym))
     return edges
 
 
-def call_faults(edges, layers):
+def call_faults(edges, rules, names=None):
+    """The calls of `edges` the rules do not allow. names(symbols) gives each symbol's
+    demangled form (c++filt by default)."""
+    names = names or demangled
     faults = []
-    for (caller, callee), examples in sorted(edges.items()):
-        a, b = layer_of(caller, layers), layer_of(callee, layers)
-        if a is None or b is None:
-            faults.append("call %s -> %s: %s is in no layer of platform/README.md"
-                          % (caller, callee, caller if a is None else callee))
-        elif b >= a:
-            source, sym = examples[0]
-            faults.append("call %s (layer %d) -> %s (layer %d): %d symbols, e.g. %s from %s"
-                          % (caller, a, callee, b, len(examples), demangle(sym), source))
+    for (caller, callee), calls in sorted(edges.items()):
+        if callee in rules.used_components(caller):
+            continue
+        # A function a header of the caller's declares: the API (or the hooks testing/ reads)
+        # wherever it is defined.
+        readable = names([sym for _, sym in calls])
+        wrong = [(source, readable[sym]) for source, sym in calls
+                 if base_name(readable[sym]) not in rules.declared(caller)]
+        if wrong:
+            source, sym = wrong[0]
+            faults.append("call %s -> %s: %d symbols, e.g. %s from %s; %s's entry in %s names "
+                          "no %s" % (caller, callee, len(wrong), sym, source, caller, RULES,
+                                     callee))
     return faults
 
 
-def demangle(sym):
+def base_name(readable):
+    """A function's own name in its demangled form: vl::Name::from_api(char const*) gives
+    from_api."""
+    name = readable
+    while re.search(r"<[^<>]*>", name):  # template arguments, innermost first
+        name = re.sub(r"<[^<>]*>", "", name)
+    name = re.match(r"(.*?(?:operator\s*\S+?)?)\s*\(|(.*)", name).group(1) or name
+    return re.sub(r"\s", "", name.split("::")[-1])
+
+
+def demangled(symbols):
+    """{symbol: its demangled form}, by c++filt; each symbol itself where that cannot run."""
     try:
-        return subprocess.run(["c++filt", sym], capture_output=True, text=True).stdout.strip() or sym
+        out = subprocess.run(["c++filt"], input="\n".join(symbols), capture_output=True,
+                             text=True).stdout.splitlines()
     except OSError:
-        return sym
+        out = []
+    return dict(zip(symbols, out)) if len(out) == len(symbols) else {s: s for s in symbols}
 
 
 def check(build_dir, root=ROOT):
-    """The faults found; raises Unreadable when the build or a README cannot say."""
-    rules, layers = read_rules(root), read_layers(root)
+    """The faults found; raises Unreadable when the build or the rules cannot say."""
+    rules = read_rules(root)
     deps = subprocess.run(["ninja", "-C", build_dir, "-t", "deps"], capture_output=True, text=True)
     if deps.returncode != 0:
         raise Unreadable("ninja -t deps failed in %s: %s" % (build_dir, deps.stderr.strip()))
     objects = parse_deps(deps.stdout, build_dir, root)
-    ours = {obj: d for obj, d in objects.items()
-            if d and d[0].startswith(PLATFORM) and not d[0].startswith(EXEMPT)}
-    if not ours:
-        raise Unreadable("no object of platform/ in %s's dependency output: is it built?" % build_dir)
+    ours = {obj: d for obj, d in objects.items() if d and rules.component(d[0]) is not None}
+    for needed in ("app/", "render/", "platform/"):
+        if not any(d[0].startswith(needed) for d in ours.values()):
+            raise Unreadable("no object of %s in %s's dependency output: is it built?"
+                             % (needed, build_dir))
 
     def read(path):
         with open(os.path.join(root, path), errors="replace") as f:
             return f.read()
 
-    edges, unresolved = include_edges(ours, read)
-    faults = ["include %s: \"%s\" is not among the files the compiler read" % u for u in sorted(unresolved)]
+    edges, unresolved = include_edges(ours, read, rules)
+    faults = ["include %s: \"%s\" is not among the files the compiler read" % u
+              for u in sorted(unresolved)]
     faults += include_faults(edges, rules)
+    faults += include_loops(edges)
 
     objs = [os.path.join(build_dir, obj) for obj in ours]
     missing = [o for o in objs if not os.path.exists(o)]
@@ -243,7 +326,7 @@ def check(build_dir, root=ROOT):
         raise Unreadable("nm failed: %s" % nm.stderr.strip())
     defined, needed = parse_nm(nm.stdout)
     sources = {os.path.join(build_dir, obj): d[0] for obj, d in ours.items()}
-    faults += call_faults(call_edges(sources, defined, needed), layers)
+    faults += call_faults(call_edges(sources, defined, needed, rules), rules)
     return faults, len(edges), len(ours)
 
 
@@ -258,7 +341,7 @@ def main():
         return 2
     for fault in faults:
         print(fault)
-    print("%d objects, %d includes between files of platform/: %d running the wrong way"
+    print("%d objects, %d includes between files with rules: %d faults"
           % (objects, includes, len(faults)))
     return 1 if faults else 0
 

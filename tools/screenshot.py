@@ -19,9 +19,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 import numpy as np
 from PIL import Image
 
-from tests.e2e.common import reference, watching, xwin
-from tests.e2e.common.native_session import NativeSession
-from tests.e2e.common.wine_session import WineSession
+from harness import reference, watching, xwin
+from harness.native_session import NativeSession
+from harness.wine_session import WineSession
 
 # Eleven steps in: the dog mid-stride and the fence moved on from where it starts.
 STATE = 11

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "gdi/brush.h"
+#include "gdi/device_context.h"
 #include "gdi/drawing_target.h"
-#include "gdi/objects.h"
+#include "gdi/gdi_state.h"
 #include "gdi/raster.h"
 
 namespace vl {

@@ -3,18 +3,20 @@
 // drawing call is one call here, and the target alone decides whether it
 // waits, works out what waits first, or works a source out on the way; into
 // a window's surface only the pixels that differ from what it holds are
-// written, and noted as changed; what is known without working it out (one
-// colour, a plain copy of a bitmap's pixels) is compared as it is. So a new
-// drawing call cannot leave a step out.
+// written, and noted as changed, from the bands the compositor makes of it
+// (compositor.h). So a new drawing call cannot leave a step out.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "gdi/objects.h"
-#include "gdi/raster.h"
+#include "gdi/bitmap.h"
+#include "gdi/blit_op.h"
+#include "gdi/device_context.h"
 
 namespace vl {
+
+class Compositor;
+class WindowSurface;
 
 class DrawingTarget {
 public:
@@ -36,9 +38,7 @@ public:
     void fill(const raster::PixelRect& r, std::uint32_t pixel);
 
 private:
-    template <class Known, class Produce>
-    void into_window(const raster::PixelRect& r, bool reads_dest, std::vector<int>& xs, std::vector<int>& ys,
-                     Known&& known, Produce&& produce);
+    void into_window(Compositor compositor);
     Surface for_writing();
     Surface for_reading();
     void changed(const raster::PixelRect& r);

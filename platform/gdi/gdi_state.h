@@ -1,12 +1,14 @@
-// The one set of drawing-object tables the process has, with its stock objects.
+// The one set of drawing-object tables the process has, with its stock
+// objects, and the handles' way into them.
 #pragma once
 
 #include <array>
-#include <utility>
 #include <vector>
 
 #include "base/handles.h"
-#include "gdi/objects.h"
+#include "gdi/bitmap.h"
+#include "gdi/brush.h"
+#include "gdi/device_context.h"
 
 namespace vl {
 
@@ -22,5 +24,12 @@ struct GdiState {
 };
 
 GdiState& gdi();
+
+// The objects behind handles, for code inside platform/ only; null for a
+// null, stale or other kind of handle. The pointers are valid until the next
+// call that creates or deletes an object of that kind.
+Bitmap* resolve_bitmap(HBITMAP h);
+DeviceContext* resolve_dc(HDC h);
+Brush* resolve_brush(HBRUSH h);
 
 }  // namespace vl

@@ -1,111 +1,18 @@
-// The drawing objects: bitmaps, device contexts and brushes, their tables,
-// and the calls that create, select and delete them.
+// The calls that create, select and delete the drawing objects.
 #include "gdi/objects.h"
 
-#include <algorithm>
-#include <array>
-#include <memory>
-#include <new>
+#include <optional>
 #include <utility>
-#include <vector>
 
 #include "gdi/deferred_drawing.h"
 #include "gdi/gdi_state.h"
-#include "gdi/window_surface.h"
 
 namespace vl {
-namespace {
-
-// Beyond these a bitmap is refused outright rather than attempted.
-constexpr int kMaxDimension = 1 << 20;
-constexpr std::size_t kMaxBitmapBytes = std::size_t{1} << 30;
-
-struct StockBrush {
-    int index;
-    COLORREF color;
-    bool hollow;
-};
-
-constexpr std::array kStockBrushes{
-    StockBrush{WHITE_BRUSH, RGB(255, 255, 255), false},   StockBrush{LTGRAY_BRUSH, RGB(0xC0, 0xC0, 0xC0), false},
-    StockBrush{GRAY_BRUSH, RGB(0x80, 0x80, 0x80), false}, StockBrush{DKGRAY_BRUSH, RGB(0x40, 0x40, 0x40), false},
-    StockBrush{BLACK_BRUSH, RGB(0, 0, 0), false},         StockBrush{NULL_BRUSH, RGB(0, 0, 0), true},
-};
-
-// Memory for pixels nothing reads before they are written. Where the library
-// cannot leave it unwritten it comes zeroed, which costs a pass and changes
-// nothing that can be seen.
-std::unique_ptr<std::byte[]> allocate_unwritten(std::size_t bytes)
-{
-#if defined(__cpp_lib_smart_ptr_for_overwrite)
-    return std::make_unique_for_overwrite<std::byte[]>(bytes);
-#else
-    return std::make_unique<std::byte[]>(bytes);
-#endif
-}
-
-std::uintptr_t insert_bitmap(GdiState& g, int width, int height, PixelFormat format, bool stock)
-{
-    if (width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension)
-        return 0;
-    const std::size_t stride = row_stride(width, format);
-    if (stride == 0 || static_cast<std::size_t>(height) > kMaxBitmapBytes / stride)
-        return 0;
-    const std::size_t bytes = stride * static_cast<std::size_t>(height);
-    std::unique_ptr<std::byte[]> storage;
-    try {
-        // Colour bitmaps start as a note that they are black: the memory is
-        // written only when something reads or draws into it. Mono rows keep
-        // their padding bits zero, so they start zeroed.
-        storage = format == PixelFormat::Xrgb32 ? allocate_unwritten(bytes) : std::make_unique<std::byte[]>(bytes);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    Bitmap bm(width, height, format, static_cast<std::ptrdiff_t>(stride), std::move(storage), stock);
-    return g.bitmaps.insert(std::move(bm));
-}
-
-}  // namespace
-
-Bitmap::Bitmap(int width, int height, PixelFormat format, std::ptrdiff_t stride, std::unique_ptr<std::byte[]> storage,
-               bool stock)
-    : width_(width), height_(height), format_(format), stride_(stride), storage_(std::move(storage)), stock_(stock)
-{
-    if (format == PixelFormat::Xrgb32) {
-        deferred_.uniform = kBlackPixel;
-        row_colours_ = std::make_unique<RowColours>();
-        // So that working them out never allocates.
-        row_colours_->colour.reserve(static_cast<std::size_t>(height));
-        row_colours_->runs.reserve(static_cast<std::size_t>(height / RowColours::kLeastColourRows + 1));
-    }
-}
-
-GdiState::GdiState() : bitmaps(HandleKind::Bitmap), dcs(HandleKind::DeviceContext), brushes(HandleKind::Brush)
-{
-    for (const StockBrush& s : kStockBrushes)
-        stock_brushes[static_cast<std::size_t>(s.index)] =
-            to_handle<HBRUSH>(brushes.insert(Brush{s.color, s.hollow, true}));
-    default_bitmap = to_handle<HBITMAP>(insert_bitmap(*this, 1, 1, PixelFormat::Mono1, true));
-    deferred.reserve(16);  // so that drawing a frame allocates nothing
-}
-
-GdiState& gdi()
-{
-    static GdiState state;
-    return state;
-}
-
-std::size_t row_stride(int width, PixelFormat format)
-{
-    if (width < 1 || width > kMaxDimension)
-        return 0;
-    const auto w = static_cast<std::size_t>(width);
-    return format == PixelFormat::Xrgb32 ? w * 4 : (w + 31) / 32 * 4;
-}
 
 HBITMAP create_bitmap(int width, int height, PixelFormat format)
 {
-    return to_handle<HBITMAP>(insert_bitmap(gdi(), width, height, format, false));
+    std::optional<Bitmap> bm = make_bitmap(width, height, format, false);
+    return bm ? to_handle<HBITMAP>(gdi().bitmaps.insert(std::move(*bm))) : nullptr;
 }
 
 std::optional<Surface> bitmap_surface(HBITMAP bitmap)
@@ -113,27 +20,12 @@ std::optional<Surface> bitmap_surface(HBITMAP bitmap)
     Bitmap* bm = resolve_bitmap(bitmap);
     if (bm == nullptr)
         return std::nullopt;
-    return bm->pixels_for_writing();
+    return settle_for_writing(*bm);
 }
 
 HBITMAP default_bitmap()
 {
     return gdi().default_bitmap;
-}
-
-Bitmap* resolve_bitmap(HBITMAP h)
-{
-    return gdi().bitmaps.resolve(h);
-}
-
-DeviceContext* resolve_dc(HDC h)
-{
-    return gdi().dcs.resolve(h);
-}
-
-Brush* resolve_brush(HBRUSH h)
-{
-    return gdi().brushes.resolve(h);
 }
 
 HDC create_window_dc(WindowSurface& surface, HWND owner)
@@ -145,6 +37,11 @@ HDC create_window_dc(WindowSurface& surface, HWND owner)
     dc.window = owner;
     dc.brush = g.stock_brushes[WHITE_BRUSH];
     return to_handle<HDC>(g.dcs.insert(dc));
+}
+
+bool dc_lives(HDC hdc)
+{
+    return resolve_dc(hdc) != nullptr;
 }
 
 void delete_window_dc(HDC hdc)

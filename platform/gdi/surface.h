@@ -38,10 +38,6 @@ inline constexpr std::uint32_t pixel_from_colorref(COLORREF c)
                           static_cast<std::uint8_t>(c >> 16));
 }
 
-// Bytes in one row of a bitmap of this width (rows padded to 4 bytes); 0 for
-// a width the platform refuses.
-std::size_t row_stride(int width, PixelFormat format);
-
 // A view of pixels the raster primitives draw on. Does not own the memory.
 struct Surface {
     std::byte* pixels = nullptr;

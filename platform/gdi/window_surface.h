@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "gdi/changed_region.h"
-#include "gdi/objects.h"
 #include "gdi/region.h"
+#include "gdi/surface.h"
 
 namespace vl {
 
@@ -76,10 +76,5 @@ private:
     ChangedRegion changed_;
     std::vector<Filled> filled_;  // a row each
 };
-
-// A new DC that draws on `surface`, which must outlive it (delete it with
-// delete_window_dc). `owner` only names the window for diagnostics.
-HDC create_window_dc(WindowSurface& surface, HWND owner);
-void delete_window_dc(HDC hdc);
 
 }  // namespace vl

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gdi/objects.h"
@@ -83,17 +84,19 @@ struct Pair {
     }
 };
 
-// Runs `body` with the widest vector loops this processor has and again
-// with the narrow ones, which other processors run.
+// Runs `body` on every set of raster loops this processor runs (the one
+// taken at start first), so that a wide machine checks the loops narrower
+// ones run too; the one taken at start is in use again afterwards.
 template <class F>
-inline void for_each_width(F body)
+inline void for_each_implementation(F body)
 {
-    for (const auto width : {vl::raster::VectorWidth::Widest, vl::raster::VectorWidth::Narrow}) {
-        SCOPED_TRACE(width == vl::raster::VectorWidth::Widest ? "widest loops" : "narrow loops");
-        vl::raster::set_vector_width(width);
+    const std::vector<std::string_view> names = vl::raster::implementations();
+    for (const std::string_view name : names) {
+        SCOPED_TRACE(std::string(name) + " loops");
+        ASSERT_TRUE(vl::raster::use_implementation(name));
         body();
     }
-    vl::raster::set_vector_width(vl::raster::VectorWidth::Widest);
+    vl::raster::use_implementation(names.front());
 }
 
 inline DWORD rop_code(std::uint8_t index)

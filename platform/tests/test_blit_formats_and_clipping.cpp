@@ -16,7 +16,7 @@ namespace {
 // eight-pixel loop and a tail.
 TEST(Blit, MonoSourceAtEveryBitOffset)
 {
-    for_each_width([] {
+    for_each_implementation([] {
         const std::string bits = "1011001110001011110100101101001110010110100111010001101100101110";
         for (int x1 = 0; x1 < 16; ++x1) {
             const int w = 45;
@@ -163,7 +163,7 @@ TEST(Blit, MonoSourceIsClippedLikeAnyOther)
 
 TEST(Blit, OperationWithoutSourceIsClippedToTheDestinationOnly)
 {
-    for_each_width([] {
+    for_each_implementation([] {
         // 21 wide, so the vector loop and its tail both run on the clipped row.
         Pair p(make32(21, 2, 0x000000FFu), nullptr);
         ASSERT_TRUE(BitBlt(p.hdcDst, 2, -1, 30, 2, nullptr, 100, 100, DSTINVERT));

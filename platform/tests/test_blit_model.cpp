@@ -92,7 +92,7 @@ TEST(Blit, RandomBlitsMatchTheModel)
         }
         return make_mono(rows);
     };
-    for_each_width([&] {
+    for_each_implementation([&] {
         for (int n = 0; n < 3000; ++n) {
             const ModelSide d = side(pick(0, 3) == 0);
             const bool self = pick(0, 7) == 0;
@@ -143,7 +143,7 @@ class ComposedFrame : public testing::TestWithParam<ComposeCase> {};
 
 TEST_P(ComposedFrame, ReadsBackAsDrawnAtOnce)
 {
-    for_each_width([] {
+    for_each_implementation([] {
         const ComposeCase& c = GetParam();
         const int kW = 700, kH = 40;  // several bands
         std::mt19937 rng(7);
@@ -277,7 +277,7 @@ TEST(Blit, DrawingThatWaitsReadsBackAsDrawingAtOnce)
         return out;
     };
 
-    for_each_width([&] {
+    for_each_implementation([&] {
         for (int n = 0; n < 1500; ++n) {
             SCOPED_TRACE("step " + std::to_string(n));
             Slot& d = slots[static_cast<std::size_t>(pick(0, 3))];

@@ -56,7 +56,7 @@ std::uint32_t d_at(int x, int y)
 
 TEST_P(SourceDestOp, ColourOntoColour)
 {
-    for_each_width([] {
+    for_each_implementation([] {
         const SdOp& op = GetParam();
         Pixels s, d;
         for (int y = 0; y < kH; ++y)
@@ -87,7 +87,7 @@ TEST_P(SourceDestOp, ResultIsTheIndexWhenSourceAndDestAreTheTruthTableInputs)
 // background colour for 1 bits; the source DC's colours play no part.
 TEST_P(SourceDestOp, MonoOntoColour)
 {
-    for_each_width([] {
+    for_each_implementation([] {
         const SdOp& op = GetParam();
         const std::string bits = "110100101110001011010011101000110110010111001";
         struct Colours {
@@ -141,7 +141,7 @@ class EveryRop : public testing::TestWithParam<BrushCase> {};
 
 TEST_P(EveryRop, MatchesTheBitByBitDefinition)
 {
-    for_each_width([] {
+    for_each_implementation([] {
         const BrushCase& b = GetParam();
         const Pixels s = {0x00000000u, kWhite,      0x00CCCCCCu, 0x0012F0A5u, 0x00FF00FFu,
                           0x00808080u, 0x00010203u, 0x00C0C0C0u, 0x00404040u, 0x00FFFF00u};

@@ -138,7 +138,7 @@ class Fill : public testing::TestWithParam<FillCase> {};
 // memset), mono ones white.
 TEST_P(Fill, PaintsTheClippedHalfOpenRectangle)
 {
-    for_each_width([] {
+    for_each_implementation([] {
         const FillCase& c = GetParam();
         constexpr int w = 21, h = 4;
         for (const bool mono : {false, true}) {

@@ -1,13 +1,15 @@
 // Writing only what differs: after raster::copy_changed the destination holds
 // the source, and the rectangles noted hold every pixel that differed, in few
 // rectangles, whatever the row's length (whole vectors, a part of one, and
-// single pixels at the end) and with either width of vector loops.
+// single pixels at the end), on every set of raster loops the processor runs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "blit_fixture.h"
 #include "gdi/changed_region.h"
 #include "gdi/raster.h"
 
@@ -36,9 +38,7 @@ class CopyChangedTest : public ::testing::TestWithParam<Case> {};
 TEST_P(CopyChangedTest, WritesTheSourceAndNamesEveryPixelThatDiffered)
 {
     const Case& c = GetParam();
-    for (const auto width : {vl::raster::VectorWidth::Widest, vl::raster::VectorWidth::Narrow}) {
-        SCOPED_TRACE(width == vl::raster::VectorWidth::Widest ? "widest loops" : "narrow loops");
-        vl::raster::set_vector_width(width);
+    blit_test::for_each_implementation([&] {
         std::vector<std::uint32_t> dst(std::size_t(c.width) * c.height), src(dst.size());
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) {
@@ -49,9 +49,9 @@ TEST_P(CopyChangedTest, WritesTheSourceAndNamesEveryPixelThatDiffered)
         const std::vector<std::uint32_t> before = dst;
         const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(c.width) * 4;
         const vl::Surface d{reinterpret_cast<std::byte*>(dst.data()), c.width, c.height, stride};
-        const vl::Surface s{reinterpret_cast<std::byte*>(src.data()), c.width, c.height, stride};
         vl::ChangedRegion changed;
-        vl::raster::copy_changed(d, vl::raster::PixelRect{0, 0, c.width, c.height}, s, 0, 0, changed);
+        const vl::raster::RowPart part{0, c.width, src.data(), stride};
+        vl::raster::copy_changed(d, 0, c.height, std::span(&part, 1), changed);
         changed.end_runs();
 
         EXPECT_EQ(dst, src);
@@ -65,10 +65,10 @@ TEST_P(CopyChangedTest, WritesTheSourceAndNamesEveryPixelThatDiffered)
                     named = named || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
                 ASSERT_TRUE(named) << "pixel (" << x << ", " << y << ") changed and was not named";
             }
-        if (before == src)
+        if (before == src) {
             EXPECT_TRUE(changed.rects().empty()) << "nothing differed, yet something was named";
-    }
-    vl::raster::set_vector_width(vl::raster::VectorWidth::Widest);
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CopyChangedTest, ::testing::ValuesIn(kCases),

@@ -338,8 +338,9 @@ TEST_P(ChangedRectsTest, AWhiteFillAfterOtherDrawingWhitensAll)
         FillRect(hdc, &all, white);
         c.draw(hdc, mem[0], mem[1]);
         ASSERT_TRUE(run_until(100ms)) << c.name;
-        if (c.shows)
+        if (c.shows) {
             EXPECT_FALSE(presented_is(hwnd, 100, 100, c.gray)) << c.name << ": the drawing shows";
+        }
         // Only where the window was last filled white and is so no more.
         const RECT again{0, 60, 60, 80};
         FillRect(hdc, &again, white);

@@ -12,7 +12,7 @@ HDC window_dc(HWND hwnd)
     Window* w = find_window(hwnd);
     if (w == nullptr)
         return nullptr;
-    if (w->dc == nullptr || resolve_dc(w->dc) == nullptr)
+    if (w->dc == nullptr || !dc_lives(w->dc))
         w->dc = create_window_dc(w->surface, hwnd);
     return w->dc;
 }

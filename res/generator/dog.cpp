@@ -97,9 +97,9 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
      {{58, 110}, -62, 1}},
     // 1: the trailing fore foot down and angled back, the lead one still reaching ahead;
     //    hind legs swinging forward, bent at the hock.
-    {{176, 80}, -4, 0.25, 64, 8, 50, 8, 5, {{222, 118}, 60, -1}, kDown, {{90, 114}, -60, 1}, {{100, 116}, -50, 1}},
+    {{176, 80}, -4, 0.25, 64, 8, 50, 8, 5, {{222, 118}, 60, -1}, kDown, {{94, 114}, -25, 1}, {{104, 116}, -15, 1}},
     // 2: both fore feet down under the chest, pushing back; hind legs under the belly.
-    {{176, 84}, -2, 0.6, 64, 4, 36, 14, 7, kDown, kDown, {{128, 122}, -20, 1}, {{138, 120}, -10, 1}},
+    {{176, 84}, -2, 0.6, 64, 4, 36, 14, 7, kDown, kDown, {{134, 120}, 30, 1}, {{144, 118}, 40, 1}},
     // 3: gathered suspension: forelegs folded back, hind feet reaching past them.
     {{178, 74},
      5,
@@ -109,12 +109,12 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
      26,
      22,
      9,
-     {{158, 107}, -125, -1},
-     {{145, 103}, -135, -1},
-     {{172, 128}, 35, 1},
-     {{178, 127}, 40, 1}},
+     {{164, 101}, -150, -1},
+     {{158, 100}, -150, -1},
+     {{172, 127}, 62, 1},
+     {{176, 124}, 68, 1}},
     // 4: the trailing hind foot lands well forward; forelegs swinging forward, bent.
-    {{176, 78}, 7, 0.75, 60, 2, 28, 18, 8, {{174, 124}, -80, -1}, {{162, 116}, -100, -1}, kDown, {{160, 130}, 20, 1}},
+    {{176, 78}, 7, 0.75, 60, 2, 28, 18, 8, {{174, 124}, -80, -1}, {{180, 124}, -45, -1}, kDown, {{160, 130}, 20, 1}},
     // 5: both hind feet down and pushing back; forelegs reaching forward.
     {{176, 80}, 4, 0.45, 62, 6, 40, 12, 6, {{200, 122}, 40, -1}, {{192, 126}, 20, -1}, kDown, kDown},
     // 6: push-off on the lead hind; the trailing one stretched behind, forelegs reaching far forward.
@@ -160,13 +160,13 @@ public:
 
     Layer at(int x, int y) const { return colour.contains(x, y) ? Layer(layer_[index(x, y)]) : kNone; }
     bool joins(int x, int y) const { return join_[index(x, y)]; }
-    bool creases(int x, int y) const { return crease_[index(x, y)]; }
+    bool fades(int x, int y) const { return fade_[index(x, y)]; }
 
     // Paints the shape's pixels in colour `c` on layer `l`. Pixels above the row
-    // `join_above` merge into the body beneath without a contour line; those
-    // below `crease_below` show a soft crease where they meet it.
+    // `join_above` merge into the body beneath without a contour line, and the
+    // few rows below them start that line in shade, so it does not end in a spur.
     template <class Shape>
-    void fill(const Shape& shape, Layer l, std::uint8_t c, double join_above = kNever, double crease_below = 1e9)
+    void fill(const Shape& shape, Layer l, std::uint8_t c, double join_above = kNever)
     {
         for (int y = 0; y < kFrameHeight; ++y)
             for (int x = 0; x < kFrameWidth; ++x) {
@@ -175,7 +175,7 @@ public:
                     continue;
                 paint(x, y, l, c);
                 join_[index(x, y)] = p.y < join_above;
-                crease_[index(x, y)] = p.y > crease_below;
+                fade_[index(x, y)] = p.y < join_above + kFadeRows;
             }
     }
 
@@ -189,8 +189,9 @@ private:
     static std::size_t index(int x, int y) { return static_cast<std::size_t>(y) * kFrameWidth + x; }
     std::vector<std::int8_t> layer_ =
         std::vector<std::int8_t>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, kNone);
+    static constexpr double kFadeRows = 3.0;
     std::vector<bool> join_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, false);
-    std::vector<bool> crease_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, false);
+    std::vector<bool> fade_ = std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, false);
 };
 
 double degrees_of(Vec v)
@@ -224,6 +225,7 @@ Vec solve_joint(Vec root, Vec end, double l1, double l2, double bend)
 // leg. With `joins`, the top of the leg merges into the body.
 struct Joints {
     Vec at[4];  // the root (shoulder or hip), the middle joint, the lowest joint, the paw
+    Vec toes;   // the way the toes point from the paw
 };
 
 Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, int k, bool hind, Layer l, std::uint8_t c,
@@ -240,8 +242,12 @@ Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, in
         foot = contact->foot + contact->foot_step * step;
         bend = hind ? 1.0 : -1.0;
     }
-    // A paw on the ground lies flat; one in the air is held square to its pastern.
-    const Vec toe_dir = contact ? Vec{1, 0} : from_down(foot + 90);
+    // A paw on the ground lies flat. In the air a forepaw hangs forward and down
+    // from the wrist, pads underneath, however far the leg reaches; a folded one
+    // and a hind paw are held square to the pastern.
+    const Vec toe_dir = contact                 ? Vec{1, 0}
+                        : !hind && foot > -20.0 ? from_down(std::clamp(foot * 0.55, 15.0, 55.0))
+                                                : from_down(std::min(foot + 90, 80.0));
     joint[2] = joint[3] - from_down(foot) * len[2];
     try {
         joint[1] = solve_joint(root, joint[2], len[0], len[1], bend);
@@ -252,14 +258,11 @@ Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, in
     // only the stifle's front shows against the body; a near foreleg merges down
     // to a little above its elbow.
     const double merge[3] = {hind ? 1e9 : joint[1].y - 7.0, hind ? joint[1].y + 2.0 : kNever, kNever};
-    for (int i = 0; i < 3; ++i) {
-        const double join_above = joins ? merge[i] : kNever;
-        // Below the root a soft crease marks where the leg meets the body.
-        cv.fill(Capsule{joint[i], joint[i + 1], rad[i], rad[i + 1]}, l, c, join_above, i == 0 ? root.y + rad[0] : 1e9);
-    }
+    for (int i = 0; i < 3; ++i)
+        cv.fill(Capsule{joint[i], joint[i + 1], rad[i], rad[i + 1]}, l, c, joins ? merge[i] : kNever);
     // The paw: toes spread along the sole, ahead of the last segment's end.
     cv.fill(Ellipse{joint[3] + toe_dir * 2.0, 5.6, 3.6, degrees_of(toe_dir)}, l, c);
-    return {{joint[0], joint[1], joint[2], joint[3]}};
+    return {{joint[0], joint[1], joint[2], joint[3]}, toe_dir};
 }
 
 void draw_tail(Canvas& cv, const Frame& f, const Pose& pose)
@@ -323,29 +326,59 @@ Head draw_head(Canvas& cv, const Frame& f, const Pose& pose)
 
 // The light hairs on the body: points fixed on it, placed on the body's own
 // grid (along the spine, stretched with it, and across it), so that from frame
-// to frame they travel with the body instead of staying on the screen.
-std::vector<bool> hairs_on_body(const Frame& f)
+// to frame they travel with the body instead of staying on the screen. Only the
+// points that lie on the lit upper side in every frame carry one, so that no
+// hair comes and goes as the body turns and arches.
+struct HairCell {
+    int along, across;
+};
+
+Vec hair_point(const Frame& f, HairCell c)
 {
-    std::vector<bool> hairs(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, false);
-    const double along = length(f.chest - f.hip) / 72.0;
+    return f.chest + f.forward * ((c.along + 0.5) * length(f.chest - f.hip) / 72.0) + f.up * (c.across + 0.5);
+}
+
+bool takes_hair(const Canvas& cv, Vec p)
+{
+    const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+    auto in = [&](int px, int py) { return cv.at(px, py) != kNone; };
+    const bool lit = !in(x, y - 1) || !in(x, y - 3) || !in(x, y - 6);
+    return cv.at(x, y) == kBody && lit && in(x, y + 3) && cv.at(x, y + 3) >= kBody;
+}
+
+std::vector<HairCell> hair_cells(const std::vector<const Canvas*>& canvases, const std::vector<Frame>& frames)
+{
+    std::vector<HairCell> cells;
     for (int i = -90; i <= 8; ++i)
         for (int j = -40; j <= 36; ++j) {
-            if (hash2(static_cast<std::uint32_t>(i + 1000), static_cast<std::uint32_t>(j + 1000), 77) % 5 != 0)
+            if (hash2(static_cast<std::uint32_t>(i + 1000), static_cast<std::uint32_t>(j + 1000), 77) % 3 != 0)
                 continue;
-            const Vec p = f.chest + f.forward * ((i + 0.5) * along) + f.up * (j + 0.5);
-            const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
-            if (x >= 0 && y >= 0 && x < kFrameWidth && y < kFrameHeight)
-                hairs[static_cast<std::size_t>(y) * kFrameWidth + x] = true;
+            bool everywhere = true;
+            for (std::size_t k = 0; k < frames.size() && everywhere; ++k)
+                everywhere = takes_hair(*canvases[k], hair_point(frames[k], {i, j}));
+            if (everywhere)
+                cells.push_back({i, j});
         }
+    return cells;
+}
+
+std::vector<bool> hairs_on_body(const Frame& f, const std::vector<HairCell>& cells)
+{
+    std::vector<bool> hairs(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, false);
+    for (const HairCell& c : cells) {
+        const Vec p = hair_point(f, c);
+        const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+        if (x >= 0 && y >= 0 && x < kFrameWidth && y < kFrameHeight)
+            hairs[static_cast<std::size_t>(y) * kFrameWidth + x] = true;
+    }
     return hairs;
 }
 
 // Shading, stipple and outline need the whole silhouette, so they come last.
-void finish(Canvas& cv, const Frame& f, double leg_shade_below)
+void finish(Canvas& cv, const std::vector<bool>& hairs, double leg_shade_below)
 {
     Image& img = cv.colour;
     auto in = [&](int x, int y) { return cv.at(x, y) != kNone; };
-    const std::vector<bool> hairs = hairs_on_body(f);
     std::vector<std::uint8_t> out = img.pixels;
     static constexpr int kNeighbours[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     for (int y = 0; y < kFrameHeight; ++y)
@@ -357,13 +390,12 @@ void finish(Canvas& cv, const Frame& f, double leg_shade_below)
             const bool leg = l == kNearFore || l == kNearHind;
             if (c == kOrange) {
                 // Light from above and in front: undersides and the back edges of the legs in shade,
-                // a few lighter hairs only along the lit upper side.
-                const int lit = !in(x, y - 1) ? 0 : !in(x, y - 3) ? 1 : !in(x, y - 6) ? 2 : 9;
+                // a few lighter hairs along the lit upper side.
                 if (!in(x, y + 3) || (l == kBody && cv.at(x, y + 3) < kBody))
                     c = kOrangeShade;
                 else if (leg && !in(x - 2, y) && y > leg_shade_below)
                     c = kOrangeShade;
-                else if (l == kBody && lit < 9 && hairs[static_cast<std::size_t>(y) * kFrameWidth + x])
+                else if (l == kBody && hairs[static_cast<std::size_t>(y) * kFrameWidth + x])
                     c = kOrangeLight;
             } else if (c == kBrown) {
                 if (!in(x, y + 2) || !in(x - 2, y))
@@ -376,18 +408,18 @@ void finish(Canvas& cv, const Frame& f, double leg_shade_below)
             }
             // One dark pixel round the silhouette, and along the edge of a layer
             // that lies over another (a near leg over the body, the ear over the
-            // head); where the top of a near leg merges into the body, a crease of shade.
-            bool outline = false, crease = false;
+            // head); where the top of a near leg merges into the body, no line.
+            bool outline = false, soft = false;
             for (const auto& d : kNeighbours) {
                 const Layer n = cv.at(x + d[0], y + d[1]);
-                if (n == kNone || (n < l && !(n == kBody && cv.joins(x, y))))
+                if (n == kNone || (n < l && n != kBody))
                     outline = true;
-                else if (n == kBody && l > kBody && cv.creases(x, y))
-                    crease = true;
+                else if (n < l && !cv.joins(x, y))
+                    (cv.fades(x, y) ? soft : outline) = true;
             }
             if (outline)
                 c = kOutline;
-            else if (crease)
+            else if (soft)
                 c = kOrangeShade;
             out[static_cast<std::size_t>(y) * kFrameWidth + x] = c;
         }
@@ -475,7 +507,8 @@ void draw_face(Canvas& cv, const Head& h, const Pose& pose)
 }
 
 // One frame's skeleton as text: the chest, the spine's direction (degrees above
-// +x) and length, and each leg's four joints with whether it is on the ground.
+// +x) and length, and each leg's four joints with whether it is on the ground
+// and the way its toes point.
 std::string describe_skeleton(int k, const Frame& f, const Joints (&legs)[4], const bool (&down)[4])
 {
     static constexpr const char* kNames[4] = {"far_hind", "far_fore", "near_hind", "near_fore"};
@@ -490,13 +523,24 @@ std::string describe_skeleton(int k, const Frame& f, const Joints (&legs)[4], co
         s += std::string(" ") + kNames[i] + (down[i] ? " down" : " air");
         for (const Vec& j : legs[i].at)
             s += " " + num(j.x) + " " + num(j.y);
+        s += " toes " + num(legs[i].toes.x) + " " + num(legs[i].toes.y);
     }
     return s;
 }
 
-std::string draw_pose(Canvas& cv, const Pose& pose, int k)
-{
+// One frame's figure before its finish: its shapes, skeleton and face.
+struct Drawn {
+    Canvas cv;
     Frame f;
+    Head head;
+    double leg_shade_below;
+    std::string skeleton;
+};
+
+void draw_pose(Drawn& d, const Pose& pose, int k)
+{
+    Canvas& cv = d.cv;
+    Frame& f = d.f;
     f.forward = from_forward(pose.spine);
     f.up = from_forward(pose.spine + 90);
     f.down = f.up * -1.0;
@@ -521,9 +565,9 @@ std::string draw_pose(Canvas& cv, const Pose& pose, int k)
     // Near side over the body.
     legs[2] = draw_leg(cv, hip_joint, pose.near_hind, planted(kLimbNearHind, k), k, true, kNearHind, kOrange, true);
     legs[3] = draw_leg(cv, shoulder, pose.near_fore, planted(kLimbNearFore, k), k, false, kNearFore, kOrange, true);
-    finish(cv, f, shoulder.y + 8.0);
-    draw_face(cv, head, pose);
-    return describe_skeleton(k, f, legs, down);
+    d.head = head;
+    d.leg_shade_below = shoulder.y + 8.0;
+    d.skeleton = describe_skeleton(k, f, legs, down);
 }
 
 }  // namespace
@@ -534,10 +578,21 @@ Strip draw_strip()
                 std::vector<bool>(static_cast<std::size_t>(kFrameWidth) * kFrameHeight * kFrameCount, false),
                 Image(kFrameWidth, kFrameHeight * kFrameCount, 0),
                 {}};
+    std::vector<Drawn> drawn(kFrameCount);
+    std::vector<const Canvas*> canvases;
+    std::vector<Frame> frames;
+    for (int k = 0; k < kFrameCount; ++k) {
+        draw_pose(drawn[k], kPoses[k], k);
+        canvases.push_back(&drawn[k].cv);
+        frames.push_back(drawn[k].f);
+    }
+    const std::vector<HairCell> cells = hair_cells(canvases, frames);
     std::string misplaced;
     for (int k = 0; k < kFrameCount; ++k) {
-        Canvas cv;
-        strip.skeleton.push_back(draw_pose(cv, kPoses[k], k));
+        Canvas& cv = drawn[k].cv;
+        finish(cv, hairs_on_body(drawn[k].f, cells), drawn[k].leg_shade_below);
+        draw_face(cv, drawn[k].head, kPoses[k]);
+        strip.skeleton.push_back(drawn[k].skeleton);
         fill_small_gaps(cv);
         int lowest = -1, top = kFrameHeight, left = kFrameWidth, right = -1;
         for (int y = 0; y < kFrameHeight; ++y)

@@ -1,15 +1,15 @@
 // The program's icon: the dog's head in profile, facing right, on a round
 // badge. One set of shapes, in a design space of 32 x 32 units, is drawn for
-// each size on its own: at 16 and 24 pixels only the head's silhouette, the ear,
-// the eye and the nose, with a one-pixel outline; from 32 pixels the mouth and
-// the tongue; from 48 the shading, the eye's glint and the badge's bevel; at 128
-// and 256 a stipple of lighter hairs. Each size is drawn from the shapes, never
-// from another size.
+// each size on its own: at 16 and 24 pixels the head's silhouette, the ear, the
+// eye, the nose and the line of the mouth, with a one-pixel outline; from 32
+// pixels the tongue; from 48 the shading, the eye's glint and the badge's bevel;
+// at 128 and 256 a few strokes of lighter hair lying back from the nose. Each
+// size is drawn from the shapes, never from another size.
 //
-// The 16-colour resource has no orange: its fur is yellow, shaded with red and,
-// deepest, olive, in areas rather than a checkerboard, so that the head reads as
-// orange at arm's length. Every pixel of it is opaque, so its corners take the
-// badge's colour rather than showing as a white square on a coloured caption bar.
+// The 16-colour resource has no orange: its fur is yellow with red only as a thin
+// line of shade along the undersides, the mouth a plain line, the head filling a
+// navy tile framed in grey. Every pixel of it is opaque, so the tile is the whole square, and it
+// stands off a light caption bar by its navy and off a dark one by its frame.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -63,12 +63,12 @@ enum Part {
 
 // How much of the drawing a size carries.
 struct Detail {
-    bool mouth;    // the open mouth and the tongue
+    bool tongue;   // the tongue out of the mouth
     bool shading;  // light and shade on the fur, the badge's bevel, the eye's glint
-    bool stipple;  // lighter hairs over the fur
-    // Shade below a line across the head, lit from above and in front, instead
-    // of along the undersides: for a palette that must mix its orange.
-    bool terminator = false;
+    bool strokes;  // strokes of lighter hair over the fur
+    // The neck in shade: off for a palette whose only shade is red, which reads
+    // as orange only as a thin line.
+    bool neck_shade = true;
 };
 
 Detail detail_for(int size)
@@ -86,14 +86,17 @@ struct Head {
     Ellipse ear{{8.6, 16.8}, 7.4, 3.5, 100};
     Ellipse nose{{27.6, 15.0}, 2.4, 2.0, -8};
     Capsule mouth{{17.5, 19.6}, {25.0, 19.6}, 1.1, 0.8};
-    Capsule tongue{{20.6, 21.0}, {21.4, 25.2}, 1.7, 1.9};
+    // From the corner of the mouth, over the lower jaw and down past it.
+    Capsule tongue{{20.8, 19.8}, {21.5, 23.9}, 1.4, 1.8};
     Vec eye{18.6, 11.8};
 
     double fur(Vec p) const { return std::min({skull.depth(p), muzzle.depth(p), jaw.depth(p), neck.depth(p)}); }
 };
 
 // The head as drawn at `size` pixels: on the smallest sizes the skull is a
-// little fuller and the eye lower, so that a whole pixel of fur shows above it.
+// little fuller and the eye lower, so that a whole pixel of fur shows above it;
+// at 16 the muzzle is shorter, so that a pixel of badge is left before the nose,
+// and the ear wider, so that it shows as a shape and not a bar.
 Head head_for(int size)
 {
     Head h;
@@ -101,7 +104,35 @@ Head head_for(int size)
         h.skull = {{13.6, 13.6}, 8.6, 7.8, 8};
         h.eye = {18.4, 12.7};
     }
+    if (size <= 16) {
+        h.muzzle = {{16.6, 15.0}, {23.2, 16.4}, 5.0, 3.8};
+        h.jaw = {{15.0, 20.0}, {21.6, 21.2}, 2.7, 2.0};
+        h.nose = {{25.2, 15.0}, 2.2, 2.0, -8};
+        h.mouth = {{17.0, 19.6}, {23.0, 19.6}, 1.1, 0.8};
+        h.ear = {{8.2, 17.0}, 7.6, 4.8, 100};
+        h.eye = {17.8, 12.6};
+    }
     return h;
+}
+
+// Lighter hairs as short strokes lying back from the nose and a little down, a
+// few to a patch of fur: whether point `p` lies on one.
+bool on_hair_stroke(Vec p)
+{
+    const Vec along = from_forward(200.0), across{-along.y, along.x};
+    const double u = dot(p, along) / 2.6, v = dot(p, across) / 1.5;
+    const int cu = static_cast<int>(std::floor(u)), cv = static_cast<int>(std::floor(v));
+    for (int i = cu - 1; i <= cu + 1; ++i)
+        for (int j = cv - 1; j <= cv + 1; ++j) {
+            const std::uint32_t hsh = hash2(static_cast<std::uint32_t>(i + 64), static_cast<std::uint32_t>(j + 64), 11);
+            if (hsh % 4 != 0)
+                continue;
+            const double ou = (hsh >> 8 & 255) / 255.0, ov = (hsh >> 16 & 255) / 255.0;
+            const Vec a = along * ((i + ou) * 2.6) + across * ((j + ov) * 1.5);
+            if (Capsule{a, a + along * 1.7 + across * 0.15, 0.2, 0.1}.depth(p) <= 0)
+                return true;
+        }
+    return false;
 }
 
 // The part at point `p` (design units) of an icon whose pixel is `unit` design
@@ -118,11 +149,6 @@ Part part_at(const Head& h, Vec p, double unit, const Detail& d, double line)
         return line > 0 ? kRim : kBadge;
     Part part = kBadge;
 
-    if (d.mouth) {
-        const double t = h.tongue.depth(p);
-        if (t <= 0)
-            part = t > -line ? kLine : (d.shading && p.x > 21.2 ? kTongueShade : kTongue);
-    }
     const double fur = h.fur(p);
     if (fur <= 0) {
         if (fur > -line) {
@@ -136,22 +162,27 @@ Part part_at(const Head& h, Vec p, double unit, const Detail& d, double line)
                 neck && (p.x < 8.4 || h.jaw.depth(p + Vec{0, -2.2}) <= 0 || h.skull.depth(p + Vec{1.2, -1.6}) <= 0);
             if (d.shading) {
                 const Vec up{0, -2.2}, down{0, 2.0};
-                if (deep)
+                if (deep && d.neck_shade)
                     part = kFurDeep;
-                else if (neck)
+                else if (neck && d.neck_shade)
                     part = kFurShade;
-                else if (d.terminator)
-                    part = p.y > 15.4 + 0.18 * (p.x - 16.0) ? kFurShade : kFur;
-                else if (h.fur(p + down) > 0 || (h.jaw.depth(p) <= 0 && h.muzzle.depth(p) > 0))
+                else if (h.fur(p + down) > 0 || (d.neck_shade && h.jaw.depth(p) <= 0 && h.muzzle.depth(p) > 0))
                     part = kFurShade;
                 else if (h.fur(p + up) > 0)
                     part = kFurLight;
-            } else if (neck) {
+            } else if (neck && d.neck_shade) {
                 part = kFurShade;
             }
-            if (d.mouth && h.mouth.depth(p) <= 0 && h.muzzle.depth(p + Vec{0, -1.0}) <= 0)
-                part = h.mouth.depth(p) > -line * 0.6 ? kLine : kMouth;
+            if (part == kFur && d.strokes && on_hair_stroke(p))
+                part = kFurLight;
+            if (h.mouth.depth(p) <= 0 && h.muzzle.depth(p + Vec{0, -1.0}) <= 0)
+                part = h.mouth.depth(p) > -line * 0.6 || !d.tongue ? kLine : kMouth;
         }
+    }
+    if (d.tongue) {
+        const double t = h.tongue.depth(p);
+        if (t <= 0)
+            part = t > -line ? kLine : (d.shading && p.x > 21.4 ? kTongueShade : kTongue);
     }
     const double ear = h.ear.depth(p);
     if (ear <= 0)
@@ -183,8 +214,6 @@ Rgba colour_of(Part part, Vec p, const Detail& d)
     case kRim:
         return {196, 190, 238, 255};
     case kFur:
-        if (d.stipple && hash2(static_cast<std::uint32_t>(p.x * 4), static_cast<std::uint32_t>(p.y * 4), 5) % 13 == 0)
-            return {252, 170, 82, 255};
         return {238, 132, 36, 255};
     case kFurLight:
         return {255, 178, 84, 255};
@@ -214,13 +243,12 @@ Rgba colour_of(Part part, Vec p, const Detail& d)
     return {0, 0, 0, 0};
 }
 
-// The 16-colour resource's colours: yellow fur with red and olive shade.
+// The 16-colour resource's colours: yellow fur with a red line of shade, on navy.
 std::uint8_t colour16_of(Part part)
 {
     switch (part) {
     case kOutside:
     case kBadge:
-        return kPurple;
     case kRim:
         return kNavy;
     case kFur:
@@ -243,9 +271,9 @@ std::uint8_t colour16_of(Part part)
     case kLine:
         return kBlack;
     case kGlint:
-        return kWhite16;
+        return kGrey;  // a white one would read as a tooth
     }
-    return kPurple;
+    return kNavy;
 }
 
 }  // namespace
@@ -312,14 +340,41 @@ std::vector<Part> draw_pixels(const Head& h, int size, const Detail& d)
 
 Image draw_icon()
 {
-    const Head h = head_for(32);
-    // The palette has no orange: the lower half of each form is in red shade
-    // under yellow, which the eye mixes to orange from a little way off.
-    const std::vector<Part> parts = draw_pixels(h, 32, {true, true, false, true});
-    Image img(32, 32, kPurple);
+    // The whole square is the tile: the badge reaches past its corners, so the
+    // neck runs down to the frame.
+    Head h = head_for(32);
+    h.badge = {{16, 16}, 40, 40};
+    const std::vector<Part> parts = draw_pixels(h, 32, {false, true, false, false});
+    auto part = [&](int x, int y) { return x < 32 && y < 32 ? parts[static_cast<std::size_t>(y) * 32 + x] : kBadge; };
+    auto ear = [&](int x, int y) { return part(x, y) == kEar || part(x, y) == kEarShade; };
+    // The ear within a few pixels below and beside.
+    auto ear_below = [&](int x, int y) {
+        bool near = false;
+        for (int dy = 2; dy <= 4; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                near |= ear(std::max(x + dx, 0), y + dy);
+        return near;
+    };
+    Image img(32, 32, kNavy);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            img.at(x, y) = colour16_of(parts[static_cast<std::size_t>(y) * 32 + x]);
+        for (int x = 0; x < 32; ++x) {
+            const bool frame = x == 0 || y == 0 || x == 31 || y == 31;
+            std::uint8_t c = frame ? std::uint8_t{kSilver} : colour16_of(part(x, y));
+            // Lit from the top left: a line of red shade inside the outline under
+            // the muzzle and along the throat, none against the ear, the mouth or the frame.
+            const bool fur = part(x, y) == kFur || part(x, y) == kFurLight;
+            const bool under = part(x, y + 1) == kLine && !ear_below(x, y) && y + 2 < 31;
+            const bool throat = part(x + 1, y) == kLine && y > 21 && y < 30;
+            bool by_mouth = false;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const Part n = part(std::max(x + dx, 0), std::max(y + dy, 0));
+                    by_mouth |= n == kMouth || n == kTongue || n == kTongueShade;
+                }
+            if (!frame && fur && (under || throat) && !by_mouth)
+                c = kRed;
+            img.at(x, y) = c;
+        }
     return img;
 }
 

@@ -53,7 +53,7 @@ int describe(const std::filesystem::path& dir)
 int main(int argc, char** argv)
 {
     const bool describing = argc == 3 && std::string(argv[1]) == "--describe";
-    if (argc != 2 && !describing) {
+    if (!describing && (argc != 2 || argv[1][0] == '-')) {
         std::fprintf(stderr, "usage: vl_asset_generator OUTDIR\n       vl_asset_generator --describe OUTDIR\n");
         return 2;
     }

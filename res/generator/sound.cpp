@@ -1,13 +1,16 @@
-// The loop sound: two barks of a medium-sized dog over a faint breath of noise,
-// then silence. The clip starts and ends on the silent level 128, so the loop
-// wraps without a click.
+// The loop sound: two barks of a medium-sized dog, and exact silence around and
+// between them, so that nothing but the barks comes and goes as the clip
+// repeats. The clip starts and ends on the silent level 128, so the loop wraps
+// without a click.
 //
 // A bark is made as a voice is: glottal pulses, each with its own period and
 // strength (jitter and shimmer, and now and then every other pulse weaker and
 // later, which gives a bark its rough subharmonic), breath noise that rides on
-// the pulses, and a noisy release of air as the mouth snaps open; the voice and
-// the breath go through four resonances of the throat and mouth, the lower two
-// gliding with the jaw from a closed "wo" to an open "OF" and back.
+// the pulses, and a rush of air as the mouth snaps open; all of it goes through
+// the same four resonances of the throat and mouth, so the onset's noise is the
+// voice's own, the lower two gliding with the jaw from "wo" to an open "OF".
+// A bark is a burst: it is at its loudest a few milliseconds in and dies away
+// at once.
 //
 // 8-bit samples have about 48 dB between full scale and their noise: the loudest
 // peak is set a little under full scale, so that nothing clips, and the body of
@@ -39,14 +42,15 @@ struct Bark {
     Glide pitch;           // Hz
     Glide f1, f2;          // the two lowest resonances, Hz: the vowel
     double f3, f4;
-    double jitter;      // spread of each period against the pitch
-    double shimmer;     // spread of each pulse's strength
-    double roughness;   // 0..1: how often and how far every other pulse falls back
-    double breath;      // breath noise beside the voice
-    double onset;       // the release of air at the start, against the voice
-    double air;         // the upper resonances against the lower
-    double decay_from;  // 0..1: where the fall begins
-    double level;       // the bark's peak, against full scale
+    double jitter;     // spread of each period against the pitch
+    double shimmer;    // spread of each pulse's strength
+    double roughness;  // 0..1: how often and how far every other pulse falls back
+    double breath;     // breath noise beside the voice
+    double onset;      // the rush of air at the start, against the voice
+    double air;        // the upper resonances against the lower
+    double hold;       // ms at full strength before the fall
+    double decay;      // ms for the fall to lose 1/e of its strength
+    double level;      // the bark's peak, against full scale
     std::uint64_t seed;
 };
 
@@ -91,10 +95,10 @@ std::vector<double> synthesize_bark(const Bark& bark)
     Rng rng(bark.seed);
     const int count = static_cast<int>(bark.length * kSampleRate);
     std::vector<double> out(count);
-    Resonator r1, r2, r3, r4, mouth;
+    Resonator r1, r2, r3, r4;
     double phase = 1.0, period = 1.0, gain = 1.0, flow_before = 0.0;
     double rough_now = 0.0, rough_goal = 0.0;
-    double noise_lp = 0.0, release_hp = 0.0, source_before = 0.0, lp1 = 0.0, lp2 = 0.0;
+    double noise_lp = 0.0, source_before = 0.0, lp1 = 0.0, lp2 = 0.0;
     int pulse = 0;
     const double smooth = 1.0 - std::exp(-2.0 * kPi * 5500.0 * kStep);
     for (int i = 0; i < count; ++i) {
@@ -118,10 +122,12 @@ std::vector<double> synthesize_bark(const Bark& bark)
         const double voice = (flow - flow_before) * 9.0;  // what leaves the lips: the flow's rate of change
         flow_before = flow;
 
-        // Breath noise, stronger while the folds are open and as the bark tires.
+        // Breath noise, stronger while the folds are open and as the bark tires,
+        // and a rush of it in the first 20 ms as the mouth snaps open.
         const double noise = rng.signed_unit();
         noise_lp += 0.6 * (noise - noise_lp);
-        const double breath = noise_lp * bark.breath * (0.3 + flow) * (0.8 + 0.6 * t);
+        const double rush = bark.onset * std::exp(-ms / 7.0);
+        const double breath = noise_lp * (bark.breath * (0.3 + flow) * (0.8 + 0.6 * t) + rush);
 
         // The jaw's two resonances in a chain; the upper two beside them, fed the
         // source's edges, so that the sound keeps some air up to 4 kHz.
@@ -132,16 +138,11 @@ std::vector<double> synthesize_bark(const Bark& bark)
         source_before = source;
         v += bark.air * (r3.step(edge, bark.f3, 350.0) + 0.7 * r4.step(edge, bark.f4, 450.0));
 
-        // The release: noise with its weight between 1.5 and 4 kHz, loud for the
-        // first few milliseconds and gone by 15 ms, under a voice that swells in.
-        const double air = mouth.step(noise - release_hp, 2700.0, 1600.0);
-        release_hp += 0.35 * (noise - release_hp);
-        const double release = ms < 15.0 ? std::min(1.0, ms / 0.8) * std::pow(1.0 - ms / 15.0, 2.0) : 0.0;
-        const double attack = std::min(1.0, ms / 9.0);
-        const double fall =
-            t < bark.decay_from ? 1.0 : std::exp(-4.5 * (t - bark.decay_from) / (1.0 - bark.decay_from));
+        // Up in 4 ms, held a moment, then falling away; the last 8 ms fade to nothing.
+        const double attack = 1.0 - std::exp(-ms / 1.5);
+        const double fall = ms < bark.hold ? 1.0 : std::exp(-(ms - bark.hold) / bark.decay);
         const double tail = std::min(1.0, (count - 1 - i) / (0.008 * kSampleRate));
-        const double x = (attack * attack * v + bark.onset * release * air) * fall * tail;
+        const double x = v * attack * fall * tail;
         // Above 5 kHz a dog's bark has little.
         lp1 += smooth * (x - lp1);
         lp2 += smooth * (lp1 - lp2);
@@ -162,51 +163,44 @@ std::vector<std::uint8_t> synthesize_loop()
     // The part that sounds ends here; everything after it is exact silence.
     constexpr int kSoundEnd = 11789;
     std::vector<double> wave(kSampleCount, 0.0);
-    Rng rng(0x5eed'ba4cull);
 
-    // A faint noise floor under the barks, faded in and out so that it starts
-    // and stops without a step.
-    double floor_lp = 0.0;
-    for (int i = 0; i < kSoundEnd; ++i) {
-        floor_lp += 0.2 * (rng.signed_unit() - floor_lp);
-        const double fade = std::min({1.0, i / 400.0, (kSoundEnd - 1 - i) / 240.0});
-        wave[i] = 0.02 * fade * floor_lp;
-    }
-    // "Wo-OF": a longer bark whose jaw opens and closes again as its pitch rises
-    // and falls; "ruff": a shorter, higher, rougher one that falls from its start.
+    // "Wo-OF": the jaw opens as the pitch rises and closes as it falls; "ruff": a
+    // shorter, higher, rougher one that dies away sooner.
     const Bark barks[] = {
-        {0.034,
-         0.150,
-         {360, 470, 330, 0.3},
-         {460, 700, 480, 0.35},
-         {1000, 1300, 1050, 0.4},
-         2500,
-         3500,
-         0.12,
-         0.15,
-         0.6,
-         1.1,
-         4.5,
-         0.3,
-         0.45,
-         0.66,
-         0x0b0a'0001ull},
-        {0.365,
-         0.112,
-         {500, 470, 380, 0.15},
-         {560, 660, 460, 0.25},
-         {1150, 1400, 1050, 0.3},
-         2750,
-         3700,
-         0.13,
-         0.18,
-         0.85,
-         1.2,
-         4.5,
-         0.3,
-         0.3,
-         0.72,
-         0x0b0a'0002ull},
+        {.start = 0.034,
+         .length = 0.150,
+         .pitch = {420, 520, 380, 0.2},
+         .f1 = {550, 800, 600, 0.2},
+         .f2 = {1300, 1700, 1350, 0.25},
+         .f3 = 2700,
+         .f4 = 3600,
+         .jitter = 0.04,
+         .shimmer = 0.15,
+         .roughness = 0.5,
+         .breath = 1.2,
+         .onset = 3.0,
+         .air = 0.5,
+         .hold = 6.0,
+         .decay = 40.0,
+         .level = 0.80,
+         .seed = 0x0b0a'0001ull},
+        {.start = 0.365,
+         .length = 0.115,
+         .pitch = {600, 680, 500, 0.15},
+         .f1 = {600, 850, 620, 0.2},
+         .f2 = {1400, 1800, 1450, 0.2},
+         .f3 = 2900,
+         .f4 = 3800,
+         .jitter = 0.05,
+         .shimmer = 0.18,
+         .roughness = 0.8,
+         .breath = 1.3,
+         .onset = 3.0,
+         .air = 0.55,
+         .hold = 4.0,
+         .decay = 34.0,
+         .level = 0.85,
+         .seed = 0x0b0a'0002ull},
     };
     for (const Bark& b : barks) {
         const std::vector<double> bark = synthesize_bark(b);

@@ -25,16 +25,15 @@ import os
 import sys
 import time
 
-from tests.e2e.common import reference, watching, xwin
-from tests.e2e.common.native_session import NativeSession
-from tests.e2e.common.waiting import poll, wait_exit
-from tests.e2e.common.wine_session import WineSession
-from tests.e2e.common.xgrab import Grabber
-from tests.e2e.common.xwin import net_wm_state
+from harness import reference, watching, xwin
+from harness.native_session import NativeSession
+from harness.sizes import OUTER as NATIVE_OUTER, WINE_CLIENT
+from harness.waiting import poll, wait_exit
+from harness.wine_session import WineSession
+from harness.xgrab import Grabber
+from harness.xwin import net_wm_state
 from tools.measure import steps as measure
 
-NATIVE_OUTER = (320, 750)  # the native client is what openbox's frame leaves of it
-WINE_CLIENT = (312, 723)
 GRAB_INTERVAL = 0.02
 
 
@@ -162,6 +161,7 @@ def run_one(label, proc, env, display, client, assets, pids_of, seconds, grabber
         if extents is None:
             raise RuntimeError("openbox set no _NET_FRAME_EXTENTS on the native window")
         left, right, top, bottom = extents
+        # The native client is what openbox's frame leaves of the outer size.
         client = (NATIVE_OUTER[0] - left - right, NATIVE_OUTER[1] - top - bottom)
     counted, others, names = pids_of()
     states = reference.States(assets, *client)

@@ -25,11 +25,11 @@ import sys
 import tempfile
 import time
 
-from tests.e2e.common import reference, xwin
-from tests.e2e.common.native_session import NativeSession
-from tests.e2e.common.xgrab import Grabber
+from harness import reference, xwin
+from harness.native_session import NativeSession
+from harness.sizes import NATIVE_CLIENT as CLIENT
+from harness.xgrab import Grabber
 
-CLIENT = (304, 711)
 CAPTION = "Vintalume...."
 GOAL_FIRST_FRAME = 0.150
 GOAL_EXIT = 0.050

@@ -21,7 +21,7 @@ import os
 import sys
 import time
 
-from tests.e2e.common import reference, xwin
+from harness import reference, xwin
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 

@@ -13,7 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-from tools.page_server import serve
+from harness.page_server import serve
 
 DRIVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e", "web", "driver.mjs")
 FILES = ("vintalume.html", "vintalume.js", "vintalume.wasm")

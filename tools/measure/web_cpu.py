@@ -19,11 +19,11 @@ import sys
 import tempfile
 import threading
 
-from tools.page_server import serve
+from harness.page_server import serve
+from harness.sizes import NATIVE_CLIENT as CLIENT
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 DRIVER = os.path.join(ROOT, "tests", "e2e", "web", "driver.mjs")
-CLIENT = (304, 711)
 
 # The picture where the page has its window, on the same desk, drawn in whole device pixels.
 PICTURE_PAGE = """<!doctype html>

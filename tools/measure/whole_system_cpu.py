@@ -34,11 +34,11 @@ import sys
 import tempfile
 import time
 
-from tests.e2e.common import watching, xwin
-from tests.e2e.common.native_session import NativeSession
-from tests.e2e.common.waiting import poll, wait_exit
-from tests.e2e.common.wine_session import WineSession
-from tests.e2e.common.xwin import net_wm_state
+from harness import watching, xwin
+from harness.native_session import NativeSession
+from harness.waiting import poll, wait_exit
+from harness.wine_session import WineSession
+from harness.xwin import net_wm_state
 from tools.measure import steps as measure
 
 SCREENS = [("1280x1024x24", ["default size", "maximised"]), ("3840x2160x24", ["maximised"])]

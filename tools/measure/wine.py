@@ -12,12 +12,12 @@ import os
 import sys
 import time
 
-from tests.e2e.common import reference, watching, xwin
-from tests.e2e.common.waiting import poll, wait_exit
-from tests.e2e.common.wine_session import WineSession
+from harness import reference, watching, xwin
+from harness.sizes import WINE_CLIENT as CLIENT
+from harness.waiting import poll, wait_exit
+from harness.wine_session import WineSession
 from tools.measure import steps as measure
 
-CLIENT = (312, 723)
 
 
 def main():

@@ -13,7 +13,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/native}
-convert=/usr/bin/convert    # ImageMagick from Debian
+# ImageMagick from Debian. Its PNGs carry no dates, so that remaking the pictures from the same
+# assets leaves them byte for byte as they were.
+nodates=(-define png:exclude-chunks=date,time)
+convert=/usr/bin/convert
 montage=/usr/bin/montage
 docs=$root/docs
 res=$root/res
@@ -28,18 +31,18 @@ mkdir -p "$docs"
 $convert -delay 10 -loop 0 "$tmp"/ticks/tick_*.png -layers Optimize "$docs/preview.gif"
 
 $montage "$tmp"/ticks/tick_00[1-9].png "$tmp"/ticks/tick_01[0-4].png -tile 7x2 -geometry +2+2 \
-  -background '#404040' "$docs/ticks.png"
+  -background '#404040' "${nodates[@]}" "$docs/ticks.png"
 
 # The clip as it was before the bark was reworked, for comparison.
-git -C "$root" show b5497f7:res/loop.wav >"$tmp/loop_before.wav"
+git -C "$root" show 7ef35b8:res/loop.wav >"$tmp/loop_before.wav"
 "$root/tools/art_check.py" --res "$res" --spectrogram "$docs/spectrogram.png" \
   --spectrogram-beside "$tmp/loop_before.wav" --icon-sheet "$docs/icons.png" --describe "$tmp/describe" >/dev/null
 
 $convert "$res/frame_strip.bmp" -crop 320x200 +repage "$tmp/frame_%d.png"
 $montage "$tmp"/frame_[0-6].png -tile 4x2 -geometry +4+4 -background '#9a9a9a' "$tmp/frames.png"
-$convert "$tmp/frames.png" -scale 200% "$docs/frames.png"
+$convert "$tmp/frames.png" -scale 200% "${nodates[@]}" "$docs/frames.png"
 
 $convert "$res/backdrop.bmp" -crop 304x200+0+0 +repage "$tmp/period.png"
-$convert "$tmp/period.png" "$tmp/period.png" +append -scale 200% "$docs/backdrop_tiled.png"
+$convert "$tmp/period.png" "$tmp/period.png" +append -scale 200% "${nodates[@]}" "$docs/backdrop_tiled.png"
 
 ls -l "$docs"

@@ -1,63 +1,82 @@
-"""The layer check on a made-up tree of three folders: what it must let through and what it
-must report. Run from the repository's root: python3 -m unittest tools.tests.test_check_layers"""
+"""The layer check on a made-up tree (the program, the API and three folders of the platform)
+and on the tree's own rules: what it must let through and what it must report. Run from the
+repository's root: python3 -m unittest tools.tests.test_check_layers"""
 import os
 import tempfile
 import unittest
 
 from tools import check_layers
 
-PLATFORM_README = """| layer | folders |
-|---|---|
-| 1 | `base/` |
-| 2 | `gdi/` |
-| 3 | `user/` |
+RULES = """exempt = ["platform/tests/"]
+
+[folders]
+"app/" = ["platform/include/vl/"]
+"platform/include/" = []
+"platform/base/" = []
+"platform/gdi/" = ["platform/base/", "platform/include/vl/"]
+"platform/user/" = ["platform/base/", "platform/gdi/objects.h", "platform/include/vl/"]
 """
-READMES = {
-    "base": "Handles. May include nothing of the platform.",
-    "gdi": "Drawing. May include `base/` and `include/vl/`.",
-    "user": "Windows. May include `base/`, `gdi/objects.h` and `include/vl/`.",
-    "include": "The API. May include only `include/vl/`.",
-}
-FILES = ["base/handles.h", "gdi/objects.h", "gdi/raster.h", "gdi/blit.cpp", "user/window.h",
-         "user/windows.cpp", "include/vl/win32.h"]
+FILES = ["app/winmain.cpp", "platform/base/handles.h", "platform/gdi/objects.h",
+         "platform/gdi/raster.h", "platform/gdi/blit.cpp", "platform/user/window.h",
+         "platform/user/windows.cpp", "platform/tests/test_user.cpp"]
+API = "extern \"C\" {\nint CreateWindowExA(const char* name);\n}\n"
+
+
+TREES = []
+
+
+def tearDownModule():
+    for tree in TREES:
+        tree.cleanup()
 
 
 class Tree:
-    def __init__(self, readmes=READMES):
+    def __init__(self, rules=RULES, files=FILES):
         self.dir = tempfile.TemporaryDirectory()
+        TREES.append(self.dir)
         self.root = self.dir.name
-        os.makedirs(os.path.join(self.root, "platform"))
-        with open(os.path.join(self.root, "platform", "README.md"), "w") as f:
-            f.write(PLATFORM_README)
-        for path in FILES:
-            os.makedirs(os.path.dirname(os.path.join(self.root, "platform", path)), exist_ok=True)
-            open(os.path.join(self.root, "platform", path), "w").close()
-        for name, text in readmes.items():
-            with open(os.path.join(self.root, "platform", name, "README.md"), "w") as f:
-                f.write("# %s/\n\n%s\n" % (name, text))
+        texts = dict({path: "" for path in files}, **{"platform/include/vl/win32.h": API})
+        for path, text in texts.items():
+            os.makedirs(os.path.dirname(os.path.join(self.root, path)), exist_ok=True)
+            with open(os.path.join(self.root, path), "w") as f:
+                f.write(text)
+        with open(os.path.join(self.root, "layers.toml"), "w") as f:
+            f.write(rules)
+
+    def rules(self):
+        return check_layers.read_rules(self.root)
 
 
-def include_faults_of(source, includes, read_also=()):
-    """The include faults of `source` including each of `includes`, all of them read."""
+def include_edges_of(tree, texts):
+    """The include edges and unresolved includes of files with the given texts, every file of
+    the tree read for one object."""
+    deps = {"x.o": sorted(texts) + [p for p in FILES + ["platform/include/vl/win32.h"]
+                                    if p not in texts]}
+    return check_layers.include_edges(deps, lambda p: texts.get(p, ""), tree.rules())
+
+
+def include_faults_of(source, includes):
     tree = Tree()
-    rules = check_layers.read_rules(tree.root)
-    deps = {"x.o": ["platform/" + source] + ["platform/" + p for p in FILES if p != source]}
-    texts = {"platform/" + source: "".join('#include "%s"\n' % i for i in includes)}
-    edges, unresolved = check_layers.include_edges(deps, lambda p: texts.get(p, ""))
-    return check_layers.include_faults(edges, rules), unresolved
+    texts = {source: "".join("#include %s\n" % i for i in includes)}
+    edges, unresolved = include_edges_of(tree, texts)
+    return check_layers.include_faults(edges, tree.rules()), unresolved
 
 
 class IncludeRules(unittest.TestCase):
     CASES = [
         # (name, including file, included name, faults expected)
-        ("own_folder", "gdi/blit.cpp", "gdi/raster.h", 0),
-        ("allowed_folder", "user/windows.cpp", "base/handles.h", 0),
-        ("allowed_file", "user/windows.cpp", "gdi/objects.h", 0),
-        ("api", "gdi/blit.cpp", "vl/win32.h", 0),
-        ("other_file_of_an_allowed_folder", "user/windows.cpp", "gdi/raster.h", 1),
-        ("upward", "gdi/blit.cpp", "user/window.h", 1),
-        ("from_a_header", "gdi/objects.h", "user/window.h", 1),
-        ("from_a_folder_allowed_nothing", "base/handles.h", "gdi/objects.h", 1),
+        ("own_folder", "platform/gdi/blit.cpp", '"raster.h"', 0),
+        ("allowed_folder", "platform/user/windows.cpp", '"../base/handles.h"', 0),
+        ("allowed_file", "platform/user/windows.cpp", '"../gdi/objects.h"', 0),
+        ("api_angled", "platform/gdi/blit.cpp", "<vl/win32.h>", 0),
+        ("program_to_the_api", "app/winmain.cpp", "<vl/win32.h>", 0),
+        ("system_header", "app/winmain.cpp", "<windows.h>", 0),
+        ("other_file_of_an_allowed_folder", "platform/user/windows.cpp", '"../gdi/raster.h"', 1),
+        ("upward", "platform/gdi/blit.cpp", '"../user/window.h"', 1),
+        ("from_a_header", "platform/gdi/objects.h", '"../user/window.h"', 1),
+        ("from_a_folder_allowed_nothing", "platform/base/handles.h", '"../gdi/objects.h"', 1),
+        ("program_past_the_api", "app/winmain.cpp", '"../platform/gdi/objects.h"', 1),
+        ("exempt_folder", "platform/tests/test_user.cpp", '"../user/window.h"', 0),
     ]
 
     def test_cases(self):
@@ -67,55 +86,95 @@ class IncludeRules(unittest.TestCase):
                 self.assertEqual(len(faults), expected, faults)
                 self.assertFalse(unresolved)
 
-    def test_an_include_the_compiler_did_not_read_is_reported(self):
-        _, unresolved = include_faults_of("gdi/blit.cpp", ["gdi/gone.h"])
-        self.assertEqual(unresolved, {("platform/gdi/blit.cpp", "gdi/gone.h")})
+    def test_a_quoted_include_the_compiler_did_not_read_is_reported(self):
+        _, unresolved = include_faults_of("platform/gdi/blit.cpp", ['"gone.h"'])
+        self.assertEqual(unresolved, {("platform/gdi/blit.cpp", "gone.h")})
+
+    def test_an_include_loop_is_reported_inside_a_folder(self):
+        tree = Tree()
+        edges, _ = include_edges_of(tree, {"platform/gdi/objects.h": '#include "raster.h"\n',
+                                           "platform/gdi/raster.h": '#include "objects.h"\n',
+                                           "platform/gdi/blit.cpp": '#include "raster.h"\n'})
+        self.assertEqual(check_layers.include_loops(edges), [
+            "include loop: platform/gdi/objects.h -> platform/gdi/raster.h"])
+
+    def test_includes_one_way_make_no_loop(self):
+        tree = Tree()
+        edges, _ = include_edges_of(tree, {"platform/gdi/blit.cpp": '#include "raster.h"\n',
+                                           "platform/gdi/raster.h": '#include "objects.h"\n'})
+        self.assertEqual(check_layers.include_loops(edges), [])
 
 
 class CallRules(unittest.TestCase):
-    def faults(self, caller, callee):
+    def faults(self, caller, callee, sym="_Z3symv", rules=None):
         tree = Tree()
-        layers = check_layers.read_layers(tree.root)
-        nm = ("a.o:                 U sym\n"
+        nm = ("a.o:                 U %s\n"
               "a.o:0000000000000000 T own\n"
-              "b.o:0000000000000010 T sym\n"
-              "c.o:0000000000000010 W sym\n")   # a weak copy in a third object does not count
+              "b.o:0000000000000010 T %s\n"
+              "c.o:0000000000000010 W %s\n" % (sym, sym, sym))  # a weak copy does not count
         defined, needed = check_layers.parse_nm(nm)
-        sources = {"a.o": "platform/%s/a.cpp" % caller, "b.o": "platform/%s/b.cpp" % callee,
+        sources = {"a.o": "%s/a.cpp" % caller, "b.o": "%s/b.cpp" % callee,
                    "c.o": "platform/base/c.cpp"}
-        return check_layers.call_faults(check_layers.call_edges(sources, defined, needed), layers)
+        rules = rules or tree.rules()
+        return check_layers.call_faults(check_layers.call_edges(sources, defined, needed, rules),
+                                        rules)
 
-    def test_downward_passes(self):
-        self.assertEqual(self.faults("user", "gdi"), [])
+    def test_into_a_folder_named_passes(self):
+        self.assertEqual(self.faults("platform/user", "platform/gdi"), [])
 
     def test_within_a_folder_passes(self):
-        self.assertEqual(self.faults("gdi", "gdi"), [])
+        self.assertEqual(self.faults("platform/gdi", "platform/gdi"), [])
 
-    def test_upward_is_reported(self):
-        faults = self.faults("gdi", "user")
+    def test_into_a_folder_not_named_is_reported(self):
+        faults = self.faults("platform/gdi", "platform/user")
         self.assertEqual(len(faults), 1)
-        self.assertIn("gdi/ (layer 2) -> user/ (layer 3)", faults[0])
+        self.assertIn("platform/gdi/ -> platform/user/", faults[0])
 
-    def test_a_folder_in_no_layer_is_reported(self):
-        self.assertEqual(len(self.faults("mm", "gdi")), 1)
+    def test_the_api_is_called_wherever_it_is_defined(self):
+        self.assertEqual(self.faults("app", "platform/user", "CreateWindowExA"), [])
+
+    def test_the_program_past_the_api_is_reported(self):
+        self.assertEqual(len(self.faults("app", "platform/user")), 1)
+        self.assertEqual(len(self.faults("app", "platform/gdi", "gdi_internal")), 1)
+
+    def test_the_trees_own_rules_keep_the_sound_off_the_window_manager(self):
+        rules = check_layers.read_rules(check_layers.ROOT)
+        faults = self.faults("platform/mm", "platform/user", "_ZN2vl11find_windowEv", rules)
+        self.assertEqual(len(faults), 1, faults)
+        faults = self.faults("render", "platform/gdi", "_ZN2vl9gdi_stateEv", rules)
+        self.assertEqual(len(faults), 1, faults)
 
 
-class Readmes(unittest.TestCase):
-    def test_a_folder_without_a_rule_cannot_be_checked(self):
-        readmes = dict(READMES, gdi="Drawing, with no word on includes.")
-        tree = Tree(readmes)
+class Rules(unittest.TestCase):
+    def test_a_name_not_in_the_tree_cannot_be_checked(self):
+        tree = Tree(RULES.replace('"platform/gdi/objects.h"', '"platform/gdi/gone.h"'))
         with self.assertRaises(check_layers.Unreadable):
-            check_layers.read_rules(tree.root)
+            tree.rules()
 
-    def test_a_rule_naming_a_file_not_in_the_tree_cannot_be_checked(self):
-        readmes = dict(READMES, user="May include `gdi/gone.h`.")
-        tree = Tree(readmes)
+    def test_a_platform_folder_with_no_entry_cannot_be_checked(self):
+        tree = Tree(files=FILES + ["platform/mm/play_sound.cpp"])
         with self.assertRaises(check_layers.Unreadable):
-            check_layers.read_rules(tree.root)
+            tree.rules()
 
-    def test_file_names_with_dots_end_no_sentence(self):
-        self.assertEqual(check_layers.may_include("May include `a/b.h` and `c/`. Not `d/`.", "x"),
-                         ["a/b.h", "c/"])
+    def test_folders_using_each_other_round_a_loop_cannot_be_checked(self):
+        tree = Tree(RULES.replace('"platform/base/" = []', '"platform/base/" = ["platform/user/"]'))
+        with self.assertRaisesRegex(check_layers.Unreadable, "round a loop"):
+            tree.rules()
+
+    def test_a_file_belongs_to_the_longest_folder_named(self):
+        tree = Tree(RULES + '"platform/gdi/raster" = []\n')
+        rules = tree.rules()
+        self.assertEqual(rules.component("platform/gdi/raster.h"), "platform/gdi/raster")
+        self.assertEqual(rules.component("platform/gdi/blit.cpp"), "platform/gdi/")
+        self.assertIsNone(rules.component("platform/tests/test_user.cpp"))
+
+    def test_names_come_out_of_their_demangled_forms(self):
+        for readable, name in [("CreateWindowExA", "CreateWindowExA"),
+                               ("vl::ResourceName::from_api(char const*)", "from_api"),
+                               ("vl::operator==(vl::A const&, vl::A const&)", "operator=="),
+                               ("std::vector<int, std::allocator<int> >::push_back(int const&)",
+                                "push_back")]:
+            self.assertEqual(check_layers.base_name(readable), name)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 // sound server (starting SDL's audio, opening and closing the device) runs
 // on a thread of the stream's own, so the window never waits for it.
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,11 +17,9 @@
 namespace vl::sdl {
 namespace {
 
-// How long the program's thread waits for a new device's first answer: a
-// device that opens at once is known to play (or known missing: the call is
-// silent and says so); one that takes longer starts when it answers.
-constexpr auto kAnswerWait = std::chrono::milliseconds(100);
-// How often a lost device is looked for and opened again.
+// How often a device that could not be opened, or was lost, is looked for
+// again. A sound server may start after the program (a login's autostarts
+// race each other) or restart under it.
 constexpr auto kRetryPeriod = std::chrono::seconds(2);
 
 // The device threads: counted while any of them may still call SDL, so that
@@ -68,9 +67,7 @@ struct Device {
 
     std::mutex m;
     std::condition_variable changed;
-    bool stop = false;      // the stream is gone: close and end
-    bool answered = false;  // the first open has come back
-    bool opened = false;    // ... with a device
+    bool stop = false;  // the stream is gone: close and end
     std::function<void()> restarted;
 
     // Held while pulling, so that the stream's end waits for a pull in
@@ -136,26 +133,14 @@ struct Device {
     // is marked stopped by SDL and plays no more.
     static bool lost(SDL_AudioDeviceID id) { return SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED; }
 
-    void answer(bool ok)
-    {
-        {
-            const std::lock_guard lock(m);
-            answered = true;
-            opened = ok;
-        }
-        changed.notify_all();
-    }
-
     // The device thread: opens the device, then every kRetryPeriod looks
-    // whether it was lost and opens a new one (the sound from its start),
-    // until the stream goes.
+    // whether it is missing (never opened, or lost) and opens one (the sound
+    // from its start), until the stream goes.
     void run()
     {
         SDL_AudioDeviceID id = open();
-        answer(id != 0);
-        if (id == 0)
-            return;
-        start(id);
+        if (id != 0)
+            start(id);
         std::unique_lock lock(m);
         while (!changed.wait_for(lock, kRetryPeriod, [this] { return stop; })) {
             if (id != 0 && !lost(id))
@@ -220,6 +205,20 @@ private:
 
 }  // namespace
 
+void name_audio_streams()
+{
+    // The desktop entry's name and icon (packaging/org.vintalume.Vintalume.desktop).
+    constexpr const char* kName = "Vintalume";
+    constexpr const char* kIcon = "org.vintalume.Vintalume";
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, kName);
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Sound");
+    // SDL passes no icon on; the sound server's client library takes more of
+    // the application's properties from the environment. Set only where the
+    // user has set none, and before any thread can read the environment.
+    setenv("PULSE_PROP_application.icon_name", kIcon, 0);
+    setenv("PULSE_PROP_application.id", kIcon, 0);
+}
+
 void wait_for_audio_released()
 {
     DeviceThreads& t = device_threads();
@@ -257,10 +256,8 @@ std::unique_ptr<AudioStream> SdlBackend::open_audio(const AudioFormat& format, A
         thread_ended();
         return nullptr;
     }
-    std::unique_lock lock(d->m);
-    if (d->changed.wait_for(lock, kAnswerWait, [&d] { return d->answered; }) && !d->opened)
-        return nullptr;  // no device: the caller stays silent
-    lock.unlock();
+    // Whether or not a device opens now, the stream stands: the device thread
+    // keeps looking for one.
     return std::make_unique<SdlAudioStream>(std::move(d));
 }
 

@@ -82,6 +82,7 @@ std::unique_ptr<Backend> SdlBackend::open(std::string& error)
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A small animation is no reason to keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    name_audio_streams();
     // A click that activates the message box also presses its button.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Where SDL enlarges a window surface into a high-density buffer (on

@@ -93,6 +93,9 @@ struct Box {
 // takes or at most `limit` (false: one still is not).
 void wait_for_audio_released();
 bool audio_released_within(std::chrono::milliseconds limit);
+// Names the program's sound streams for the desktop's mixer; before any audio
+// starts, on the program's thread.
+void name_audio_streams();
 
 class SdlBackend final : public Backend {
 public:

@@ -199,9 +199,10 @@ public:
     virtual std::optional<Event> wait_event(std::optional<TimePoint> /*deadline*/) { return std::nullopt; }
 
     // Opens the default output device for `format` and starts pulling.
-    // Null when there is no device: the caller then stays silent. A device
-    // slow to answer (a sound server that hangs) is not waited for beyond a
-    // moment: the stream is returned and pulls once the device answers.
+    // Null when there is no device to be had: the caller then stays silent.
+    // A device slow to answer (a sound server that hangs) is not waited for,
+    // nor one that may come later (a sound server that starts after the
+    // program): the stream is returned and pulls once the device answers.
     virtual std::unique_ptr<AudioStream> open_audio(const AudioFormat&, AudioPull) { return nullptr; }
 };
 

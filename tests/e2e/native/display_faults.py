@@ -2,16 +2,17 @@
 runs (with and without a sound device open), and the program's window destroyed by another
 client. Each run gets its own Xvfb, so that killing it touches nothing else.
 
-Used by run.py (a few runs in every test run) and by x_kill_loop.py (many runs)."""
+Used by test_display_faults.py (a few runs of each, and the windowclose loop) and by
+x_kill_loop.py (many runs of any)."""
 import os
 import signal
 import subprocess
 import time
 
-from tests.e2e.common import watching, xwin
-from tests.e2e.common.cases import Failure, expect
-from tests.e2e.common.native_session import NativeSession
-from tests.e2e.common.waiting import poll, stop, wait_exit
+from harness import boxes, watching, xwin
+from harness.cases import Failure, expect
+from harness.native_session import NativeSession
+from harness.waiting import poll, running, wait_exit
 
 WINDOW_TIMEOUT = 30
 LOST_DISPLAY_EXIT = 1.0  # seconds from the kill to the program's exit
@@ -22,17 +23,12 @@ LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ls
 ASAN_ENV = {"LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % LSAN_SUPPRESSIONS}
 
 
-def _started(session, binary, name, extra_env):
-    proc = session.start(binary, (), extra_env, name=name)
-    try:
-        wid = watching.wait_main_window(proc, session.env, WINDOW_TIMEOUT,
-                                        lambda: session.stderr_of(name))
-    except Failure:
-        stop(proc)
-        raise
-    # A picture on screen: the program is past its start-up and ticking.
+def _shown(proc, session, name):
+    """The program's main window, once it shows a picture: past its start-up and ticking."""
+    wid = watching.wait_main_window(proc, session.env, WINDOW_TIMEOUT,
+                                    lambda: session.stderr_of(name))
     watching.wait_drawn(wid, session.env, WINDOW_TIMEOUT)
-    return proc, wid
+    return wid
 
 
 def _ended(proc, session, name, after):
@@ -55,30 +51,31 @@ def kill_x_server(binary, work_dir, sound, run=0, extra_env=None):
     if sound:
         extra.update(SDL_AUDIODRIVER="disk",
                      SDL_DISKAUDIOFILE=os.path.join(session.work_dir, "audio.raw"))
-    proc = None
     try:
-        proc, _ = _started(session, binary, name, extra)
-        if sound:
-            path = extra["SDL_DISKAUDIOFILE"]
-            expect(poll(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 10),
-                   "the sound device wrote nothing")
-        said_before = len(session.stderr_of(name))
-        killed = time.monotonic()
-        os.kill(session.xvfb.pid, signal.SIGKILL)
-        session.xvfb.wait()
-        code = wait_exit(proc, 10)
-        took = time.monotonic() - killed
-        said = session.stderr_of(name)[said_before:].strip().splitlines()
-        expect(code is not None, "still running 10 s after the X server was killed (a hang)")
-        expect(code >= 0, "ended by signal %d after the X server was killed" % -code)
-        expect(code == 1, "exit code %d after the X server was killed, not 1" % code)
-        expect(took <= LOST_DISPLAY_EXIT, "took %.2f s to end after the X server was killed" % took)
-        expect(len(said) == 1 and "lost the display %s" % session.display in said[0],
-               "stderr after the kill was %r, not one line naming %s" % (said, session.display))
-        return took
+        with running(session.start(binary, (), extra, name=name)) as proc:
+            _shown(proc, session, name)
+            if sound:
+                path = extra["SDL_DISKAUDIOFILE"]
+                expect(poll(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 10),
+                       "the sound device wrote nothing")
+            said_before = len(session.stderr_of(name))
+            killed = time.monotonic()
+            os.kill(session.xvfb.pid, signal.SIGKILL)
+            session.xvfb.wait()
+            code = wait_exit(proc, 10)
+            took = time.monotonic() - killed
+            said = session.stderr_of(name)[said_before:].strip().splitlines()
+            expect(code is not None,
+                   "still running 10 s after the X server was killed (a hang)")
+            expect(code >= 0, "ended by signal %d after the X server was killed" % -code)
+            expect(code == 1, "exit code %d after the X server was killed, not 1" % code)
+            expect(took <= LOST_DISPLAY_EXIT,
+                   "took %.2f s to end after the X server was killed" % took)
+            expect(len(said) == 1 and "lost the display %s" % session.display in said[0],
+                   "stderr after the kill was %r, not one line naming %s"
+                   % (said, session.display))
+            return took
     finally:
-        if proc is not None:
-            stop(proc)
         session.close()
 
 
@@ -91,15 +88,15 @@ def destroy_window(binary, work_dir, how, extra_env=None, wm=False, run=0):
     crash, never a hang."""
     name = "x-%s%s" % (how, "-wm" if wm else "")
     session = NativeSession(os.path.join(work_dir, "%s-%d" % (name, run)))
-    proc = None
     try:
         if wm:
             session.start_wm()
-        proc, wid = _started(session, binary, name, extra_env)
-        r = subprocess.run(["xdotool", how, str(wid)], env=session.env, capture_output=True,
-                           timeout=20)
-        expect(r.returncode == 0, "xdotool %s failed: %r" % (how, r.stderr))
-        code, said = _ended(proc, session, name, "xdotool %s" % how)
+        with running(session.start(binary, (), extra_env, name=name)) as proc:
+            wid = _shown(proc, session, name)
+            r = subprocess.run(["xdotool", how, str(wid)], env=session.env,
+                               capture_output=True, timeout=20)
+            expect(r.returncode == 0, "xdotool %s failed: %r" % (how, r.stderr))
+            code, said = _ended(proc, session, name, "xdotool %s" % how)
         if how == "windowclose":
             expect(code == 0, "exit code %d after its window was destroyed, not 0" % code)
             expect(not said, "it said %r after its window was destroyed" % said)
@@ -108,8 +105,6 @@ def destroy_window(binary, work_dir, how, extra_env=None, wm=False, run=0):
             expect(len(said) == 1 and "lost the display" in said[0],
                    "stderr was %r, not one line about the lost display" % said)
     finally:
-        if proc is not None:
-            stop(proc)
         session.close()
 
 
@@ -122,32 +117,29 @@ def destroy_under_box(binary, work_dir, what, extra_env=None, run=0):
     Never a hang."""
     name = "x-box-%s" % what
     session = NativeSession(os.path.join(work_dir, "%s-%d" % (name, run)))
-    proc = None
     env = session.env
+
+    def close(wid):
+        r = subprocess.run(["xdotool", "windowclose", str(wid)], env=env, capture_output=True,
+                           timeout=20)
+        expect(r.returncode == 0, "xdotool windowclose failed: %r" % r.stderr)
+
+    def close_owner(box, shot):
+        owner = xwin.find_windows(watching.CAPTION_RE, env, visible=False)
+        expect(len(owner) == 1, "%d windows captioned as the main window" % len(owner))
+        close(owner[0])
+
     try:
         session.start_wm()
-        proc = session.start(binary, (), extra_env, name=name)
-        closed = []
-        for n in (1, 2) if what == "boxes" else (1,):
-            boxes = poll(lambda: [w for w in xwin.find_windows(r"^Error$", env) if w not in closed]
-                         or proc.poll() is not None, WINDOW_TIMEOUT)
-            expect(boxes and boxes is not True, "no 'Error' box %d" % n)
-            box = boxes[0]
-            # Painted: the box is up and its owner's creation is waiting on it.
-            watching.wait_drawn(box, env, 10)
-            target = box
-            if what == "owner":
-                owner = [w for w in xwin.find_windows(watching.CAPTION_RE, env, visible=False)]
-                expect(len(owner) == 1, "%d windows captioned as the main window" % len(owner))
-                target = owner[0]
-            r = subprocess.run(["xdotool", "windowclose", str(target)], env=env,
-                               capture_output=True, timeout=20)
-            expect(r.returncode == 0, "xdotool windowclose failed: %r" % r.stderr)
-            closed.append(box)
-        if what == "boxes":
-            wid = watching.wait_main_window(proc, env, WINDOW_TIMEOUT)
-            xwin.press(wid, ["alt+F4"], env)
-        code, said = _ended(proc, session, name, "the last windowclose")
+        with running(session.start(binary, (), extra_env, name=name)) as proc:
+            if what == "boxes":
+                boxes.answer_boxes(proc, env, [lambda box, shot: close(box)] * 2,
+                                   timeout=WINDOW_TIMEOUT)
+                wid = watching.wait_main_window(proc, env, WINDOW_TIMEOUT)
+                xwin.press(wid, ["alt+F4"], env)
+            else:
+                boxes.answer_boxes(proc, env, [close_owner], timeout=WINDOW_TIMEOUT)
+            code, said = _ended(proc, session, name, "the last windowclose")
         expect(code == 0, "exit code %d, not 0" % code)
         if what == "boxes":
             expect(not said, "it said %r" % said)
@@ -155,8 +147,6 @@ def destroy_under_box(binary, work_dir, what, extra_env=None, run=0):
             expect(len(said) == 1 and "Can't find the tile bitmap!" in said[0],
                    "stderr was %r, not one line with what the box said" % said)
     finally:
-        if proc is not None:
-            stop(proc)
         session.close()
 
 

@@ -2,8 +2,8 @@
 the two can be compared by what was seen of them."""
 import numpy as np
 
-from tests.e2e.common import reference, watching, xwin
-from tests.e2e.common.waiting import poll, wait_exit
+from harness import reference, watching, xwin
+from harness.waiting import poll, wait_exit
 
 
 TICK = 0.1  # the animation's period, in seconds

@@ -1,19 +1,18 @@
 """The native program's sound when the desktop's sound server misbehaves: the server stopped
 (SIGSTOP) as the program starts, the server killed and started again while it plays, and no
 thread to be had for the sound. Each run has its own Xvfb and PulseAudio server
-(tests/e2e/common/pulse_session.py). Used by run.py."""
+(harness/pulse_session.py). Used by test_sound_faults.py."""
 import os
 import resource
-import subprocess
 import time
 
 import numpy as np
 
-from tests.e2e.common import watching, xwin
-from tests.e2e.common.cases import expect
-from tests.e2e.common.native_session import NativeSession
-from tests.e2e.common.pulse_session import PulseServer
-from tests.e2e.common.waiting import poll, stop, wait_exit
+from harness import watching, xwin
+from harness.cases import expect
+from harness.native_session import NativeSession
+from harness.pulse_session import PulseServer
+from harness.waiting import poll, running, wait_exit
 
 CLIP_SAMPLES = 29319
 CLIP_RATE = 22050
@@ -79,98 +78,98 @@ def clip_periods(out, clip, start_edge=0, from_silence=True):
     return first, periods
 
 
-def _first_picture(proc, env, session, name):
+def first_picture(proc, env, session, name):
     wid = watching.wait_main_window(proc, env, WINDOW_TIMEOUT, lambda: session.stderr_of(name))
     expect(watching.wait_drawn(wid, env, WINDOW_TIMEOUT), "the window shows nothing")
     return wid
 
 
-def _recorded(path, samples, timeout):
+def recorded(path, samples, timeout):
     poll(lambda: os.path.exists(path) and os.path.getsize(path) >= samples, timeout)
     with open(path, "rb") as f:
         return np.frombuffer(f.read(), np.uint8)
 
 
-def _close(proc, wid, session):
+def close_asked(proc, wid, session, name):
+    """A close request ends the program with 0 and nothing from a sanitiser (whose report of a
+    leak also makes the exit code 1)."""
     xwin.request_close(wid, session.display)
     code = wait_exit(proc, 20)
     expect(code is not None, "still running 20 s after a close request")
+    said = session.stderr_of(name)
+    expect("Sanitizer" not in said, "a sanitiser's report: %s" % said[-1500:])
     expect(code == 0, "exit code %d after a close request, not 0" % code)
 
 
-def server_stopped_at_start(binary, work_dir, res_dir):
+def server_stopped_at_start(binary, work_dir, res_dir, tag, extra_env=None):
     """The sound server is stopped (SIGSTOP) when the program starts: the window and its first
     picture come on time; once the server goes on, the loop plays. Returns the seconds to the
     first picture."""
     clip = loop_clip(res_dir)
-    session = NativeSession(os.path.join(work_dir, "pulse-stopped"))
+    session = NativeSession(os.path.join(work_dir, tag))
     server = PulseServer(session.work_dir)
-    proc = None
     try:
         server.pause()
         started = time.monotonic()
-        proc = session.start(binary, (), server.client_env(), name="pulse-stopped")
-        wid = _first_picture(proc, session.env, session, "pulse-stopped")
-        took = time.monotonic() - started
-        expect(took <= FIRST_FRAME_STOPPED, "the first picture came %.2f s after the start "
-               "with the sound server stopped" % took)
-        server.resume()
-        path = os.path.join(session.work_dir, "played.raw")
-        server.record(path)
-        out = _recorded(path, 3 * CLIP_SAMPLES, SOUND_BACK + 3 * CLIP_SAMPLES / CLIP_RATE)
-        clip_periods(out, clip, SERVER_START_EDGE, from_silence=False)
-        _close(proc, wid, session)
-        return took
+        proc = session.start(binary, (), dict(extra_env or {}, **server.client_env()), name=tag)
+        with running(proc):
+            wid = first_picture(proc, session.env, session, tag)
+            took = time.monotonic() - started
+            expect(took <= FIRST_FRAME_STOPPED, "the first picture came %.2f s after the start "
+                   "with the sound server stopped" % took)
+            server.resume()
+            path = os.path.join(session.work_dir, "played.raw")
+            server.record(path)
+            out = recorded(path, 3 * CLIP_SAMPLES, SOUND_BACK + 3 * CLIP_SAMPLES / CLIP_RATE)
+            clip_periods(out, clip, SERVER_START_EDGE, from_silence=False)
+            close_asked(proc, wid, session, tag)
+            return took
     finally:
-        if proc is not None:
-            stop(proc)
         server.close()
         session.close()
 
 
-def server_restarted(binary, work_dir, res_dir):
+def server_restarted(binary, work_dir, res_dir, tag, extra_env=None):
     """The sound server is killed while the loop plays and another takes its place: within a
     few seconds the loop plays on the new one, from the clip's first sample on, period after
     period, with nothing made up for the time in between. Returns the seconds from the new
     server's start to the first sound on it."""
     clip = loop_clip(res_dir)
-    session = NativeSession(os.path.join(work_dir, "pulse-restart"))
+    session = NativeSession(os.path.join(work_dir, tag))
     first = PulseServer(session.work_dir)
     second = None
-    proc = None
     try:
-        proc = session.start(binary, (), first.client_env(), name="pulse-restart")
-        wid = _first_picture(proc, session.env, session, "pulse-restart")
-        before = os.path.join(session.work_dir, "before.raw")
-        first.record(before)
-        heard = _recorded(before, CLIP_SAMPLES, 10)
-        expect(first.playing_clients() > 0 and np.any(heard != 128),
-               "nothing plays on the first server")
-        first.kill()
-        time.sleep(1)
-        again = os.path.join(session.work_dir, "again")
-        os.makedirs(again, exist_ok=True)
-        second = PulseServer(again)
-        after = os.path.join(session.work_dir, "after.raw")
-        second.record(after)
-        poll(lambda: os.path.exists(after) and os.path.getsize(after) > 0, 10)
-        # Reachable at the old address only now, with its recorder on: the whole of what the
-        # program plays there is heard.
-        if os.path.lexists(first.socket):
-            os.unlink(first.socket)
-        os.symlink(second.socket, first.socket)
-        back = time.monotonic()
-        played = poll(lambda: second.playing_clients() > 0, SOUND_BACK)
-        took = time.monotonic() - back
-        expect(played, "no sound on the new server %.0f s after it started" % SOUND_BACK)
-        out = _recorded(after, 3 * CLIP_SAMPLES, 10)
-        clip_periods(out, clip, SERVER_START_EDGE)
-        expect(proc.poll() is None, "the program ended")
-        _close(proc, wid, session)
-        return took
+        proc = session.start(binary, (), dict(extra_env or {}, **first.client_env()), name=tag)
+        with running(proc):
+            wid = first_picture(proc, session.env, session, tag)
+            before = os.path.join(session.work_dir, "before.raw")
+            first.record(before)
+            heard = recorded(before, CLIP_SAMPLES, 10)
+            expect(first.playing_clients() > 0 and np.any(heard != 128),
+                   "nothing plays on the first server")
+            first.kill()
+            time.sleep(1)
+            again = os.path.join(session.work_dir, "again")
+            os.makedirs(again, exist_ok=True)
+            second = PulseServer(again)
+            after = os.path.join(session.work_dir, "after.raw")
+            second.record(after)
+            poll(lambda: os.path.exists(after) and os.path.getsize(after) > 0, 10)
+            # Reachable at the old address only now, with its recorder on: the whole of what the
+            # program plays there is heard.
+            if os.path.lexists(first.socket):
+                os.unlink(first.socket)
+            os.symlink(second.socket, first.socket)
+            back = time.monotonic()
+            played = poll(lambda: second.playing_clients() > 0, SOUND_BACK)
+            took = time.monotonic() - back
+            expect(played, "no sound on the new server %.0f s after it started" % SOUND_BACK)
+            out = recorded(after, 3 * CLIP_SAMPLES, 10)
+            clip_periods(out, clip, SERVER_START_EDGE)
+            expect(proc.poll() is None, "the program ended")
+            close_asked(proc, wid, session, tag)
+            return took
     finally:
-        if proc is not None:
-            stop(proc)
         if second is not None:
             second.close()
         first.close()
@@ -182,23 +181,17 @@ def _limit_data():
     resource.setrlimit(resource.RLIMIT_DATA, (8 << 20, 8 << 20))
 
 
-def no_thread_for_sound(binary, work_dir):
+def no_thread_for_sound(binary, work_dir, tag, extra_env=None):
     """No thread can be created for the sound (the data segment limited to 8 MiB, SDL's dummy
     audio driver): the program runs on, silent, and a close ends it with 0."""
-    session = NativeSession(os.path.join(work_dir, "no-thread"))
-    proc = None
+    session = NativeSession(os.path.join(work_dir, tag))
     try:
-        env = dict(session.env, SDL_AUDIODRIVER="dummy")
-        err = open(os.path.join(session.work_dir, "no-thread.stderr"), "wb")
-        proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=err,
-                                stdin=subprocess.DEVNULL, start_new_session=True,
-                                preexec_fn=_limit_data)
-        err.close()
-        wid = _first_picture(proc, session.env, session, "no-thread")
-        time.sleep(1)
-        expect(proc.poll() is None, "ended with %s" % proc.returncode)
-        _close(proc, wid, session)
+        env = dict(extra_env or {}, SDL_AUDIODRIVER="dummy")
+        proc = session.start(binary, (), env, name=tag, preexec_fn=_limit_data)
+        with running(proc):
+            wid = first_picture(proc, session.env, session, tag)
+            time.sleep(1)
+            expect(proc.poll() is None, "ended with %s" % proc.returncode)
+            close_asked(proc, wid, session, tag)
     finally:
-        if proc is not None:
-            stop(proc)
         session.close()

@@ -89,13 +89,6 @@ class WaylandSession:
         return subprocess.Popen(self._as_user([copy], env), stdout=subprocess.DEVNULL,
                                 stderr=err, stdin=subprocess.DEVNULL, start_new_session=True)
 
-    @staticmethod
-    def stop(proc):
-        """Ends a program started here with everything it started (runuser runs it as a child)."""
-        if proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
-
     def stderr_of(self, name="vintalume"):
         with open(os.path.join(self.work_dir, name + ".stderr"), "rb") as f:
             return f.read().decode(errors="replace")

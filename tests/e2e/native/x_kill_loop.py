@@ -2,7 +2,7 @@
 """The display failing under the native program, many times: a killed X server must end it
 every time with exit code 1 within a second and one line naming the display; a window destroyed
 by another client under openbox must end it with exit code 0, saying nothing. A few runs of each
-are cases of run.py; the native stage runs the whole windowclose loop under openbox.
+are cases of test_display_faults.py, which runs the windowclose loop under openbox as a case.
 
 Usage, from the repository's root:
   python3 -m tests.e2e.native.x_kill_loop BINARY [RUNS] [WORK_DIR] [KIND ...]
@@ -18,7 +18,7 @@ import shutil
 import sys
 import tempfile
 
-from tests.e2e.common.cases import Failure
+from harness.cases import Failure
 from tests.e2e.native import display_faults
 
 KINDS = ("x-kill-silent", "x-kill-sound", "windowclose-wm")
@@ -43,6 +43,34 @@ def one_run(kind, binary, work, run):
     return display_faults.kill_x_server(binary, work, kind == "x-kill-sound", run, env)
 
 
+def loop(kind, binary, work, runs):
+    """Runs one kind `runs` times, each on a display of its own under `work` (removed after
+    it). Returns (the counts by outcome, the seconds to the end where measured, the failures)."""
+    counts = collections.Counter()
+    took = []
+    failures = []
+    for run in range(runs):
+        try:
+            t = one_run(kind, binary, work, run)
+            if t is not None:
+                took.append(t)
+            counts["passed"] += 1
+        except Failure as e:
+            counts[outcome(e)] += 1
+            failures.append("run %d: %s" % (run, e))
+        for left in os.listdir(work):
+            if left.endswith("-%d" % run):
+                shutil.rmtree(os.path.join(work, left), ignore_errors=True)
+    return counts, took, failures
+
+
+def summary(kind, runs, counts, took):
+    ended = ("; ended %.3f to %.3f s after the kill" % (min(took), max(took))) if took else ""
+    return ("%s: %d runs: %d passed, %d hang, %d crash, %d other%s"
+            % (kind, runs, counts["passed"], counts["hang"], counts["crash"], counts["other"],
+               ended))
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -57,25 +85,11 @@ def main():
         return 2
     bad = 0
     for kind in kinds:
-        counts = collections.Counter()
-        took = []
-        for run in range(runs):
-            try:
-                t = one_run(kind, binary, work, run)
-                if t is not None:
-                    took.append(t)
-                counts["passed"] += 1
-            except Failure as e:
-                counts[outcome(e)] += 1
-                print("  run %d: %s" % (run, e), flush=True)
-            for left in os.listdir(work):
-                if left.endswith("-%d" % run):
-                    shutil.rmtree(os.path.join(work, left), ignore_errors=True)
+        counts, took, failures = loop(kind, binary, work, runs)
+        for failure in failures:
+            print("  %s" % failure)
         bad += runs - counts["passed"]
-        ended = ("; ended %.3f to %.3f s after the kill" % (min(took), max(took))) if took else ""
-        print("%s: %d runs: %d passed, %d hang, %d crash, %d other%s"
-              % (kind, runs, counts["passed"], counts["hang"], counts["crash"], counts["other"],
-                 ended), flush=True)
+        print(summary(kind, runs, counts, took), flush=True)
     return 1 if bad else 0
 
 

@@ -26,10 +26,11 @@ import zipfile
 import numpy as np
 from PIL import Image
 
-from tests.e2e.common import reference, watching, xgrab, xwin
-from tests.e2e.common.cases import Failure, Tally, case_names, expect
-from tests.e2e.common.native_session import NativeSession
-from tests.e2e.common.waiting import poll, wait_exit
+from harness import reference, watching, xgrab, xwin
+from harness.cases import Failure, Tally, case_names, expect
+from harness.native_session import NativeSession
+from harness.sizes import NATIVE_CLIENT as CLIENT
+from harness.waiting import poll, wait_exit
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
@@ -37,7 +38,6 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
 # Where the machine-wide lock of the install case lives (see machine_lock).
 LOCK_DIR = "/run/vintalume-package-test"
 APP_ID = "org.vintalume.Vintalume"
-CLIENT = (304, 711)
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 # Relative to the prefix: everything the package and `cmake --install` put in place.
 FILES = {
@@ -187,6 +187,15 @@ class Cases:
             expect(owners & depends, "%s comes from %s, none of them in Depends (%s)"
                    % (lib, sorted(owners), sorted(depends)))
         print("  Depends: %s" % field)
+
+    def case_the_shipped_program_is_hardened(self):
+        """The program as the package ships it, stripped, read back as the build's own is."""
+        binary = os.path.join(self.root(), "usr/bin/vintalume")
+        r = run([sys.executable, os.path.join(ROOT, "tests/hardening/check_elf.py"), binary])
+        for line in r.stdout.splitlines():
+            print("  " + line)
+        expect(r.returncode == 0, "check_elf.py finds the shipped program's hardening short (%d)"
+               % r.returncode)
 
     def case_holds_exactly_the_installed_files(self):
         r = run(["dpkg-deb", "-c", self.deb])

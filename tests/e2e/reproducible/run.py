@@ -19,7 +19,7 @@ import tarfile
 import time
 import zipfile
 
-from tests.e2e.common.cases import Failure, Tally, case_names, expect
+from harness.cases import Failure, Tally, case_names, expect
 
 DIFFOSCOPE_LINES = 60
 CONTEXT = 16

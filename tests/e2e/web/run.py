@@ -6,7 +6,7 @@ Usage, from the repository's root: python3 -m tests.e2e.web.run PAGE_DIR TEST_PA
 
 PAGE_DIR holds the page as it ships (vintalume.html/.js/.wasm/.ico and their .gz/.br), TEST_PAGE_DIR
 the test build without bitmaps 101 and 103; each is served on 127.0.0.1 for the run as
-tools/page_server.py serves it. Prints one line per case and closes with 'N passed, N failed'; exits
+harness/page_server.py serves it. Prints one line per case and closes with 'N passed, N failed'; exits
 non-zero if any failed.
 """
 import base64
@@ -22,13 +22,13 @@ import wave
 
 import numpy as np
 
-from tests.e2e.common import reference
-from tests.e2e.common.cases import Failure, Tally, case_names, expect
-from tools.page_server import serve
+from harness import reference
+from harness.cases import Failure, Tally, case_names, expect
+from harness.page_server import serve
+from harness.sizes import NATIVE_CLIENT as CLIENT
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-CLIENT = (304, 711)        # 320 x 750 less the frame metrics the platform uses
 FRAME = (16, 39)           # the frame's width and height around the client
 CAPTURE_EVERY = 15         # the driver reads the canvas back after every 15th put
 DRIVER_TIMEOUT = 120

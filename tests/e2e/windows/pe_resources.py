@@ -11,6 +11,8 @@ import argparse
 import struct
 import sys
 
+import pefile
+
 RT_BITMAP = 2
 RT_ICON = 3
 RT_GROUP_ICON = 14
@@ -29,64 +31,36 @@ def _u32(b, o):
     return struct.unpack_from("<I", b, o)[0]
 
 
+def _id_or_name(entry):
+    return str(entry.name) if entry.name is not None else entry.id
+
+
 def read_resources(data):
-    """Returns [(type, name, lang, codepage, bytes)]; type and name are ints or strings."""
-    if data[:2] != b"MZ":
-        raise PeError("no MZ header")
-    pe = _u32(data, 0x3C)
-    if data[pe:pe + 4] != b"PE\0\0":
-        raise PeError("no PE signature")
-    nsections = _u16(data, pe + 6)
-    opt = pe + 24
-    opt_size = _u16(data, pe + 20)
-    magic = _u16(data, opt)
-    if magic != 0x10B:
-        raise PeError("not PE32 (optional header magic 0x%x)" % magic)
-    # PE32: the data directories start 96 bytes into the optional header; resources are entry 2.
-    rsrc_rva, rsrc_size = struct.unpack_from("<II", data, opt + 96 + 2 * 8)
-    if rsrc_rva == 0:
+    """Returns [(type, name, lang, codepage, bytes)]; type and name are ints or strings. The
+    table is read by pefile, apart from anything of the program's own."""
+    try:
+        pe = pefile.PE(data=data, fast_load=True)
+        pe.parse_data_directories(
+            directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
+    except pefile.PEFormatError as e:
+        raise PeError(str(e)) from None
+    if pe.OPTIONAL_HEADER.Magic != 0x10B:
+        raise PeError("not PE32 (optional header magic 0x%x)" % pe.OPTIONAL_HEADER.Magic)
+    if not hasattr(pe, "DIRECTORY_ENTRY_RESOURCE"):
         return []
-    sections = []
-    sec = opt + opt_size
-    for i in range(nsections):
-        vsize, va, rawsize, rawptr = struct.unpack_from("<IIII", data, sec + 40 * i + 8)
-        sections.append((va, max(vsize, rawsize), rawptr))
-
-    def rva_to_offset(rva, length):
-        for va, size, rawptr in sections:
-            if va <= rva and rva + length <= va + size:
-                return rawptr + rva - va
-        raise PeError("RVA 0x%x (+%d) lies in no section" % (rva, length))
-
-    base = rva_to_offset(rsrc_rva, rsrc_size)
-
-    def name_of(entry_name):
-        if entry_name & 0x80000000:
-            o = base + (entry_name & 0x7FFFFFFF)
-            n = _u16(data, o)
-            return data[o + 2:o + 2 + 2 * n].decode("utf-16-le")
-        return entry_name
-
-    def entries(dir_offset):
-        o = base + dir_offset
-        count = _u16(data, o + 12) + _u16(data, o + 14)
-        for i in range(count):
-            name, target = struct.unpack_from("<II", data, o + 16 + 8 * i)
-            yield name_of(name), target
-
     out = []
-    for rtype, t1 in entries(0):
-        if not t1 & 0x80000000:
+    for rtype in pe.DIRECTORY_ENTRY_RESOURCE.entries:
+        if not hasattr(rtype, "directory"):
             raise PeError("type level entry is not a directory")
-        for rname, t2 in entries(t1 & 0x7FFFFFFF):
-            if not t2 & 0x80000000:
+        for rname in rtype.directory.entries:
+            if not hasattr(rname, "directory"):
                 raise PeError("name level entry is not a directory")
-            for lang, t3 in entries(t2 & 0x7FFFFFFF):
-                if t3 & 0x80000000:
+            for lang in rname.directory.entries:
+                if not hasattr(lang, "data"):
                     raise PeError("language level entry is a directory")
-                rva, size, codepage, _ = struct.unpack_from("<IIII", data, base + t3)
-                o = rva_to_offset(rva, size)
-                out.append((rtype, rname, lang, codepage, data[o:o + size]))
+                entry = lang.data.struct
+                out.append((_id_or_name(rtype), _id_or_name(rname), lang.id, entry.CodePage,
+                            pe.get_data(entry.OffsetToData, entry.Size)))
     return out
 
 

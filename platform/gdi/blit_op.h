@@ -1,0 +1,63 @@
+// One blit as every part of the drawing layer hands it on: where it lands,
+// where it reads, what it does.
+#pragma once
+
+#include <cstdint>
+
+#include "gdi/surface.h"
+
+namespace vl::raster {
+
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Whether `r` holds all of `area`; whether the two share a pixel.
+inline bool covers(const PixelRect& r, const PixelRect& area)
+{
+    return r.x <= area.x && r.y <= area.y && r.x + r.width >= area.x + area.width &&
+           r.y + r.height >= area.y + area.height;
+}
+inline bool touches(const PixelRect& a, const PixelRect& b)
+{
+    return a.x < b.x + b.width && a.y < b.y + b.height && a.x + a.width > b.x && a.y + a.height > b.y;
+}
+
+// Colours a blit needs besides its operation.
+struct BlitColors {
+    std::uint32_t pattern = kWhitePixel;    // the destination DC's brush, as a pixel
+    std::uint32_t mono_zero = kBlackPixel;  // mono source into colour: 0 bits (text colour)
+    std::uint32_t mono_one = kWhitePixel;   // mono source into colour: 1 bits (background colour)
+    std::uint32_t source_bk = kWhitePixel;  // colour source into mono: this colour becomes 1
+};
+
+// Every way a blit is done (at once, recorded and done later, worked out on
+// the way from a bitmap whose drawing waits) takes this one value, so none
+// can lose a part.
+struct BlitOp {
+    PixelRect to;    // in the destination
+    int src_dx = 0;  // destination pixel (x, y) reads source pixel (x + src_dx, y + src_dy)
+    int src_dy = 0;
+    std::uint8_t rop = 0xCC; /* 0xCC: S */
+    BlitColors colors;
+
+    // A plain copy (S) into `to` from the source shifted by (src_dx, src_dy).
+    static BlitOp copy(const PixelRect& to, int src_dx, int src_dy)
+    {
+        BlitOp op;
+        op.to = to;
+        op.src_dx = src_dx;
+        op.src_dy = src_dy;
+        return op;
+    }
+
+    // The same blit over the part of `to` inside `clip`, for a destination
+    // that holds the pixels from (x0, y0) on at its top left corner; an empty
+    // `to` when nothing of it is inside.
+    BlitOp part(const PixelRect& clip, int x0, int y0) const;
+};
+
+}  // namespace vl::raster

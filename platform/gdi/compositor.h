@@ -1,0 +1,96 @@
+// What one drawing call makes of a rectangle of its destination, composed a
+// band of rows at a time without settling what waits in its source: a band
+// small enough for the first-level cache is handed back as parts of its
+// rows, each one colour, rows of a stored surface as they are, or rows worked
+// out into the band. Where its source is a colour bitmap whose drawing waits,
+// a copy is cut where what was recorded into it begins and ends, and where a
+// long run of rows of one colour in a recorded blit's source does, so that
+// parts where that is one colour or a plain copy of another bitmap are
+// handed back as they are and only the rest is worked out.
+//
+// Drawing into a window is then a loop of "compose the band, then compare
+// and store" (drawing_target.cpp); drawing from such a bitmap into a
+// surface works it out on the way (blit_from).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "gdi/bitmap.h"
+#include "gdi/blit_op.h"
+#include "gdi/row_parts.h"
+#include "gdi/surface.h"
+
+namespace vl {
+
+// A band of worked-out rows (32 KB) stays in the first-level cache while
+// it is worked out and compared with what the destination holds.
+inline constexpr std::size_t kBandPixels = 8 * 1024;
+
+// Columns [rows.x, rows.x + rows.width) of a band's rows.
+struct BandPart {
+    raster::RowPart rows;
+    // Every pixel this colour (`rows` reads one row of it for every row).
+    std::optional<std::uint32_t> colour;
+};
+
+// Rows [y, y + rows) of the destination, made of `parts`, left to right.
+struct Band {
+    int y = 0;
+    int rows = 0;
+    std::span<const BandPart> parts;
+};
+
+struct KnownPixels;
+
+class Compositor {
+public:
+    // Parts in one band at most: two cuts for each blit a bitmap can have
+    // recorded, and the two ends.
+    static constexpr std::size_t kMaxParts = 2 * PendingBlits::kCapacity + 2;
+
+    // D = op over op.to (inside `dest`). The source is `bitmap`, a colour
+    // bitmap whose drawing may wait and which is not `dest`, or, when that
+    // is null, `pixels` as they are. `dest` is read only where the operation
+    // reads the destination.
+    static Compositor blit(const Surface& dest, const Bitmap* bitmap, const Surface& pixels, const raster::BlitOp& op);
+    // D = rop(P, D) over `r`, for an operation that reads no source.
+    static Compositor paint(const Surface& dest, const raster::PixelRect& r, std::uint8_t rop, std::uint32_t pattern);
+    // Every pixel of `r` to `pixel`.
+    static Compositor fill(const raster::PixelRect& r, std::uint32_t pixel);
+
+    // The next band, from the top; false after the last. What it hands back
+    // lasts until the next call, and one compositor works at a time.
+    bool next(Band& band);
+
+private:
+    enum class Kind { Blit, Paint, Fill };
+
+    Compositor(Kind kind, const Surface& dest, const raster::PixelRect& r);
+    void cut();
+    void take_strip();
+    std::optional<KnownPixels> known(const raster::PixelRect& part) const;
+    void produce(const Surface& band, const raster::PixelRect& part) const;
+
+    Kind kind_;
+    Surface dest_;
+    raster::PixelRect r_;
+    const Bitmap* bitmap_ = nullptr;
+    Surface pixels_;
+    raster::BlitOp op_;
+    std::uint32_t pixel_ = 0;
+    bool copy_ = false;        // a plain copy of a bitmap whose drawing may wait: cut where it was drawn
+    bool reads_dest_ = false;  // worked-out parts start from what `dest` holds
+    int band_rows_ = 0;
+    std::size_t strip_ = 0;  // the strip of rows between two row cuts being composed
+    int y_ = 0;              // its next band's top
+};
+
+// Does `op` into `dst` from the colour bitmap `src`'s pixels, worked out on
+// the way a band at a time when its drawing waits. `dst` is neither `src`'s
+// pixels nor read by its pending blits (it was readied for writing first).
+void blit_from(const Surface& dst, const Bitmap& src, const raster::BlitOp& op);
+
+}  // namespace vl
