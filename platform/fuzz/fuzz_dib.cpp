@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((bitmap != nullptr) != dib.has_value())
         std::abort();
     if (bitmap != nullptr) {
-        const std::optional<vl::Surface> s = vl::bitmap_surface(bitmap);
+        const std::optional<vl::PixelView> s = vl::bitmap_surface(bitmap);
         if (!s || s->width != dib->width || s->height != dib->height)
             std::abort();
         DeleteObject(bitmap);

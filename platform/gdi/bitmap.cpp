@@ -38,9 +38,9 @@ std::size_t row_stride(int width, PixelFormat format)
     return format == PixelFormat::Xrgb32 ? w * 4 : (w + 31) / 32 * 4;
 }
 
-void PendingBlit::draw(const Surface& out, int x0, int y0) const
+void PendingBlit::draw(const PixelView& out, int x0, int y0) const
 {
-    const raster::BlitOp part = op.part(raster::PixelRect{x0, y0, out.width, out.height}, x0, y0);
+    const raster::BlitOp part = op.part(Rect{x0, y0, out.width, out.height}, x0, y0);
     if (part.to.width > 0)
         raster::blit(out, source, part);
 }
@@ -66,7 +66,7 @@ const RowColours& Bitmap::row_colours()
     assert(!deferred_.waits());
     if (row_colours_known_)
         return *row_colours_;
-    const Surface s = stored();
+    const PixelView s = stored();
     RowColours& rows = *row_colours_;
     rows.colour.assign(static_cast<std::size_t>(height_), std::nullopt);
     rows.runs.clear();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gdi/blit_op.h"
-#include "gdi/surface.h"
+#include "base/pixel_view.h"
 #include "vl/win32.h"
 
 namespace vl {
@@ -34,14 +34,14 @@ struct RowColours {
 // when it was recorded, as its source.
 struct PendingBlit {
     raster::BlitOp op;
-    Surface source;
+    PixelView source;
     // What the source's rows are of one colour, for a colour source: it
     // cannot change while the blit waits.
     const RowColours* source_rows = nullptr;
 
     // Does the blit, clipped to the bitmap rectangle (x0, y0, out.width,
     // out.height) that `out` holds from its top left corner.
-    void draw(const Surface& out, int x0, int y0) const;
+    void draw(const PixelView& out, int x0, int y0) const;
 };
 
 // The blits recorded into one bitmap, in order; a fixed number, so recording
@@ -91,7 +91,7 @@ public:
 
     // What waits over the stored pixels, and the stored pixels themselves.
     const DeferredState& waiting() const { return deferred_; }
-    Surface stored() const { return Surface{storage_.get(), width_, height_, stride_, format_}; }
+    PixelView stored() const { return PixelView{storage_.get(), width_, height_, stride_, format_}; }
 
     HDC selected_into = nullptr;  // the one DC holding it, if any
 

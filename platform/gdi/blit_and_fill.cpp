@@ -1,9 +1,10 @@
 // BitBlt and FillRect: resolve the handles, clip once, and hand the raster
 // primitives an in-bounds rectangle.
-#include <algorithm>
 #include <cstdint>
 
+#include "base/rect.h"
 #include "gdi/brush.h"
+#include "gdi/colorref.h"
 #include "gdi/device_context.h"
 #include "gdi/drawing_target.h"
 #include "gdi/gdi_state.h"
@@ -11,25 +12,6 @@
 
 namespace vl {
 namespace {
-
-// Half-open rectangle in 64 bits, so that x + cx cannot overflow.
-struct Span2 {
-    std::int64_t left, top, right, bottom;
-
-    void intersect(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b)
-    {
-        left = std::max(left, l);
-        top = std::max(top, t);
-        right = std::min(right, r);
-        bottom = std::min(bottom, b);
-    }
-    bool empty() const { return left >= right || top >= bottom; }
-    raster::PixelRect pixels() const
-    {
-        return raster::PixelRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                                 static_cast<int>(bottom - top)};
-    }
-};
 
 // A colour as the destination stores it: for Mono1, all ones where it is
 // the DC's background colour, else zero.
@@ -71,12 +53,11 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
     vl::DrawingTarget dst = vl::DrawingTarget::of(*dst_dc);
     if (dst.empty() || cx <= 0 || cy <= 0)
         return TRUE;
-    vl::Span2 area{x, y, std::int64_t{x} + cx, std::int64_t{y} + cy};
-    area.intersect(0, 0, dst.width(), dst.height());
+    vl::Rect area = vl::Rect{0, 0, dst.width(), dst.height()}.clip(x, y, std::int64_t{x} + cx, std::int64_t{y} + cy);
     const std::uint32_t pattern = vl::pixel_for(dst.format(), *dst_dc, brush_color);
     if (!with_source) {
         if (!area.empty())
-            dst.paint(area.pixels(), index, pattern);
+            dst.paint(area, index, pattern);
         return TRUE;
     }
 
@@ -86,11 +67,11 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
     // Where the source rectangle leaves the source, the destination stays.
     const std::int64_t dx = std::int64_t{x} - x1;
     const std::int64_t dy = std::int64_t{y} - y1;
-    area.intersect(dx, dy, dx + src.width(), dy + src.height());
+    area = area.clip(dx, dy, dx + src.width(), dy + src.height());
     if (area.empty())
         return TRUE;
     vl::raster::BlitOp op;
-    op.to = area.pixels();
+    op.to = area;
     op.src_dx = static_cast<int>(std::int64_t{x1} - x);
     op.src_dy = static_cast<int>(std::int64_t{y1} - y);
     op.rop = index;
@@ -111,14 +92,14 @@ int WINAPI FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr)
     if (brush->hollow)
         return 1;
     vl::DrawingTarget dst = vl::DrawingTarget::of(*dc);
-    vl::Span2 area{lprc->left, lprc->top, lprc->right, lprc->bottom};
-    area.intersect(0, 0, dst.width(), dst.height());
+    const vl::Rect area =
+        vl::Rect{0, 0, dst.width(), dst.height()}.clip(lprc->left, lprc->top, lprc->right, lprc->bottom);
     if (area.empty())
         return 1;
     std::uint32_t pixel = vl::pixel_for(dst.format(), *dc, brush->color);
     if (dst.format() == vl::PixelFormat::Mono1)
         pixel &= 1u;
-    dst.fill(area.pixels(), pixel);
+    dst.fill(area, pixel);
     return 1;
 }
 

@@ -4,27 +4,10 @@
 
 #include <cstdint>
 
-#include "gdi/surface.h"
+#include "base/pixel_view.h"
+#include "base/rect.h"
 
 namespace vl::raster {
-
-struct PixelRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// Whether `r` holds all of `area`; whether the two share a pixel.
-inline bool covers(const PixelRect& r, const PixelRect& area)
-{
-    return r.x <= area.x && r.y <= area.y && r.x + r.width >= area.x + area.width &&
-           r.y + r.height >= area.y + area.height;
-}
-inline bool touches(const PixelRect& a, const PixelRect& b)
-{
-    return a.x < b.x + b.width && a.y < b.y + b.height && a.x + a.width > b.x && a.y + a.height > b.y;
-}
 
 // Colours a blit needs besides its operation.
 struct BlitColors {
@@ -38,14 +21,14 @@ struct BlitColors {
 // the way from a bitmap whose drawing waits) takes this one value, so none
 // can lose a part.
 struct BlitOp {
-    PixelRect to;    // in the destination
+    Rect to;         // in the destination
     int src_dx = 0;  // destination pixel (x, y) reads source pixel (x + src_dx, y + src_dy)
     int src_dy = 0;
     std::uint8_t rop = 0xCC; /* 0xCC: S */
     BlitColors colors;
 
     // A plain copy (S) into `to` from the source shifted by (src_dx, src_dy).
-    static BlitOp copy(const PixelRect& to, int src_dx, int src_dy)
+    static BlitOp copy(const Rect& to, int src_dx, int src_dy)
     {
         BlitOp op;
         op.to = to;
@@ -57,7 +40,7 @@ struct BlitOp {
     // The same blit over the part of `to` inside `clip`, for a destination
     // that holds the pixels from (x0, y0) on at its top left corner; an empty
     // `to` when nothing of it is inside.
-    BlitOp part(const PixelRect& clip, int x0, int y0) const;
+    BlitOp part(const Rect& clip, int x0, int y0) const;
 };
 
 }  // namespace vl::raster

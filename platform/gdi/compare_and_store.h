@@ -10,7 +10,7 @@
 #include "gdi/changed_region.h"
 #include "gdi/raster_vectors.h"
 #include "gdi/row_parts.h"
-#include "gdi/surface.h"
+#include "base/pixel_view.h"
 
 namespace vl::raster {
 
@@ -87,7 +87,7 @@ template <class V>
 }
 
 template <class V>
-[[gnu::always_inline]] inline void copy_changed_with(const Surface& dst, int y, int rows,
+[[gnu::always_inline]] inline void copy_changed_with(const PixelView& dst, int y, int rows,
                                                      std::span<const RowPart> parts, ChangedRegion& changed)
 {
     for (int row = 0; row < rows; ++row) {

@@ -16,7 +16,7 @@ namespace vl {
 // of `from` on.
 struct KnownPixels {
     std::optional<std::uint32_t> color;
-    Surface from;
+    PixelView from;
     int x = 0;
     int y = 0;
 };
@@ -83,18 +83,18 @@ std::uint8_t with_dest(std::uint8_t rop, bool dest_set)
 // recorded over them. While the band is one colour of all ones or all zeros
 // (white or black) and each blit covers all of it, the blit's result follows
 // from its source alone, so it is written without a fill before it.
-void work_out(const Bitmap& src, const Surface& out, int x0, int y0)
+void work_out(const Bitmap& src, const PixelView& out, int x0, int y0)
 {
     const DeferredState& d = src.waiting();
-    const raster::PixelRect whole{0, 0, out.width, out.height};
-    const raster::PixelRect area{x0, y0, out.width, out.height};
+    const Rect whole{0, 0, out.width, out.height};
+    const Rect area{x0, y0, out.width, out.height};
     std::optional<std::uint32_t> color = d.uniform;
     const PendingBlit* p = d.pending.begin();
     const PendingBlit* const end = d.pending.end();
     for (; color && p != end; ++p) {
-        if (!touches(p->op.to, area))
+        if (!p->op.to.touches(area))
             continue;
-        if (!covers(p->op.to, area) || (*color != 0 && *color != 0xFFFFFFFFu))
+        if (!p->op.to.covers(area) || (*color != 0 && *color != 0xFFFFFFFFu))
             break;
         raster::BlitOp op = p->op.part(area, x0, y0);
         op.rop = with_dest(op.rop, *color != 0);
@@ -117,13 +117,13 @@ void work_out(const Bitmap& src, const Surface& out, int x0, int y0)
 
 // A plain copy of p's source over `r`, or the one colour it is where every
 // source row it takes is that colour.
-KnownPixels copy_of(const PendingBlit& p, const raster::PixelRect& r)
+KnownPixels copy_of(const PendingBlit& p, const Rect& r)
 {
     const int y0 = r.y + p.op.src_dy;
     if (p.source_rows != nullptr && y0 >= 0 && y0 + r.height <= static_cast<int>(p.source_rows->colour.size())) {
         const auto first = p.source_rows->colour.begin() + y0;
         if (*first && std::all_of(first, first + r.height, [&](const auto& c) { return c == *first; }))
-            return KnownPixels{*first, Surface{}, 0, 0};
+            return KnownPixels{*first, PixelView{}, 0, 0};
     }
     return KnownPixels{std::nullopt, p.source, r.x + p.op.src_dx, y0};
 }
@@ -131,7 +131,7 @@ KnownPixels copy_of(const PendingBlit& p, const raster::PixelRect& r)
 // What the pixels of the colour bitmap `src` in `r` are, as work_out would
 // make them, while each recorded blit that touches `r` covers it and leaves
 // one colour or a plain copy of its source.
-std::optional<KnownPixels> known_pixels(const Bitmap& src, const raster::PixelRect& r)
+std::optional<KnownPixels> known_pixels(const Bitmap& src, const Rect& r)
 {
     const DeferredState& d = src.waiting();
     KnownPixels k;
@@ -140,9 +140,9 @@ std::optional<KnownPixels> known_pixels(const Bitmap& src, const raster::PixelRe
     else
         k = KnownPixels{std::nullopt, src.stored(), r.x, r.y};
     for (const PendingBlit& p : d.pending) {
-        if (!touches(p.op.to, r))
+        if (!p.op.to.touches(r))
             continue;
-        if (!covers(p.op.to, r))
+        if (!p.op.to.covers(r))
             return std::nullopt;
         std::uint8_t rop = p.op.rop;
         if (k.color && (*k.color == 0 || *k.color == 0xFFFFFFFFu))
@@ -150,7 +150,7 @@ std::optional<KnownPixels> known_pixels(const Bitmap& src, const raster::PixelRe
         if (raster::uses_dest(rop))
             return std::nullopt;
         if (!raster::uses_source(rop))
-            k = KnownPixels{raster::decompose(rop, p.op.colors.pattern).x0, Surface{}, 0, 0};
+            k = KnownPixels{raster::decompose(rop, p.op.colors.pattern).x0, PixelView{}, 0, 0};
         else if (rop == 0xCC /* S */ && p.source.format == PixelFormat::Xrgb32)
             k = copy_of(p, r);
         else
@@ -192,14 +192,15 @@ void recorded_edges(const Bitmap& src, std::vector<int>& xs, std::vector<int>& y
 
 }  // namespace
 
-Compositor::Compositor(Kind kind, const Surface& dest, const raster::PixelRect& r) : kind_(kind), dest_(dest), r_(r)
+Compositor::Compositor(Kind kind, const PixelView& dest, const Rect& r) : kind_(kind), dest_(dest), r_(r)
 {
     Scratch& s = scratch();
     s.xs.clear();
     s.ys.clear();
 }
 
-Compositor Compositor::blit(const Surface& dest, const Bitmap* bitmap, const Surface& pixels, const raster::BlitOp& op)
+Compositor Compositor::blit(const PixelView& dest, const Bitmap* bitmap, const PixelView& pixels,
+                            const raster::BlitOp& op)
 {
     Compositor c(Kind::Blit, dest, op.to);
     c.bitmap_ = bitmap;
@@ -219,7 +220,7 @@ Compositor Compositor::blit(const Surface& dest, const Bitmap* bitmap, const Sur
     return c;
 }
 
-Compositor Compositor::paint(const Surface& dest, const raster::PixelRect& r, std::uint8_t rop, std::uint32_t pattern)
+Compositor Compositor::paint(const PixelView& dest, const Rect& r, std::uint8_t rop, std::uint32_t pattern)
 {
     Compositor c(Kind::Paint, dest, r);
     c.op_.rop = rop;
@@ -229,9 +230,9 @@ Compositor Compositor::paint(const Surface& dest, const raster::PixelRect& r, st
     return c;
 }
 
-Compositor Compositor::fill(const raster::PixelRect& r, std::uint32_t pixel)
+Compositor Compositor::fill(const Rect& r, std::uint32_t pixel)
 {
-    Compositor c(Kind::Fill, Surface{}, r);
+    Compositor c(Kind::Fill, PixelView{}, r);
     c.pixel_ = pixel;
     c.cut();
     return c;
@@ -260,26 +261,26 @@ void Compositor::take_strip()
     const int top = s.ys[strip_];
     const int bottom = s.ys[strip_ + 1];
     for (std::size_t i = 0; i + 1 < s.xs.size(); ++i)
-        s.columns.push_back(Column{s.xs[i], s.xs[i + 1] - s.xs[i],
-                                   known(raster::PixelRect{s.xs[i], top, s.xs[i + 1] - s.xs[i], bottom - top})});
+        s.columns.push_back(
+            Column{s.xs[i], s.xs[i + 1] - s.xs[i], known(Rect{s.xs[i], top, s.xs[i + 1] - s.xs[i], bottom - top})});
 }
 
-std::optional<KnownPixels> Compositor::known(const raster::PixelRect& part) const
+std::optional<KnownPixels> Compositor::known(const Rect& part) const
 {
     if (kind_ == Kind::Fill)
-        return KnownPixels{pixel_, Surface{}, 0, 0};
+        return KnownPixels{pixel_, PixelView{}, 0, 0};
     if (!copy_)
         return std::nullopt;
-    return known_pixels(*bitmap_, raster::PixelRect{part.x + op_.src_dx, part.y + op_.src_dy, part.width, part.height});
+    return known_pixels(*bitmap_, Rect{part.x + op_.src_dx, part.y + op_.src_dy, part.width, part.height});
 }
 
 // Draws `part` of the destination into `band`, which holds it from its top
 // left corner (and, where the operation reads the destination, what the
 // destination holds there).
-void Compositor::produce(const Surface& band, const raster::PixelRect& part) const
+void Compositor::produce(const PixelView& band, const Rect& part) const
 {
     if (kind_ == Kind::Paint) {
-        raster::blit_no_source(band, raster::PixelRect{0, 0, part.width, part.height}, op_.rop, op_.colors.pattern);
+        raster::blit_no_source(band, Rect{0, 0, part.width, part.height}, op_.rop, op_.colors.pattern);
         return;
     }
     const raster::BlitOp in_band = op_.part(part, part.x, part.y);
@@ -305,10 +306,10 @@ bool Compositor::next(Band& band)
     for (const Column& c : s.columns) {
         std::uint32_t* const at = s.band.data() + (c.x - r_.x);
         if (!c.known) {
-            const Surface b{reinterpret_cast<std::byte*>(at), c.width, rows, band_stride, PixelFormat::Xrgb32};
-            const raster::PixelRect part{c.x, y_, c.width, rows};
+            const PixelView b{reinterpret_cast<std::byte*>(at), c.width, rows, band_stride, PixelFormat::Xrgb32};
+            const Rect part{c.x, y_, c.width, rows};
             if (reads_dest_)
-                raster::blit(b, dest_, raster::BlitOp::copy(raster::PixelRect{0, 0, c.width, rows}, part.x, part.y));
+                raster::blit(b, dest_, raster::BlitOp::copy(Rect{0, 0, c.width, rows}, part.x, part.y));
             produce(b, part);
             s.parts.push_back(BandPart{raster::RowPart{c.x, c.width, at, band_stride}, std::nullopt});
         } else if (c.known->color) {
@@ -326,7 +327,7 @@ bool Compositor::next(Band& band)
     return true;
 }
 
-void blit_from(const Surface& dst, const Bitmap& src, const raster::BlitOp& op)
+void blit_from(const PixelView& dst, const Bitmap& src, const raster::BlitOp& op)
 {
     if (!src.waiting().waits()) {
         raster::blit(dst, src.stored(), op);
@@ -335,7 +336,7 @@ void blit_from(const Surface& dst, const Bitmap& src, const raster::BlitOp& op)
     // Bands of whole rows, or of parts of rows for a very wide blit. A copy
     // is worked out in place; any other operation a band aside first.
     static std::array<std::uint32_t, kBandPixels> band;
-    const raster::PixelRect& r = op.to;
+    const Rect& r = op.to;
     const bool in_place = op.rop == 0xCC /* S */ && dst.format == PixelFormat::Xrgb32;
     const int band_width = std::min(r.width, static_cast<int>(kBandPixels));
     const int band_rows = std::clamp(static_cast<int>(kBandPixels) / band_width, 1, r.height);
@@ -343,11 +344,11 @@ void blit_from(const Surface& dst, const Bitmap& src, const raster::BlitOp& op)
         const int rows = std::min(band_rows, r.height - y0);
         for (int x0 = 0; x0 < r.width; x0 += band_width) {
             const int cols = std::min(band_width, r.width - x0);
-            Surface b{reinterpret_cast<std::byte*>(band.data()), cols, rows,
-                      static_cast<std::ptrdiff_t>(cols) * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)),
-                      PixelFormat::Xrgb32};
+            PixelView b{reinterpret_cast<std::byte*>(band.data()), cols, rows,
+                        static_cast<std::ptrdiff_t>(cols) * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)),
+                        PixelFormat::Xrgb32};
             if (in_place)
-                b = Surface{
+                b = PixelView{
                     dst.pixels + static_cast<std::ptrdiff_t>(r.y + y0) * dst.stride +
                         static_cast<std::ptrdiff_t>(r.x + x0) * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)),
                     cols, rows, dst.stride, PixelFormat::Xrgb32};
@@ -356,7 +357,7 @@ void blit_from(const Surface& dst, const Bitmap& src, const raster::BlitOp& op)
             work_out(src, b, sx, sy);
             if (!in_place) {
                 raster::BlitOp from_band = op;
-                from_band.to = raster::PixelRect{r.x + x0, r.y + y0, cols, rows};
+                from_band.to = Rect{r.x + x0, r.y + y0, cols, rows};
                 from_band.src_dx = -(r.x + x0);
                 from_band.src_dy = -(r.y + y0);
                 raster::blit(dst, b, from_band);

@@ -21,7 +21,7 @@
 #include "gdi/bitmap.h"
 #include "gdi/blit_op.h"
 #include "gdi/row_parts.h"
-#include "gdi/surface.h"
+#include "base/pixel_view.h"
 
 namespace vl {
 
@@ -55,11 +55,12 @@ public:
     // bitmap whose drawing may wait and which is not `dest`, or, when that
     // is null, `pixels` as they are. `dest` is read only where the operation
     // reads the destination.
-    static Compositor blit(const Surface& dest, const Bitmap* bitmap, const Surface& pixels, const raster::BlitOp& op);
+    static Compositor blit(const PixelView& dest, const Bitmap* bitmap, const PixelView& pixels,
+                           const raster::BlitOp& op);
     // D = rop(P, D) over `r`, for an operation that reads no source.
-    static Compositor paint(const Surface& dest, const raster::PixelRect& r, std::uint8_t rop, std::uint32_t pattern);
+    static Compositor paint(const PixelView& dest, const Rect& r, std::uint8_t rop, std::uint32_t pattern);
     // Every pixel of `r` to `pixel`.
-    static Compositor fill(const raster::PixelRect& r, std::uint32_t pixel);
+    static Compositor fill(const Rect& r, std::uint32_t pixel);
 
     // The next band, from the top; false after the last. What it hands back
     // lasts until the next call, and one compositor works at a time.
@@ -68,17 +69,17 @@ public:
 private:
     enum class Kind { Blit, Paint, Fill };
 
-    Compositor(Kind kind, const Surface& dest, const raster::PixelRect& r);
+    Compositor(Kind kind, const PixelView& dest, const Rect& r);
     void cut();
     void take_strip();
-    std::optional<KnownPixels> known(const raster::PixelRect& part) const;
-    void produce(const Surface& band, const raster::PixelRect& part) const;
+    std::optional<KnownPixels> known(const Rect& part) const;
+    void produce(const PixelView& band, const Rect& part) const;
 
     Kind kind_;
-    Surface dest_;
-    raster::PixelRect r_;
+    PixelView dest_;
+    Rect r_;
     const Bitmap* bitmap_ = nullptr;
-    Surface pixels_;
+    PixelView pixels_;
     raster::BlitOp op_;
     std::uint32_t pixel_ = 0;
     bool copy_ = false;        // a plain copy of a bitmap whose drawing may wait: cut where it was drawn
@@ -91,6 +92,6 @@ private:
 // Does `op` into `dst` from the colour bitmap `src`'s pixels, worked out on
 // the way a band at a time when its drawing waits. `dst` is neither `src`'s
 // pixels nor read by its pending blits (it was readied for writing first).
-void blit_from(const Surface& dst, const Bitmap& src, const raster::BlitOp& op);
+void blit_from(const PixelView& dst, const Bitmap& src, const raster::BlitOp& op);
 
 }  // namespace vl

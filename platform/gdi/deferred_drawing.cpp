@@ -60,7 +60,7 @@ void settle_readers(const Bitmap& bm)
 
 }  // namespace
 
-Surface settle(Bitmap& bm)
+PixelView settle(Bitmap& bm)
 {
     DeferredState& d = DeferredAccess::state(bm);
     if (!d.waits())
@@ -71,18 +71,18 @@ Surface settle(Bitmap& bm)
     d.pending.clear();
     // The stored pixels are about to change: what reads them goes first.
     settle_readers(bm);
-    const Surface s = bm.stored();
+    const PixelView s = bm.stored();
     if (uniform)
-        raster::solid_fill(s, raster::PixelRect{0, 0, bm.width(), bm.height()},
+        raster::solid_fill(s, Rect{0, 0, bm.width(), bm.height()},
                            bm.format() == PixelFormat::Mono1 ? (*uniform & 1u) : *uniform);
     for (const PendingBlit& p : pending)
         p.draw(s, 0, 0);
     return s;
 }
 
-Surface settle_for_writing(Bitmap& bm)
+PixelView settle_for_writing(Bitmap& bm)
 {
-    const Surface s = settle(bm);
+    const PixelView s = settle(bm);
     settle_readers(bm);
     DeferredAccess::forget_row_colours(bm);
     return s;
@@ -94,9 +94,9 @@ const RowColours& row_colours(Bitmap& bm)
     return DeferredAccess::row_colours(bm);
 }
 
-bool defer_fill(HBITMAP h, Bitmap& bm, const raster::PixelRect& r, std::uint32_t pixel)
+bool defer_fill(HBITMAP h, Bitmap& bm, const Rect& r, std::uint32_t pixel)
 {
-    if (!raster::covers(r, raster::PixelRect{0, 0, bm.width(), bm.height()}))
+    if (!r.covers(Rect{0, 0, bm.width(), bm.height()}))
         return false;
     // The stored pixels stay as they are, so blits recorded from them
     // elsewhere still read what they read when they were recorded.
@@ -112,9 +112,9 @@ bool defer_blit(HBITMAP h, Bitmap& dst, Bitmap& src, const raster::BlitOp& op)
     DeferredState& d = DeferredAccess::state(dst);
     if (dst.format() != PixelFormat::Xrgb32 || &dst == &src || d.pending.full())
         return false;
-    const Surface source = settle(src);
+    const PixelView source = settle(src);
     const RowColours* rows = source.format == PixelFormat::Xrgb32 ? &row_colours(src) : nullptr;
-    if (!raster::uses_dest(op.rop) && raster::covers(op.to, raster::PixelRect{0, 0, dst.width(), dst.height()}))
+    if (!raster::uses_dest(op.rop) && op.to.covers(Rect{0, 0, dst.width(), dst.height()}))
         d.pending.clear();  // nothing before it shows through
     d.pending.push_back(PendingBlit{op, source, rows});
     note_deferred(h);

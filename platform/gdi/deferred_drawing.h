@@ -22,17 +22,17 @@
 namespace vl {
 
 // Works out what waits in the bitmap, then its pixels, to read.
-Surface settle(Bitmap& bm);
+PixelView settle(Bitmap& bm);
 // The same, to write in place: blits recorded elsewhere from them are done
 // first, so they still read what they read when recorded.
-Surface settle_for_writing(Bitmap& bm);
+PixelView settle_for_writing(Bitmap& bm);
 // Of a colour bitmap, settled, which rows are one colour (bitmap.h); none
 // of a mono bitmap.
 const RowColours& row_colours(Bitmap& bm);
 
 // Records a fill of `r` with `pixel` into the bitmap `h`; false (nothing
 // done) unless `r` is the whole bitmap.
-bool defer_fill(HBITMAP h, Bitmap& bm, const raster::PixelRect& r, std::uint32_t pixel);
+bool defer_fill(HBITMAP h, Bitmap& bm, const Rect& r, std::uint32_t pixel);
 
 // Records `op` into the colour bitmap `h` from the distinct bitmap `src`;
 // false (nothing done) when it is not recorded.

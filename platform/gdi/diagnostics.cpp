@@ -75,7 +75,7 @@ std::optional<std::uint32_t> bitmap_pixel(HBITMAP hbm, int x, int y)
     Bitmap* bm = resolve_bitmap(hbm);
     if (bm == nullptr || x < 0 || y < 0 || x >= bm->width() || y >= bm->height())
         return std::nullopt;
-    const Surface s = settle(*bm);
+    const PixelView s = settle(*bm);
     if (s.format == PixelFormat::Xrgb32)
         return s.row32(y)[static_cast<std::size_t>(x)];
     const unsigned byte = std::to_integer<unsigned>(s.row(y)[static_cast<std::size_t>(x >> 3)]);

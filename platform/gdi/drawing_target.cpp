@@ -23,12 +23,12 @@ void DrawingTarget::into_window(Compositor compositor)
         v.reserve(Compositor::kMaxParts);  // so that drawing a frame allocates nothing
         return v;
     }();
-    const Surface& win = window_->pixels();
+    const PixelView& win = window_->pixels();
     Band band;
     while (compositor.next(band)) {
         stores.clear();
         for (const BandPart& p : band.parts) {
-            const RECT rc{p.rows.x, band.y, p.rows.x + p.rows.width, band.y + band.rows};
+            const Rect rc{p.rows.x, band.y, p.rows.width, band.rows};
             if (p.colour) {
                 if (window_->holds(rc, *p.colour))
                     continue;
@@ -48,7 +48,7 @@ DrawingTarget DrawingTarget::of(const DeviceContext& dc)
 {
     DrawingTarget t;
     if (dc.kind == DcKind::Window) {
-        const Surface& s = dc.surface->pixels();
+        const PixelView& s = dc.surface->pixels();
         t.window_ = dc.surface;
         t.width_ = s.width;
         t.height_ = s.height;
@@ -64,20 +64,20 @@ DrawingTarget DrawingTarget::of(const DeviceContext& dc)
     return t;
 }
 
-Surface DrawingTarget::for_writing()
+PixelView DrawingTarget::for_writing()
 {
     return bitmap_ != nullptr ? settle_for_writing(*bitmap_) : window_->pixels();
 }
 
-Surface DrawingTarget::for_reading()
+PixelView DrawingTarget::for_reading()
 {
     return bitmap_ != nullptr ? settle(*bitmap_) : window_->pixels();
 }
 
-void DrawingTarget::changed(const raster::PixelRect& r)
+void DrawingTarget::changed(const Rect& r)
 {
     if (window_ != nullptr)
-        window_->note_changed(RECT{r.x, r.y, r.x + r.width, r.y + r.height});
+        window_->note_changed(r);
 }
 
 void DrawingTarget::blit(DrawingTarget& source, const raster::BlitOp& op)
@@ -90,12 +90,12 @@ void DrawingTarget::blit(DrawingTarget& source, const raster::BlitOp& op)
         source.bitmap_ != nullptr && source.bitmap_ != bitmap_ && source.format_ == PixelFormat::Xrgb32;
     if (window_ != nullptr && source.window_ != window_) {
         if (worked_out_on_the_way)
-            into_window(Compositor::blit(window_->pixels(), source.bitmap_, Surface{}, op));
+            into_window(Compositor::blit(window_->pixels(), source.bitmap_, PixelView{}, op));
         else
             into_window(Compositor::blit(window_->pixels(), nullptr, source.for_reading(), op));
         return;
     }
-    const Surface dst = for_writing();
+    const PixelView dst = for_writing();
     if (worked_out_on_the_way)
         blit_from(dst, *source.bitmap_, op);
     else
@@ -103,7 +103,7 @@ void DrawingTarget::blit(DrawingTarget& source, const raster::BlitOp& op)
     changed(op.to);
 }
 
-void DrawingTarget::paint(const raster::PixelRect& r, std::uint8_t rop, std::uint32_t pattern)
+void DrawingTarget::paint(const Rect& r, std::uint8_t rop, std::uint32_t pattern)
 {
     if (bitmap_ != nullptr && !raster::uses_dest(rop) &&
         defer_fill(handle_, *bitmap_, r, raster::decompose(rop, pattern).x0))
@@ -118,7 +118,7 @@ void DrawingTarget::paint(const raster::PixelRect& r, std::uint8_t rop, std::uin
     raster::blit_no_source(for_writing(), r, rop, pattern);
 }
 
-void DrawingTarget::fill(const raster::PixelRect& r, std::uint32_t pixel)
+void DrawingTarget::fill(const Rect& r, std::uint32_t pixel)
 {
     // A clear of a whole bitmap is only noted: the next drawing or reading
     // of it sees the colour.

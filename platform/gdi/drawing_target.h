@@ -33,15 +33,15 @@ public:
     // `source`), reading `source`, which may be this target.
     void blit(DrawingTarget& source, const raster::BlitOp& op);
     // D = rop(P, D) over `r`, for an operation that reads no source.
-    void paint(const raster::PixelRect& r, std::uint8_t rop, std::uint32_t pattern);
+    void paint(const Rect& r, std::uint8_t rop, std::uint32_t pattern);
     // Every pixel of `r` to `pixel` (for Mono1: 0 or 1 in bit 0).
-    void fill(const raster::PixelRect& r, std::uint32_t pixel);
+    void fill(const Rect& r, std::uint32_t pixel);
 
 private:
     void into_window(Compositor compositor);
-    Surface for_writing();
-    Surface for_reading();
-    void changed(const raster::PixelRect& r);
+    PixelView for_writing();
+    PixelView for_reading();
+    void changed(const Rect& r);
 
     HBITMAP handle_ = nullptr;
     Bitmap* bitmap_ = nullptr;

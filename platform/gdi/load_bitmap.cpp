@@ -19,7 +19,7 @@ bool is_light(std::uint32_t rgb)
     return sum * 2 > 3 * 255;
 }
 
-void fill_mono(const Dib& dib, const Surface& out)
+void fill_mono(const Dib& dib, const PixelView& out)
 {
     bool light[2] = {false, false};
     for (std::uint32_t i = 0; i < dib.palette_size && i < 2; ++i)
@@ -37,7 +37,7 @@ void fill_mono(const Dib& dib, const Surface& out)
     }
 }
 
-void fill_xrgb(const Dib& dib, const Surface& out)
+void fill_xrgb(const Dib& dib, const PixelView& out)
 {
     // Palettised pictures convert each table entry once.
     std::uint32_t table[256];
@@ -77,7 +77,7 @@ HBITMAP load_bitmap(HMODULE module, ResourceName name)
     const HBITMAP bitmap = create_bitmap(dib->width, dib->height, format);
     if (bitmap == nullptr)
         return nullptr;
-    const std::optional<Surface> out = bitmap_surface(bitmap);
+    const std::optional<PixelView> out = bitmap_surface(bitmap);
     if (!out) {
         DeleteObject(bitmap);
         return nullptr;

@@ -3,7 +3,7 @@
 
 namespace vl::raster {
 
-void blit_into_mono(const Surface& dst, const PixelRect& r, const Surface& src, int sx, int sy, const RopMasks& m,
+void blit_into_mono(const PixelView& dst, const Rect& r, const PixelView& src, int sx, int sy, const RopMasks& m,
                     std::uint32_t source_bk)
 {
     const RopMasks bit{m.a0 & 1u, m.ad & 1u, m.x0 & 1u, m.xd & 1u};
@@ -23,7 +23,7 @@ void blit_into_mono(const Surface& dst, const PixelRect& r, const Surface& src, 
     }
 }
 
-void fill_mono(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
+void fill_mono(const PixelView& dst, const Rect& r, std::uint32_t pixel)
 {
     const bool on = (pixel & 1u) != 0;
     for (int row = 0; row < r.height; ++row) {
@@ -33,7 +33,7 @@ void fill_mono(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
     }
 }
 
-void paint_mono(const Surface& dst, const PixelRect& r, const RopMasks& m)
+void paint_mono(const PixelView& dst, const Rect& r, const RopMasks& m)
 {
     for (int row = 0; row < r.height; ++row) {
         std::byte* d = dst.row(r.y + row).data();

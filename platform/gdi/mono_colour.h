@@ -11,7 +11,7 @@
 #include "gdi/blit_op.h"
 #include "gdi/raster_vectors.h"
 #include "gdi/rop.h"
-#include "gdi/surface.h"
+#include "base/pixel_view.h"
 
 namespace vl::raster {
 
@@ -102,11 +102,11 @@ template <class V, class Op>
 // shares them.
 // D = rop(S, D) with the operation's masks, from a mono or colour source
 // (whose `source_bk` pixels become 1).
-void blit_into_mono(const Surface& dst, const PixelRect& r, const Surface& src, int sx, int sy, const RopMasks& m,
+void blit_into_mono(const PixelView& dst, const Rect& r, const PixelView& src, int sx, int sy, const RopMasks& m,
                     std::uint32_t source_bk);
 // Every pixel of `r` to bit 0 of `pixel`.
-void fill_mono(const Surface& dst, const PixelRect& r, std::uint32_t pixel);
+void fill_mono(const PixelView& dst, const Rect& r, std::uint32_t pixel);
 // D = (D & a0) ^ x0, bit 0 of each.
-void paint_mono(const Surface& dst, const PixelRect& r, const RopMasks& m);
+void paint_mono(const PixelView& dst, const Rect& r, const RopMasks& m);
 
 }  // namespace vl::raster

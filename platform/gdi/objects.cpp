@@ -15,7 +15,7 @@ HBITMAP create_bitmap(int width, int height, PixelFormat format)
     return bm ? to_handle<HBITMAP>(gdi().bitmaps.insert(std::move(*bm))) : nullptr;
 }
 
-std::optional<Surface> bitmap_surface(HBITMAP bitmap)
+std::optional<PixelView> bitmap_surface(HBITMAP bitmap)
 {
     Bitmap* bm = resolve_bitmap(bitmap);
     if (bm == nullptr)

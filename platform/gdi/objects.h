@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "gdi/surface.h"
+#include "base/pixel_view.h"
 #include "vl/win32.h"
 
 namespace vl {
@@ -19,7 +19,7 @@ HBITMAP create_bitmap(int width, int height, PixelFormat format);
 
 // A live bitmap's pixels to write in place (e.g. to fill it from a DIB);
 // empty for a null, stale or non-bitmap handle.
-std::optional<Surface> bitmap_surface(HBITMAP bitmap);
+std::optional<PixelView> bitmap_surface(HBITMAP bitmap);
 
 // The shared 1x1 Mono1 bitmap every new memory DC starts with.
 HBITMAP default_bitmap();

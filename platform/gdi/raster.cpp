@@ -33,7 +33,7 @@ const Implementation*& current()
     return chosen;
 }
 
-void assert_inside(const Surface& s, const PixelRect& r)
+void assert_inside(const PixelView& s, const Rect& r)
 {
     (void)s;
     (void)r;
@@ -43,29 +43,29 @@ void assert_inside(const Surface& s, const PixelRect& r)
 
 }  // namespace
 
-void blit(const Surface& dst, const Surface& src, const BlitOp& op)
+void blit(const PixelView& dst, const PixelView& src, const BlitOp& op)
 {
     assert_inside(dst, op.to);
-    assert_inside(src, PixelRect{op.to.x + op.src_dx, op.to.y + op.src_dy, op.to.width, op.to.height});
+    assert_inside(src, Rect{op.to.x + op.src_dx, op.to.y + op.src_dy, op.to.width, op.to.height});
     current()->blit(dst, src, op);
 }
 
-void blit_no_source(const Surface& dst, const PixelRect& r, std::uint8_t rop, std::uint32_t pattern)
+void blit_no_source(const PixelView& dst, const Rect& r, std::uint8_t rop, std::uint32_t pattern)
 {
     assert_inside(dst, r);
     current()->blit_no_source(dst, r, rop, pattern);
 }
 
-void solid_fill(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
+void solid_fill(const PixelView& dst, const Rect& r, std::uint32_t pixel)
 {
     assert_inside(dst, r);
     current()->solid_fill(dst, r, pixel);
 }
 
-void copy_changed(const Surface& dst, int y, int rows, std::span<const RowPart> parts, ChangedRegion& changed)
+void copy_changed(const PixelView& dst, int y, int rows, std::span<const RowPart> parts, ChangedRegion& changed)
 {
     for ([[maybe_unused]] const RowPart& p : parts)
-        assert_inside(dst, PixelRect{p.x, y, p.width, rows});
+        assert_inside(dst, Rect{p.x, y, p.width, rows});
     current()->copy_changed(dst, y, rows, parts, changed);
 }
 

@@ -16,27 +16,27 @@
 #include "gdi/changed_region.h"
 #include "gdi/rop.h"
 #include "gdi/row_parts.h"
-#include "gdi/surface.h"
+#include "base/pixel_view.h"
 
 namespace vl::raster {
 
 // D = rop(P, S, D) over op.to, reading `src`, which may be the destination
 // itself, overlapping or not. The destination may be Mono1 or Xrgb32, and
 // so may the source.
-void blit(const Surface& dst, const Surface& src, const BlitOp& op);
+void blit(const PixelView& dst, const PixelView& src, const BlitOp& op);
 
 // D = rop(P, D) over `dst_rect`, for an operation that reads no source.
-void blit_no_source(const Surface& dst, const PixelRect& dst_rect, std::uint8_t rop, std::uint32_t pattern);
+void blit_no_source(const PixelView& dst, const Rect& dst_rect, std::uint8_t rop, std::uint32_t pattern);
 
 // Sets every pixel of `dst_rect` to `pixel` (for Mono1: 0 or 1 in bit 0).
-void solid_fill(const Surface& dst, const PixelRect& dst_rect, std::uint32_t pixel);
+void solid_fill(const PixelView& dst, const Rect& dst_rect, std::uint32_t pixel);
 
 // Writes the pixels of rows [y, y + rows) of the Xrgb32 `dst`, each made of
 // `parts` (left to right, none overlapping another), that differ from what
 // it holds, and notes the runs written in `changed`, row by row from the top;
 // what lies between the parts is taken to be what `dst` holds, and does not
 // end a run.
-void copy_changed(const Surface& dst, int y, int rows, std::span<const RowPart> parts, ChangedRegion& changed);
+void copy_changed(const PixelView& dst, int y, int rows, std::span<const RowPart> parts, ChangedRegion& changed);
 
 // The names of the sets of loops this processor runs, the one taken at
 // start first.

@@ -17,18 +17,18 @@ bool has_avx2()
     return __builtin_cpu_supports("avx2");
 }
 
-[[gnu::target("avx2")]] void blit_avx2(const Surface& dst, const Surface& src, const BlitOp& op)
+[[gnu::target("avx2")]] void blit_avx2(const PixelView& dst, const PixelView& src, const BlitOp& op)
 {
     blit_with<V8>(dst, src, op);
 }
 
-[[gnu::target("avx2")]] void blit_no_source_avx2(const Surface& dst, const PixelRect& r, std::uint8_t rop,
+[[gnu::target("avx2")]] void blit_no_source_avx2(const PixelView& dst, const Rect& r, std::uint8_t rop,
                                                  std::uint32_t pattern)
 {
     blit_no_source_with<V8>(dst, r, rop, pattern);
 }
 
-[[gnu::target("avx2")]] void solid_fill_avx2(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
+[[gnu::target("avx2")]] void solid_fill_avx2(const PixelView& dst, const Rect& r, std::uint32_t pixel)
 {
     solid_fill_with<V8>(dst, r, pixel);
 }
@@ -83,7 +83,7 @@ bool has_avx2()
 // copy_changed_part with 32 pixels a step: one test and one branch for 32
 // that are the same, which is most of a frame; 32 with any change are
 // copied whole, as a run takes in the few the same between its changes.
-[[gnu::target("avx2")]] void copy_changed_avx2(const Surface& dst, int y, int rows, std::span<const RowPart> parts,
+[[gnu::target("avx2")]] void copy_changed_avx2(const PixelView& dst, int y, int rows, std::span<const RowPart> parts,
                                                ChangedRegion& changed)
 {
     for (int row = 0; row < rows; ++row) {

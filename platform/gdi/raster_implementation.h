@@ -10,7 +10,7 @@
 #include "gdi/blit_op.h"
 #include "gdi/changed_region.h"
 #include "gdi/row_parts.h"
-#include "gdi/surface.h"
+#include "base/pixel_view.h"
 
 // The AVX2 loops are built with the compiler's per-function target,
 // which gcc and clang both have on x86-64.
@@ -26,10 +26,10 @@ namespace vl::raster {
 struct Implementation {
     std::string_view name;
     bool (*runs_here)();
-    void (*blit)(const Surface& dst, const Surface& src, const BlitOp& op);
-    void (*blit_no_source)(const Surface& dst, const PixelRect& r, std::uint8_t rop, std::uint32_t pattern);
-    void (*solid_fill)(const Surface& dst, const PixelRect& r, std::uint32_t pixel);
-    void (*copy_changed)(const Surface& dst, int y, int rows, std::span<const RowPart> parts, ChangedRegion& changed);
+    void (*blit)(const PixelView& dst, const PixelView& src, const BlitOp& op);
+    void (*blit_no_source)(const PixelView& dst, const Rect& r, std::uint8_t rop, std::uint32_t pattern);
+    void (*solid_fill)(const PixelView& dst, const Rect& r, std::uint32_t pixel);
+    void (*copy_changed)(const PixelView& dst, int y, int rows, std::span<const RowPart> parts, ChangedRegion& changed);
 };
 
 // 128-bit vectors of the compiler's own, which every processor the program

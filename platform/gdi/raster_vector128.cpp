@@ -13,22 +13,22 @@ bool always()
     return true;
 }
 
-void blit_128(const Surface& dst, const Surface& src, const BlitOp& op)
+void blit_128(const PixelView& dst, const PixelView& src, const BlitOp& op)
 {
     blit_with<V4>(dst, src, op);
 }
 
-void blit_no_source_128(const Surface& dst, const PixelRect& r, std::uint8_t rop, std::uint32_t pattern)
+void blit_no_source_128(const PixelView& dst, const Rect& r, std::uint8_t rop, std::uint32_t pattern)
 {
     blit_no_source_with<V4>(dst, r, rop, pattern);
 }
 
-void solid_fill_128(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
+void solid_fill_128(const PixelView& dst, const Rect& r, std::uint32_t pixel)
 {
     solid_fill_with<V4>(dst, r, pixel);
 }
 
-void copy_changed_128(const Surface& dst, int y, int rows, std::span<const RowPart> parts, ChangedRegion& changed)
+void copy_changed_128(const PixelView& dst, int y, int rows, std::span<const RowPart> parts, ChangedRegion& changed)
 {
     copy_changed_with<V4>(dst, y, rows, parts, changed);
 }

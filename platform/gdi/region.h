@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/rect.h"
 #include "vl/win32.h"
 
 namespace vl {
@@ -13,16 +14,10 @@ namespace vl {
 // Beyond this many pieces a region becomes their bounding rectangle.
 inline constexpr std::size_t kMaxRegionPieces = 8;
 
-// `rc` clipped to a client of width x height; empty when nothing is left.
-inline RECT clip_to_client(const RECT& rc, LONG width, LONG height)
+// The system's edges of a rectangle.
+inline RECT edges_of(const Rect& r)
 {
-    return RECT{std::max<LONG>(rc.left, 0), std::max<LONG>(rc.top, 0), std::min<LONG>(rc.right, width),
-                std::min<LONG>(rc.bottom, height)};
-}
-
-inline bool is_empty(const RECT& r)
-{
-    return r.left >= r.right || r.top >= r.bottom;
+    return RECT{r.x, r.y, r.right(), r.bottom()};
 }
 
 // Adds a non-empty rectangle: nothing when a piece holds it already, pieces

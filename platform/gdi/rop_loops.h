@@ -15,7 +15,7 @@
 #include "gdi/mono_colour.h"
 #include "gdi/raster_vectors.h"
 #include "gdi/rop.h"
-#include "gdi/surface.h"
+#include "base/pixel_view.h"
 
 namespace vl::raster {
 
@@ -66,7 +66,7 @@ template <class V, class Op>
 }
 
 template <class V, class Op>
-[[gnu::always_inline]] inline void rows_32(const Surface& dst, const PixelRect& r, const Surface& src, int sx, int sy,
+[[gnu::always_inline]] inline void rows_32(const PixelView& dst, const Rect& r, const PixelView& src, int sx, int sy,
                                            const BlitColors& c, Op op)
 {
     for (int row = 0; row < r.height; ++row) {
@@ -78,7 +78,7 @@ template <class V, class Op>
     }
 }
 
-[[gnu::always_inline]] inline void copy_rows_32(const Surface& dst, const PixelRect& r, const Surface& src, int sx,
+[[gnu::always_inline]] inline void copy_rows_32(const PixelView& dst, const Rect& r, const PixelView& src, int sx,
                                                 int sy)
 {
     if (dst.shown_from) {
@@ -109,7 +109,7 @@ template <class V>
 }
 
 template <class V>
-[[gnu::always_inline]] inline void solid_fill_with(const Surface& dst, const PixelRect& r, std::uint32_t pixel)
+[[gnu::always_inline]] inline void solid_fill_with(const PixelView& dst, const Rect& r, std::uint32_t pixel)
 {
     if (dst.format == PixelFormat::Mono1) {
         fill_mono(dst, r, pixel);
@@ -120,10 +120,10 @@ template <class V>
 }
 
 template <class V>
-[[gnu::always_inline]] inline void blit_with(const Surface& dst, const Surface& src_in, const BlitOp& op)
+[[gnu::always_inline]] inline void blit_with(const PixelView& dst, const PixelView& src_in, const BlitOp& op)
 {
-    const PixelRect& r = op.to;
-    Surface src = src_in;
+    const Rect& r = op.to;
+    PixelView src = src_in;
     const int sx = r.x + op.src_dx;
     int sy = r.y + op.src_dy;
 
@@ -160,7 +160,7 @@ template <class V>
 }
 
 template <class V>
-[[gnu::always_inline]] inline void blit_no_source_with(const Surface& dst, const PixelRect& r, std::uint8_t rop,
+[[gnu::always_inline]] inline void blit_no_source_with(const PixelView& dst, const Rect& r, std::uint8_t rop,
                                                        std::uint32_t pattern)
 {
     if (!uses_dest(rop)) {

@@ -11,33 +11,34 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/pixel_view.h"
+#include "base/rect.h"
 #include "gdi/changed_region.h"
 #include "gdi/region.h"
-#include "gdi/surface.h"
 
 namespace vl {
 
 class WindowSurface {
 public:
-    // Drawing lands in these Xrgb32 pixels from now on, rows `stride` bytes
-    // apart. `shown_from`: the display reads them next (a lent screen buffer).
-    void attach(std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride, bool shown_from)
+    // Drawing lands in these Xrgb32 pixels from now on; with `shown_from`,
+    // the display reads them next (a lent screen buffer).
+    void attach(const PixelView& pixels)
     {
-        pixels_ = Surface{reinterpret_cast<std::byte*>(pixels), width, height, stride, PixelFormat::Xrgb32, shown_from};
-        filled_.assign(static_cast<std::size_t>(std::max(height, 0)), Filled{});
+        pixels_ = pixels;
+        filled_.assign(static_cast<std::size_t>(std::max(pixels.height, 0)), Filled{});
     }
 
     // The pixels drawing lands in; empty while there are none (0 x 0).
-    const Surface& pixels() const { return pixels_; }
+    const PixelView& pixels() const { return pixels_; }
 
     // Notes that `rc` (clipped to the pixels) was written, all of it changed.
-    void note_changed(const RECT& rc)
+    void note_changed(const Rect& rc)
     {
-        const RECT r = clip_to_client(rc, pixels_.width, pixels_.height);
-        if (is_empty(r))
+        const Rect r = Rect{0, 0, pixels_.width, pixels_.height}.clip(rc.x, rc.y, rc.right(), rc.bottom());
+        if (r.empty())
             return;
         note_writing(r);
-        changed_.add(r);
+        changed_.add(edges_of(r));
     }
 
     // Every pixel is to be shown again.
@@ -51,10 +52,10 @@ public:
     // What drawing filled with one colour and nothing wrote over since, so
     // that filling it again with that colour need not read it: whether
     // every pixel of `rc` (inside the pixels) holds `pixel`.
-    bool holds(const RECT& rc, std::uint32_t pixel) const;
+    bool holds(const Rect& rc, std::uint32_t pixel) const;
     // Drawing is about to fill `rc` with `pixel`, or write anything into it.
-    void note_filling(const RECT& rc, std::uint32_t pixel);
-    void note_writing(const RECT& rc);
+    void note_filling(const Rect& rc, std::uint32_t pixel);
+    void note_writing(const Rect& rc);
 
     // Where drawing notes the runs of pixels it changed.
     ChangedRegion& changed_region() { return changed_; }
@@ -72,7 +73,7 @@ private:
         std::uint32_t pixel = 0;
     };
 
-    Surface pixels_;
+    PixelView pixels_;
     ChangedRegion changed_;
     std::vector<Filled> filled_;  // a row each
 };

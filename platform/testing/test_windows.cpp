@@ -33,12 +33,9 @@ HWND create_test_window(int cw, int ch)
     return hwnd;
 }
 
-std::optional<WindowPixels> window_pixels(HWND hwnd)
+std::optional<PixelView> window_pixels(HWND hwnd)
 {
-    const std::optional<ClientPixels> p = client_pixels_of(hwnd);
-    if (!p)
-        return std::nullopt;
-    return WindowPixels{p->pixels, p->width, p->height, p->stride};
+    return client_pixels_of(hwnd);
 }
 
 }  // namespace vl::headless

@@ -24,7 +24,7 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 inline HBITMAP make32(int w, int h, const Pixels& px)
 {
     const HBITMAP hbm = vl::create_bitmap(w, h, vl::PixelFormat::Xrgb32);
-    const vl::Surface s = *vl::bitmap_surface(hbm);
+    const vl::PixelView s = *vl::bitmap_surface(hbm);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             s.row32(y)[static_cast<std::size_t>(x)] = px[static_cast<std::size_t>(y * w + x)];
@@ -42,7 +42,7 @@ inline HBITMAP make_mono(const std::vector<std::string>& rows)
     const int w = static_cast<int>(rows[0].size());
     const int h = static_cast<int>(rows.size());
     const HBITMAP hbm = vl::create_bitmap(w, h, vl::PixelFormat::Mono1);
-    const vl::Surface s = *vl::bitmap_surface(hbm);
+    const vl::PixelView s = *vl::bitmap_surface(hbm);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if (rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '1')

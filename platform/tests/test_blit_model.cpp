@@ -1,5 +1,6 @@
 // Random blits against a plain model of the same operations.
 #include "blit_fixture.h"
+#include "gdi/colorref.h"
 
 #include <random>
 #include <string>

@@ -1,6 +1,7 @@
 // BitBlt's raster operations: every source/destination operation as a truth
 // table, all 256 operations with a pattern against the bit-by-bit definition.
 #include "blit_fixture.h"
+#include "gdi/colorref.h"
 
 namespace blit_test {
 namespace {

@@ -82,8 +82,8 @@ TEST(BoxLayout, ButtonSitsInsideTheBoxBelowTheText)
         SCOPED_TRACE(text);
         const BoxLayout l = lay_out_box(text, 800);
         EXPECT_GE(l.button.x, 0);
-        EXPECT_LE(l.button.x + l.button.w, l.width);
-        EXPECT_LE(l.button.y + l.button.h, l.height);
+        EXPECT_LE(l.button.right(), l.width);
+        EXPECT_LE(l.button.bottom(), l.height);
         const int text_bottom = l.text_y + static_cast<int>(l.lines.size()) * (kGlyphRows + 2) * 2;
         EXPECT_GT(l.button.y, text_bottom);
     }

@@ -48,7 +48,7 @@ TEST_P(CopyChangedTest, WritesTheSourceAndNamesEveryPixelThatDiffered)
             }
         const std::vector<std::uint32_t> before = dst;
         const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(c.width) * 4;
-        const vl::Surface d{reinterpret_cast<std::byte*>(dst.data()), c.width, c.height, stride};
+        const vl::PixelView d{reinterpret_cast<std::byte*>(dst.data()), c.width, c.height, stride};
         vl::ChangedRegion changed;
         const vl::raster::RowPart part{0, c.width, src.data(), stride};
         vl::raster::copy_changed(d, 0, c.height, std::span(&part, 1), changed);

@@ -16,7 +16,7 @@ namespace {
 using test::Bytes;
 using test::DibForm;
 
-bool mono_bit(const Surface& s, int x, int y)
+bool mono_bit(const PixelView& s, int x, int y)
 {
     return ((std::to_integer<unsigned>(s.row(y)[static_cast<std::size_t>(x) / 8]) >> (7 - x % 8)) & 1u) != 0;
 }
@@ -97,14 +97,14 @@ protected:
     }
 
     // Loads and checks size and format; the surface to read pixels from.
-    Surface load(LPCSTR name, int w, int h, PixelFormat format)
+    PixelView load(LPCSTR name, int w, int h, PixelFormat format)
     {
         const HBITMAP bm = LoadBitmapA(module, name);
         EXPECT_NE(bm, nullptr);
         if (bm == nullptr)
             return {};
         loaded.push_back(bm);
-        const std::optional<Surface> s = bitmap_surface(bm);
+        const std::optional<PixelView> s = bitmap_surface(bm);
         EXPECT_TRUE(s);
         if (!s)
             return {};
@@ -129,7 +129,7 @@ class LoadColourBitmap : public LoadBitmap, public testing::WithParamInterface<C
 TEST_P(LoadColourBitmap, BecomesDisplayPixels)
 {
     const ColourCase& c = GetParam();
-    const Surface s = load(c.id, c.width, c.height, PixelFormat::Xrgb32);
+    const PixelView s = load(c.id, c.width, c.height, PixelFormat::Xrgb32);
     ASSERT_NE(s.pixels, nullptr);
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x)
@@ -163,7 +163,7 @@ TEST_F(LoadBitmap, OneBitStaysMonochromeWithWhiteAsOne)
         bool white_index;  // the index whose colour is white (or the lighter one)
     };
     for (const Case& c : {Case{"black_first", 102, 1}, Case{"white_first", 104, 0}, Case{"greys", 108, 1}}) {
-        const Surface s = load(MAKEINTRESOURCEA(c.id), 10, 2, PixelFormat::Mono1);
+        const PixelView s = load(MAKEINTRESOURCEA(c.id), 10, 2, PixelFormat::Mono1);
         ASSERT_NE(s.pixels, nullptr) << c.name;
         for (int y = 0; y < 2; ++y) {
             for (int x = 0; x < 10; ++x) {

@@ -1,5 +1,6 @@
 // What needs painting: the invalid region of each window, InvalidateRect and
 // UpdateWindow.
+#include "base/rect.h"
 #include "gdi/region.h"
 #include "user/window_manager.h"
 
@@ -7,12 +8,12 @@ namespace vl {
 
 void invalidate(Window& w, const RECT* rc, bool erase)
 {
-    const RECT r =
-        clip_to_client(rc ? *rc : RECT{0, 0, w.client_width, w.client_height}, w.client_width, w.client_height);
-    if (is_empty(r))
+    const Rect client{0, 0, w.client_width, w.client_height};
+    const Rect r = rc ? client.clip(rc->left, rc->top, rc->right, rc->bottom) : client;
+    if (r.empty())
         return;
     w.erase = w.erase || erase;
-    add_piece(w.invalid, r);
+    add_piece(w.invalid, edges_of(r));
 }
 
 bool needs_paint(const Window& w)

@@ -9,16 +9,16 @@
 namespace vl {
 namespace {
 
-void copy_rows(const PixelsView& from, const ClientBuffer& to, int width, int height)
+void copy_rows(const PixelView& from, const PixelView& to, int width, int height)
 {
     for (int y = 0; y < height; ++y)
-        std::copy_n(from.row(y), width, to.row(y));
+        std::copy_n(from.row32(y).data(), width, to.row32(y).data());
 }
 
-// The core's own memory for a client of cw x ch, as a buffer to copy into.
-ClientBuffer own_buffer(std::vector<std::uint32_t>& memory, int cw, int ch)
+// The core's own memory for a client of cw x ch, as pixels to copy into.
+PixelView own_buffer(std::vector<std::uint32_t>& memory, int cw, int ch)
 {
-    return ClientBuffer{memory.data(), cw, ch, static_cast<std::ptrdiff_t>(cw) * 4};
+    return PixelView::of_words(memory.data(), cw, ch, static_cast<std::ptrdiff_t>(cw) * 4);
 }
 
 // Brings the client pixels out of a lent buffer into the core's own memory.
@@ -41,7 +41,7 @@ void borrow_client_buffer(Window& w)
 {
     if (w.lent || !w.visible || w.client_width <= 0 || w.client_height <= 0)
         return;
-    const std::optional<ClientBuffer> b = backend().client_buffer(w.hwnd, w.client_width, w.client_height);
+    const std::optional<PixelView> b = backend().client_buffer(w.hwnd, w.client_width, w.client_height);
     if (!b || b->pixels == nullptr || b->width != w.client_width || b->height != w.client_height ||
         b->stride < static_cast<std::ptrdiff_t>(b->width) * 4 || b->stride % 4 != 0)
         return;
@@ -56,18 +56,17 @@ void borrow_client_buffer(Window& w)
 
 // The client pixels wherever they live: the back end's lent buffer or the
 // core's own memory.
-PixelsView client_pixels(const Window& w)
+PixelView client_pixels(Window& w)
 {
     if (w.lent)
-        return PixelsView{w.lent->pixels, w.client_width, w.client_height, w.lent->stride};
-    return PixelsView{w.pixels.data(), w.client_width, w.client_height,
-                      static_cast<std::ptrdiff_t>(w.client_width) * 4};
+        return PixelView::of_words(w.lent->words(), w.client_width, w.client_height, w.lent->stride, true);
+    return PixelView::of_words(w.pixels.data(), w.client_width, w.client_height,
+                               static_cast<std::ptrdiff_t>(w.client_width) * 4);
 }
 
 void attach_client_pixels(Window& w)
 {
-    const PixelsView p = client_pixels(w);
-    w.surface.attach(const_cast<std::uint32_t*>(p.pixels), p.width, p.height, p.stride, w.lent.has_value());
+    w.surface.attach(client_pixels(w));
 }
 
 // Resizes the client surface, keeping what overlaps; new pixels are black
@@ -79,7 +78,7 @@ void resize_surface(Window& w, int cw, int ch)
     copy_rows(client_pixels(w), own_buffer(next, cw, ch), std::min(cw, w.client_width), std::min(ch, w.client_height));
     w.pixels = std::move(next);
     w.lent.reset();
-    w.surface.attach(w.pixels.data(), cw, ch, static_cast<std::ptrdiff_t>(cw) * 4, false);
+    w.surface.attach(own_buffer(w.pixels, cw, ch));
 }
 
 void present_drawn_windows()

@@ -23,13 +23,12 @@ void forget_window_dc(HWND hwnd)
         delete_window_dc(std::exchange(w->dc, nullptr));
 }
 
-std::optional<ClientPixels> client_pixels_of(HWND hwnd)
+std::optional<PixelView> client_pixels_of(HWND hwnd)
 {
     const Window* w = find_window(hwnd);
     if (w == nullptr || w->surface.pixels().empty())
         return std::nullopt;
-    const Surface& s = w->surface.pixels();
-    return ClientPixels{s.pixels, s.width, s.height, s.stride};
+    return w->surface.pixels();
 }
 
 }  // namespace vl

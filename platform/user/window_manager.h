@@ -15,6 +15,7 @@
 #include "vl/backend.h"
 #include "vl/test_hooks.h"
 #include "formats/icon_resource.h"
+#include "base/pixel_view.h"
 #include "gdi/window_surface.h"
 #include "vl/win32.h"
 
@@ -61,11 +62,11 @@ struct Window {
     bool visible = false;
     bool shown_once = false;
 
-    // The client area's pixels in the display format (gdi/objects.h): in the back
+    // The client area's pixels in the display format (base/pixel_view.h): in the back
     // end's lent buffer while it lends one (then `pixels` is empty), otherwise
     // here, client_width a row.
     std::vector<std::uint32_t> pixels;
-    std::optional<ClientBuffer> lent;
+    std::optional<PixelView> lent;
     // Those pixels as window DCs draw on them, with what drawing changed since
     // the last present (empty when the screen shows the pixels as they are).
     // Attached again whenever the pixels move.
@@ -148,7 +149,7 @@ void forget_window_dc(HWND hwnd);
 // ---------------------------------------------------------------- lent_buffers.cpp
 // The client pixels wherever they live: the back end's lent buffer or the
 // core's own memory.
-PixelsView client_pixels(const Window& w);
+PixelView client_pixels(Window& w);
 // Hands the client pixels, wherever they now live, to the window's surface.
 void attach_client_pixels(Window& w);
 // Resizes the client surface, keeping what overlaps; see lent_buffers.cpp.

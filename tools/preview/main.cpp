@@ -24,7 +24,7 @@
 
 namespace {
 
-bool write_png(const std::filesystem::path& path, const vl::headless::WindowPixels& px)
+bool write_png(const std::filesystem::path& path, const vl::PixelView& px)
 {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!file)

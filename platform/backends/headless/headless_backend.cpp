@@ -81,12 +81,12 @@ void HeadlessBackend::set_window_icon(HWND hwnd, const IconImage& icon)
     }
 }
 
-bool HeadlessBackend::present(HWND hwnd, const PixelsView& pixels, std::span<const RECT> changed)
+bool HeadlessBackend::present(HWND hwnd, const PixelView& pixels, std::span<const RECT> changed)
 {
     auto* w = find(hwnd);
     if (w == nullptr)
         return true;
-    if (auto it = lent_.find(hwnd); it != lent_.end() && pixels.pixels == it->second.memory.data()) {
+    if (auto it = lent_.find(hwnd); it != lent_.end() && pixels.words() == it->second.memory.data()) {
         if (it->second.lost)
             return false;  // refused: not shown, not counted
         ++w->presents_in_place;
@@ -103,13 +103,13 @@ bool HeadlessBackend::present(HWND hwnd, const PixelsView& pixels, std::span<con
         }
         for (const RECT& rc : changed)
             for (LONG y = rc.top; y < rc.bottom; ++y)
-                std::copy_n(pixels.row(y) + rc.left, rc.right - rc.left,
+                std::copy_n(pixels.row32(y).data() + rc.left, rc.right - rc.left,
                             w->presented.begin() + static_cast<std::ptrdiff_t>(y) * pixels.width + rc.left);
     }
     return true;
 }
 
-std::optional<ClientBuffer> HeadlessBackend::client_buffer(HWND hwnd, int width, int height)
+std::optional<PixelView> HeadlessBackend::client_buffer(HWND hwnd, int width, int height)
 {
     auto* w = find(hwnd);
     if (!options_.lend_client_buffers || w == nullptr || width <= 0 || height <= 0)
@@ -124,7 +124,8 @@ std::optional<ClientBuffer> HeadlessBackend::client_buffer(HWND hwnd, int width,
     l.memory.assign(row * static_cast<std::size_t>(height), kUnfilled);
     l.lost = false;
     ++w->buffers_lent;
-    return ClientBuffer{l.memory.data(), width, height, static_cast<std::ptrdiff_t>(row * sizeof(std::uint32_t))};
+    return PixelView::of_words(l.memory.data(), width, height, static_cast<std::ptrdiff_t>(row * sizeof(std::uint32_t)),
+                               true);
 }
 
 void HeadlessBackend::lose_client_buffer(HWND hwnd)
@@ -154,17 +155,6 @@ void HeadlessBackend::close_message_box(int box)
 {
     if (BoxRecord* r = record_of(box))
         r->open = false;
-}
-
-bool HeadlessBackend::answer_open_box()
-{
-    for (std::size_t i = boxes_.size(); i-- > 0;) {
-        if (boxes_[i].open && !boxes_[i].answered) {
-            answer(box_ids_[i]);
-            return true;
-        }
-    }
-    return false;
 }
 
 BoxRecord* HeadlessBackend::record_of(int box)

@@ -41,8 +41,8 @@ public:
     void show_window(HWND hwnd, ShowState state) override;
     void resize_window(HWND hwnd, int cw, int ch) override;
     void set_window_icon(HWND hwnd, const IconImage& icon) override;
-    bool present(HWND hwnd, const PixelsView& pixels, std::span<const RECT> changed) override;
-    std::optional<ClientBuffer> client_buffer(HWND hwnd, int width, int height) override;
+    bool present(HWND hwnd, const PixelView& pixels, std::span<const RECT> changed) override;
+    std::optional<PixelView> client_buffer(HWND hwnd, int width, int height) override;
     void show_message_box(int box, HWND owner, std::string_view caption, std::string_view text) override;
     void close_message_box(int box) override;
     std::optional<Event> wait_event(std::optional<TimePoint> deadline) override;
@@ -55,7 +55,6 @@ public:
     void set_on_audio_open(std::function<void()> fn) { on_audio_open_ = std::move(fn); }
     void set_on_box_shown(std::function<void(const BoxRecord&)> fn) { on_box_shown_ = std::move(fn); }
     const std::vector<BoxRecord>& box_records() const { return boxes_; }
-    bool answer_open_box();
     NativeWindow* find(HWND hwnd);
 
     std::shared_ptr<AudioSlot> audio = std::make_shared<AudioSlot>();

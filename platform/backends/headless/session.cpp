@@ -104,11 +104,6 @@ void on_box_shown(std::function<void(const BoxRecord&)> fn)
     current().set_on_box_shown(std::move(fn));
 }
 
-bool answer_open_box()
-{
-    return current().answer_open_box();
-}
-
 std::optional<NativeWindow> native_window(HWND hwnd)
 {
     NativeWindow* w = current().find(hwnd);

@@ -60,18 +60,18 @@ std::vector<std::string> wrap(std::string_view text, std::size_t columns)
     return lines;
 }
 
-void fill(std::vector<std::uint32_t>& px, int stride, BoxRect r, std::uint32_t colour)
+void fill(std::vector<std::uint32_t>& px, int stride, Rect r, std::uint32_t colour)
 {
-    for (int y = r.y; y < r.y + r.h; ++y)
-        std::fill_n(px.begin() + y * stride + r.x, r.w, colour);
+    for (int y = r.y; y < r.bottom(); ++y)
+        std::fill_n(px.begin() + y * stride + r.x, r.width, colour);
 }
 
-void frame(std::vector<std::uint32_t>& px, int stride, BoxRect r, std::uint32_t colour)
+void frame(std::vector<std::uint32_t>& px, int stride, Rect r, std::uint32_t colour)
 {
-    fill(px, stride, {r.x, r.y, r.w, 1}, colour);
-    fill(px, stride, {r.x, r.y + r.h - 1, r.w, 1}, colour);
-    fill(px, stride, {r.x, r.y, 1, r.h}, colour);
-    fill(px, stride, {r.x + r.w - 1, r.y, 1, r.h}, colour);
+    fill(px, stride, {r.x, r.y, r.width, 1}, colour);
+    fill(px, stride, {r.x, r.bottom() - 1, r.width, 1}, colour);
+    fill(px, stride, {r.x, r.y, 1, r.height}, colour);
+    fill(px, stride, {r.right() - 1, r.y, 1, r.height}, colour);
 }
 
 void draw_text(std::vector<std::uint32_t>& px, int stride, int x, int y, std::string_view s)
@@ -117,9 +117,9 @@ void paint_box(const BoxLayout& l, bool pressed, std::vector<std::uint32_t>& px)
     fill(px, l.width, l.button, pressed ? kFacePressed : kFace);
     // The default button: a two-pixel accent border.
     frame(px, l.width, l.button, kDefaultBorder);
-    frame(px, l.width, {l.button.x + 1, l.button.y + 1, l.button.w - 2, l.button.h - 2}, kDefaultBorder);
-    const int label_x = l.button.x + (l.button.w - text_width("OK")) / 2;
-    const int label_y = l.button.y + (l.button.h - kGlyphRows * kScale) / 2 + kScale;
+    frame(px, l.width, {l.button.x + 1, l.button.y + 1, l.button.width - 2, l.button.height - 2}, kDefaultBorder);
+    const int label_x = l.button.x + (l.button.width - text_width("OK")) / 2;
+    const int label_y = l.button.y + (l.button.height - kGlyphRows * kScale) / 2 + kScale;
     draw_text(px, l.width, label_x, label_y, "OK");
 }
 

@@ -8,15 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vl::sdl {
+#include "base/rect.h"
 
-struct BoxRect {
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-    bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
-};
+namespace vl::sdl {
 
 struct BoxLayout {
     int width = 0;
@@ -24,7 +18,7 @@ struct BoxLayout {
     std::vector<std::string> lines;  // the text, broken at newlines and wrapped
     int text_x = 0;
     int text_y = 0;
-    BoxRect button;
+    Rect button;
 };
 
 // Lays out `text` for a box no wider than `max_width` pixels.

@@ -113,8 +113,8 @@ public:
     void resize_window(HWND hwnd, int client_width, int client_height) override;
     void set_window_icon(HWND hwnd, const IconImage& icon) override;
 
-    bool present(HWND hwnd, const PixelsView& p, std::span<const RECT> changed) override;
-    std::optional<ClientBuffer> client_buffer(HWND hwnd, int width, int height) override;
+    bool present(HWND hwnd, const PixelView& p, std::span<const RECT> changed) override;
+    std::optional<PixelView> client_buffer(HWND hwnd, int width, int height) override;
 
     void show_message_box(int box, HWND owner, std::string_view caption, std::string_view text) override;
     void close_message_box(int box) override;
@@ -136,17 +136,17 @@ private:
     // the owner's alone when it is a new one; `private_pixels` holds what
     // was made so.
     static SDL_Surface* window_surface(SDL_Window* window, const void*& private_pixels);
-    bool show_enlarged_by_server(Window& w, const PixelsView& p);
-    void draw_mapped(X11Mapped& mapped, SDL_Window* window, const PixelsView& p, std::span<const RECT> changed,
+    bool show_enlarged_by_server(Window& w, const PixelView& p);
+    void draw_mapped(X11Mapped& mapped, SDL_Window* window, const PixelView& p, std::span<const RECT> changed,
                      int units);
     static bool holds_client_format(Uint32 format);
     static void write_row(SDL_Surface* s, std::uint8_t* to, const std::uint32_t* from, int n);
-    static void copy_pixels(const PixelsView& p, SDL_Surface* s, const SDL_Rect& r);
+    static void copy_pixels(const PixelView& p, SDL_Surface* s, const SDL_Rect& r);
     // Copies r of p into s with each pixel an n x n block at n times r's place.
-    void copy_enlarged(const PixelsView& p, SDL_Surface* s, const SDL_Rect& r, int n);
+    void copy_enlarged(const PixelView& p, SDL_Surface* s, const SDL_Rect& r, int n);
     // Copies each of rects_ (in client pixels) into s at `units` surface pixels
     // a client pixel, and leaves in rects_ what that changed of s.
-    void copy_rects(const PixelsView& p, SDL_Surface* s, int units);
+    void copy_rects(const PixelView& p, SDL_Surface* s, int units);
     // The changed rectangles as SDL's, clipped to w x h, in rects_.
     void clip_rects(std::span<const RECT> changed, int w, int h);
 

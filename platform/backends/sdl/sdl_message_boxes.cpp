@@ -74,8 +74,8 @@ void SdlBackend::paint(Box& b)
         return;
     display_touched_ = true;
     sdl::paint_box(b.layout, b.pressed, box_pixels_);
-    const PixelsView view{box_pixels_.data(), b.layout.width, b.layout.height,
-                          static_cast<std::ptrdiff_t>(b.layout.width) * 4};
+    const PixelView view = PixelView::of_words(box_pixels_.data(), b.layout.width, b.layout.height,
+                                               static_cast<std::ptrdiff_t>(b.layout.width) * 4);
     if (X11Mapped* mapped = b.x11.mapped()) {
         const RECT all{0, 0, b.layout.width, b.layout.height};
         draw_mapped(*mapped, b.sdl.get(), view, std::span(&all, 1), b.units);

@@ -3,6 +3,7 @@
 // and updates on the display only the rectangles that changed.
 #include <algorithm>
 
+#include "base/rect.h"
 #include "base/streamed_copy.h"
 #include "sdl_backend.h"
 #include "whole_scale.h"
@@ -25,14 +26,13 @@ void SdlBackend::clip_rects(std::span<const RECT> changed, int w, int h)
 {
     rects_.clear();
     for (const RECT& rc : changed) {
-        const int l = std::max<int>(rc.left, 0), t = std::max<int>(rc.top, 0);
-        const int r = std::min<int>(rc.right, w), b = std::min<int>(rc.bottom, h);
-        if (l < r && t < b)
-            rects_.push_back(SDL_Rect{l, t, r - l, b - t});
+        const Rect r = Rect{0, 0, w, h}.clip(rc.left, rc.top, rc.right, rc.bottom);
+        if (!r.empty())
+            rects_.push_back(SDL_Rect{r.x, r.y, r.width, r.height});
     }
 }
 
-bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> changed)
+bool SdlBackend::present(HWND hwnd, const PixelView& p, std::span<const RECT> changed)
 {
     Window* w = find_live(hwnd);
     if (w == nullptr || w->gone || p.pixels == nullptr || p.width <= 0 || p.height <= 0 || changed.empty() ||
@@ -42,7 +42,7 @@ bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> c
     const Uint32 flags = SDL_GetWindowFlags(w->sdl.get());
     if ((flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0)
         return true;
-    if (X11Enlarged* enlarged = w->x11.enlarged(); enlarged != nullptr && p.pixels == w->lent) {
+    if (X11Enlarged* enlarged = w->x11.enlarged(); enlarged != nullptr && p.words() == w->lent) {
         // Drawn in place, enlarged by the server. After a change of the
         // desktop's scale the buffer is of the old factor: the core takes
         // its pixels back and borrows anew.
@@ -55,7 +55,7 @@ bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> c
             enlarged->show(rects_);
         return true;
     }
-    if (w->lent != nullptr && p.pixels == w->lent) {
+    if (w->lent != nullptr && p.words() == w->lent) {
         // Drawn in place. SDL refuses the update once the window's size
         // has changed: the surface is then no longer the window's.
         clip_rects(changed, p.width, p.height);
@@ -99,7 +99,7 @@ bool SdlBackend::present(HWND hwnd, const PixelsView& p, std::span<const RECT> c
 // or size): all of them copied into pixels the server enlarges, where it
 // can, rather than into a window surface of n x n times as many pixels,
 // which SDL would keep.
-bool SdlBackend::show_enlarged_by_server(Window& w, const PixelsView& p)
+bool SdlBackend::show_enlarged_by_server(Window& w, const PixelView& p)
 {
     X11Enlarged* e = w.x11.enlarged_for(p.width, p.height, w.units);
     if (e == nullptr)
@@ -107,7 +107,7 @@ bool SdlBackend::show_enlarged_by_server(Window& w, const PixelsView& p)
     for (int y = 0; y < p.height; ++y)
         copy_streamed(reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(e->pixels()) +
                                                        static_cast<std::ptrdiff_t>(y) * e->stride()),
-                      p.row(y), p.width);
+                      p.row32(y).data(), p.width);
     end_streamed_copies();
     int sw = 0, sh = 0;
     SDL_GetWindowSize(w.sdl.get(), &sw, &sh);
@@ -120,18 +120,18 @@ bool SdlBackend::show_enlarged_by_server(Window& w, const PixelsView& p)
 
 // On a display of a colour map, which SDL cannot draw on: the changed
 // rectangles (clipped to what the window shows) in the map's colours.
-void SdlBackend::draw_mapped(X11Mapped& mapped, SDL_Window* window, const PixelsView& p, std::span<const RECT> changed,
+void SdlBackend::draw_mapped(X11Mapped& mapped, SDL_Window* window, const PixelView& p, std::span<const RECT> changed,
                              int units)
 {
     int sw = 0, sh = 0;
     SDL_GetWindowSize(window, &sw, &sh);
     clip_rects(changed, std::min(p.width, sw / units), std::min(p.height, sh / units));
     for (const SDL_Rect& r : rects_)
-        if (!mapped.draw(p.pixels, p.stride, r.x, r.y, r.w, r.h, units))
+        if (!mapped.draw(p.words(), p.stride, r.x, r.y, r.w, r.h, units))
             end_for_undrawable_display("a colour map it cannot be given");
 }
 
-void SdlBackend::copy_rects(const PixelsView& p, SDL_Surface* s, int units)
+void SdlBackend::copy_rects(const PixelView& p, SDL_Surface* s, int units)
 {
     for (SDL_Rect& r : rects_) {
         if (units == 1) {
@@ -148,7 +148,7 @@ void SdlBackend::copy_rects(const PixelsView& p, SDL_Surface* s, int units)
 // At a factor of 2 and up (X11) it lends memory the X server enlarges from
 // itself; where the server cannot, the core keeps its pixels and a present
 // enlarges what changed into the surface.
-std::optional<ClientBuffer> SdlBackend::client_buffer(HWND hwnd, int width, int height)
+std::optional<PixelView> SdlBackend::client_buffer(HWND hwnd, int width, int height)
 {
     display_touched_ = true;
     Window* w = find_live(hwnd);
@@ -161,7 +161,7 @@ std::optional<ClientBuffer> SdlBackend::client_buffer(HWND hwnd, int width, int 
         if (enlarged == nullptr)
             return std::nullopt;
         w->lent = enlarged->pixels();
-        return ClientBuffer{enlarged->pixels(), width, height, enlarged->stride()};
+        return PixelView::of_words(enlarged->pixels(), width, height, enlarged->stride(), true);
     }
     if (w->x11.mapped() != nullptr)
         return std::nullopt;
@@ -171,7 +171,7 @@ std::optional<ClientBuffer> SdlBackend::client_buffer(HWND hwnd, int width, int 
         return std::nullopt;
     auto* pixels = static_cast<std::uint32_t*>(s->pixels);
     w->lent = pixels;
-    return ClientBuffer{pixels, width, height, s->pitch};
+    return PixelView::of_words(pixels, width, height, s->pitch, true);
 }
 
 // The client pixels are 0x??RRGGBB; as XRGB8888 the top byte is not read.
@@ -194,21 +194,21 @@ void SdlBackend::write_row(SDL_Surface* s, std::uint8_t* to, const std::uint32_t
         end_for_undrawable_display(SDL_GetPixelFormatName(s->format->format));
 }
 
-void SdlBackend::copy_pixels(const PixelsView& p, SDL_Surface* s, const SDL_Rect& r)
+void SdlBackend::copy_pixels(const PixelView& p, SDL_Surface* s, const SDL_Rect& r)
 {
     if (SDL_MUSTLOCK(s))
         SDL_LockSurface(s);
     auto* to = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(r.y) * s->pitch +
                static_cast<std::ptrdiff_t>(r.x) * s->format->BytesPerPixel;
     for (int y = 0; y < r.h; ++y, to += s->pitch)
-        write_row(s, to, p.row(r.y + y) + r.x, r.w);
+        write_row(s, to, p.row32(r.y + y).data() + r.x, r.w);
     if (holds_client_format(s->format->format))
         end_streamed_copies();
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);
 }
 
-void SdlBackend::copy_enlarged(const PixelsView& p, SDL_Surface* s, const SDL_Rect& r, int n)
+void SdlBackend::copy_enlarged(const PixelView& p, SDL_Surface* s, const SDL_Rect& r, int n)
 {
     if (SDL_MUSTLOCK(s))
         SDL_LockSurface(s);
@@ -218,7 +218,7 @@ void SdlBackend::copy_enlarged(const PixelsView& p, SDL_Surface* s, const SDL_Re
                static_cast<std::ptrdiff_t>(r.x) * n * s->format->BytesPerPixel;
     for (int y = 0; y < r.h; ++y) {
         // Enlarged once in cache, then written to each of its n rows.
-        enlarge_row(p.row(r.y + y) + r.x, r.w, n, row_.data());
+        enlarge_row(p.row32(r.y + y).data() + r.x, r.w, n, row_.data());
         for (int k = 0; k < n; ++k, to += s->pitch)
             write_row(s, to, row_.data(), w);
     }

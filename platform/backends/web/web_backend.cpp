@@ -77,10 +77,10 @@ HWND hwnd_of(int id)
 
 // Client pixels (0x00RRGGBB, white with every bit set) to the canvas's
 // bytes: red, green, blue, opaque; only inside `r`.
-void to_rgba(const PixelsView& p, const RECT& r, std::vector<std::uint32_t>& out)
+void to_rgba(const PixelView& p, const RECT& r, std::vector<std::uint32_t>& out)
 {
     for (LONG y = r.top; y < r.bottom; ++y) {
-        const std::uint32_t* s = p.row(y);
+        const std::uint32_t* s = p.row32(y).data();
         std::uint32_t* d = out.data() + static_cast<std::ptrdiff_t>(y) * p.width;
         for (LONG x = r.left; x < r.right; ++x) {
             const std::uint32_t v = s[x];
@@ -186,7 +186,7 @@ public:
     // The page keeps the last picture in its canvas: only what changed is
     // converted and put, in a few rectangles around it. The canvas reads the
     // converted client straight from this module's memory.
-    bool present(HWND hwnd, const PixelsView& p, std::span<const RECT> changed) override
+    bool present(HWND hwnd, const PixelView& p, std::span<const RECT> changed) override
     {
         if (p.pixels == nullptr || p.width <= 0 || p.height <= 0 || changed.empty())
             return true;

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/pixel_view.h"
 #include "vl/win32.h"
 
 namespace vl {
@@ -25,35 +26,6 @@ namespace vl {
 // Monotonic time since the back end started. Timer deadlines, message times
 // and waits are all on this clock; the headless back end's clock is virtual.
 using TimePoint = std::chrono::nanoseconds;
-
-// A window's client pixels, top row first: 32 bits a pixel, 0x00RRGGBB
-// except white, which is 0xFFFFFFFF; the top byte means nothing on screen.
-struct PixelsView {
-    const std::uint32_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    std::ptrdiff_t stride = 0;  // bytes from one row to the next, as in every view of pixels
-
-    const std::uint32_t* row(int y) const
-    {
-        return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::byte*>(pixels) + y * stride);
-    }
-};
-
-// Memory a back end lends for a window's client pixels: the buffer the
-// screen itself is shown from, so that drawing lands where the display reads
-// and a present copies nothing. Same layout and pixel format as PixelsView.
-struct ClientBuffer {
-    std::uint32_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    std::ptrdiff_t stride = 0;  // bytes from one row to the next
-
-    std::uint32_t* row(int y) const
-    {
-        return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::byte*>(pixels) + y * stride);
-    }
-};
 
 // A decoded icon: non-premultiplied 0xAARRGGBB, top row first, stride = width.
 struct IconImage {
@@ -162,7 +134,7 @@ public:
     virtual void resize_window(HWND, int /*client_width*/, int /*client_height*/) {}
     virtual void set_window_icon(HWND, const IconImage&) {}
 
-    // Puts the window's client pixels on screen in one update. The core calls
+    // Puts the window's client pixels (Xrgb32) on screen in one update. The core calls
     // it once for each window drawn into since the last present, just before
     // it waits for events, never after each drawing call. `pixels` may be the
     // window's lent buffer (client_buffer), which is then shown as it stands.
@@ -173,16 +145,18 @@ public:
     // Returns false only for a lent buffer the back end can no longer show
     // (the native window changed size under it): the core takes its pixels
     // back into its own memory before it asks for a buffer again.
-    virtual bool present(HWND, const PixelsView&, std::span<const RECT> /*changed*/) { return true; }
+    virtual bool present(HWND, const PixelView&, std::span<const RECT> /*changed*/) { return true; }
 
     // Memory of exactly width x height for the window's client pixels, lent
-    // by the back end, or nullopt: the core then keeps the pixels in its own
+    // by the back end: the buffer the screen itself is shown from, so that
+    // drawing lands where the display reads and a present copies nothing
+    // (Xrgb32, `shown_from`). Or nullopt: the core then keeps the pixels in its own
     // memory and present() copies them. The core fills a lent buffer before
     // it presents it; the buffer stays valid until the core asks again for
     // the same window or destroys it, so asking again is also how the core
     // gives one back. The core asks only for a visible, non-empty window, at
     // most once a present.
-    virtual std::optional<ClientBuffer> client_buffer(HWND, int, int) { return std::nullopt; }
+    virtual std::optional<PixelView> client_buffer(HWND, int, int) { return std::nullopt; }
 
     // A modal box owned by `owner` with a caption, a text and one OK button.
     // The back end draws it and reports OK as a BoxOk event for `box`; the

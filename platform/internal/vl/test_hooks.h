@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "base/pixel_view.h"
 #include "vl/win32.h"
 
 namespace vl {
@@ -23,13 +24,7 @@ std::size_t timer_count(HWND hwnd);
 // A window's client pixels: Xrgb32 rows `stride` bytes apart, wherever they
 // live (the core's memory or the back end's lent buffer). Empty when hwnd is
 // not a window or its client area is 0 x 0.
-struct ClientPixels {
-    const std::byte* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    std::ptrdiff_t stride = 0;
-};
-std::optional<ClientPixels> client_pixels_of(HWND hwnd);
+std::optional<PixelView> client_pixels_of(HWND hwnd);
 
 // The outer rectangle, at (0, 0), of a top-level window whose client area is
 // cw x ch.

@@ -114,9 +114,6 @@ std::vector<BoxRecord> boxes();
 // test look at the state of things at that moment.
 void on_box_shown(std::function<void(const BoxRecord&)> fn);
 
-// Answers the open box (OK) now; false when none is open.
-bool answer_open_box();
-
 // What the kept picture holds where no present has put anything.
 inline constexpr std::uint32_t kNeverPresented = 0x00BADBAD;
 

@@ -1,23 +1,21 @@
-// Pixels as the drawing layer stores them, and the view of them its raster
-// loops draw on.
+// A view of pixels in memory someone else owns: the drawing layer's bitmaps
+// and windows, the client pixels a back end shows or lends, what tests read.
 //
 // Pixel formats
 //   Xrgb32: the display format, one 32-bit word per pixel, 0x00RRGGBB, except
 //           that white is 0xFFFFFFFF: white has every bit set and black none,
-//           which the bitwise raster operations rely on. pixel_from_colorref()
-//           converts; use it for every pixel made
-//           from a colour (a DIB's palette entry, a DC's text colour).
+//           which the bitwise raster operations rely on; the top byte means
+//           nothing on screen. Make every pixel from a colour with
+//           pixel_from_rgb().
 //   Mono1:  one bit per pixel, rows MSB-first (the leftmost pixel is bit 7 of
 //           the row's first byte); 1 is white, 0 black. Bits past the width in
 //           a row's last byte are kept zero.
-// Rows are top-down and start at 4-byte boundaries in both formats.
+// Rows are top-down, `stride` bytes apart.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
-#include "vl/win32.h"
 
 namespace vl {
 
@@ -32,14 +30,7 @@ inline constexpr std::uint32_t pixel_from_rgb(std::uint8_t r, std::uint8_t g, st
     return rgb == 0x00FFFFFFu ? kWhitePixel : rgb;
 }
 
-inline constexpr std::uint32_t pixel_from_colorref(COLORREF c)
-{
-    return pixel_from_rgb(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
-                          static_cast<std::uint8_t>(c >> 16));
-}
-
-// A view of pixels the raster primitives draw on. Does not own the memory.
-struct Surface {
+struct PixelView {
     std::byte* pixels = nullptr;
     int width = 0;
     int height = 0;
@@ -49,17 +40,30 @@ struct Surface {
     // copies into it go past this core's cache instead of through it.
     bool shown_from = false;
 
+    // Xrgb32 words from `words`, rows `stride` bytes apart.
+    static PixelView of_words(std::uint32_t* words, int width, int height, std::ptrdiff_t stride,
+                              bool shown_from = false)
+    {
+        return PixelView{reinterpret_cast<std::byte*>(words), width, height, stride, PixelFormat::Xrgb32, shown_from};
+    }
+
     std::span<std::byte> row(int y) const
     {
         return {pixels + static_cast<std::ptrdiff_t>(y) * stride, static_cast<std::size_t>(stride)};
     }
 
-    // The pixels of row y of an Xrgb32 surface.
+    // The pixels of row y of an Xrgb32 view.
     std::span<std::uint32_t> row32(int y) const
     {
         return {reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride),
                 static_cast<std::size_t>(width)};
     }
+
+    // Pixel (x, y) of an Xrgb32 view.
+    std::uint32_t at(int x, int y) const { return row32(y)[static_cast<std::size_t>(x)]; }
+
+    // The first pixel of an Xrgb32 view, as a word.
+    std::uint32_t* words() const { return reinterpret_cast<std::uint32_t*>(pixels); }
 
     bool empty() const { return width <= 0 || height <= 0; }
 };
