@@ -28,14 +28,17 @@ LONG clamp_coordinate(LONG v)
     return std::clamp(v, kMinCoordinate, kMaxCoordinate);
 }
 
-ClientSize max_outer_size(const Window&)
+ClientSize max_outer_size(const Window& w)
 {
     const RECT work = backend().work_area();
+    const bool around = !backend().frame_stays_on_work_area();
     // In 64 bits: a back end's work area is not trusted to be small.
-    auto span = [](LONG a, LONG b) {
-        return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{b} - a, 0, kMaxCoordinate));
+    auto span = [around](LONG a, LONG b, LONG frame_a, LONG frame_b) {
+        const std::int64_t v = std::int64_t{b} - a + (around ? std::int64_t{frame_a} + frame_b : 0);
+        return static_cast<int>(std::clamp<std::int64_t>(v, 0, kMaxCoordinate));
     };
-    return {span(work.left, work.right), span(work.top, work.bottom)};
+    return {span(work.left, work.right, w.frame.left, w.frame.right),
+            span(work.top, work.bottom, w.frame.top, w.frame.bottom)};
 }
 
 ClientSize clamp_client_size(const Window& w, ClientSize size)

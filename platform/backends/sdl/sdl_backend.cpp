@@ -167,6 +167,14 @@ RECT SdlBackend::work_area()
     return RECT{r.x / n, r.y / n, (r.x + r.w) / n, (r.y + r.h) / n};
 }
 
+// On X11 the window manager keeps a window and its frame on the screen. A
+// Wayland compositor gives a window the size it chooses (sway tiles it to the
+// output), and holding the client to less would leave it short of that.
+bool SdlBackend::frame_stays_on_work_area()
+{
+    return x11_.display != nullptr;
+}
+
 SDL_Rect SdlBackend::usable_bounds()
 {
     SDL_Rect r{0, 0, 1024, 768};

@@ -106,6 +106,7 @@ public:
 
     TimePoint now() override;
     RECT work_area() override;
+    bool frame_stays_on_work_area() override;
 
     void create_window(const WindowDesc& desc) override;
     void destroy_window(HWND hwnd) override;
