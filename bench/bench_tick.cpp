@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "program_scene.h"
 #include "program_teardown.h"
 #include "render/animator.h"
 #include "render/back_buffer.h"
@@ -61,16 +62,6 @@ void Fill(HDC hdc, int l, int t, int r, int b, int stock)
 {
     const RECT rc{l, t, r, b};
     FillRect(hdc, &rc, (HBRUSH)GetStockObject(stock));
-}
-
-// A back buffer for `hwnd` at the first state of the cycle.
-void StartBackBuffer(HWND hwnd)
-{
-    g_backBuffer = BackBuffer{};
-    g_frameY = 0;
-    g_backdropX = 0;
-    InitBackBuffer(&g_backBuffer, hwnd);
-    ResizeBackBuffer(&g_backBuffer);
 }
 
 // Frees the back buffer, the pictures and the window.
@@ -140,7 +131,7 @@ struct Pictures {
         SelectObject(hdc, prev);
         DeleteDC(hdc);
 
-        StartBackBuffer(hwnd);
+        test_support::start_back_buffer(hwnd);
     }
 
     ~Pictures() { EndBackBuffer(hwnd); }
@@ -327,14 +318,11 @@ template <auto Row>
     }
 }
 
-// Each pass built twice: for the machine's baseline and for AVX2, taken when
-// the processor has it.
-void FloorPass(std::uint32_t* window, int cw, const FloorSources& src, const TickExtents& e)
-{
-    FloorRows<FloorRow>(window, cw, src, e);
-}
+// Each pass built for the machine's baseline and, on x86-64, for AVX2 too,
+// taken when the processor has it.
+using FloorPassFn = void (*)(std::uint32_t*, int, const FloorSources&, const TickExtents&);
 
-[[gnu::target("avx2")]] void FloorPassAvx2(std::uint32_t* window, int cw, const FloorSources& src, const TickExtents& e)
+void FloorPass(std::uint32_t* window, int cw, const FloorSources& src, const TickExtents& e)
 {
     FloorRows<FloorRow>(window, cw, src, e);
 }
@@ -344,13 +332,26 @@ void ChangedPass(std::uint32_t* window, int cw, const FloorSources& src, const T
     FloorRows<ChangedRow>(window, cw, src, e);
 }
 
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void FloorPassAvx2(std::uint32_t* window, int cw, const FloorSources& src, const TickExtents& e)
+{
+    FloorRows<FloorRow>(window, cw, src, e);
+}
+
 [[gnu::target("avx2")]] void ChangedPassAvx2(std::uint32_t* window, int cw, const FloorSources& src,
                                              const TickExtents& e)
 {
     FloorRows<ChangedRow>(window, cw, src, e);
 }
 
-using FloorPassFn = void (*)(std::uint32_t*, int, const FloorSources&, const TickExtents&);
+FloorPassFn WidestPass(FloorPassFn baseline, FloorPassFn avx2)
+{
+    return __builtin_cpu_supports("avx2") ? avx2 : baseline;
+}
+#define VL_WIDEST_PASS(name) WidestPass(name, name##Avx2)
+#else
+#define VL_WIDEST_PASS(name) name
+#endif
 
 // Runs a floor's pass through the cycle's ticks into a white cw x ch window.
 void RunFloor(benchmark::State& state, int cw, int ch, const FloorSources& src, FloorPassFn pass)
@@ -375,7 +376,7 @@ void BM_OnePassFloor(benchmark::State& state)
     const FloorSources src{std::vector<std::uint32_t>(std::size_t{kBackdropWidth} * kBackdropHeight, 0x00C0C0C0u),
                            std::vector<std::uint32_t>(std::size_t{kStripWidth} * kStripHeight, 0x00808080u),
                            std::vector<std::uint8_t>(std::size_t{kMaskStride} * kStripHeight, 0x0Fu)};
-    RunFloor(state, cw, ch, src, __builtin_cpu_supports("avx2") ? FloorPassAvx2 : FloorPass);
+    RunFloor(state, cw, ch, src, VL_WIDEST_PASS(FloorPass));
 }
 
 // The floor that writes only what changes: the one-pass floor's work over
@@ -397,7 +398,7 @@ void BM_ChangedPixelsFloor(benchmark::State& state)
                 if (bits[std::size_t(y) * kStripWidth + x] != 0)
                     src.mask[std::size_t(y) * kMaskStride + x / 8] |= std::uint8_t(0x80u >> (x % 8));
     }
-    RunFloor(state, cw, ch, src, __builtin_cpu_supports("avx2") ? ChangedPassAvx2 : ChangedPass);
+    RunFloor(state, cw, ch, src, VL_WIDEST_PASS(ChangedPass));
 }
 
 // Runs the message loop until it has waited once, so that what was drawn is presented.
@@ -424,11 +425,9 @@ struct ProgramPictures {
     {
         vl::headless::install({.work_area = RECT{0, 0, 3840, 2160}, .lend_client_buffers = true});
         module = vl::register_module(vl_program_resources());
-        g_hbmFrames = LoadBitmapA(module, MAKEINTRESOURCEA(101));
-        g_hbmFrameMask = LoadBitmapA(module, MAKEINTRESOURCEA(102));
-        g_hbmBackdrop = LoadBitmapA(module, MAKEINTRESOURCEA(103));
+        test_support::load_pictures(module);
         hwnd = vl::headless::create_test_window(cw, ch);
-        StartBackBuffer(hwnd);
+        test_support::start_back_buffer(hwnd);
     }
     ~ProgramPictures()
     {

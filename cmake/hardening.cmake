@@ -2,14 +2,20 @@
 # hardening=+all: stack protector, FORTIFY, format checks, PIE, full RELRO and
 # BIND_NOW), for every native build, not only the package's; and two that
 # Debian 12's defaults lack: stack-clash protection and control-flow
-# protection. tests/hardening/check_elf.py reads them back from the program.
+# protection (on x86-64 indirect branches land on ENDBR64; on 64-bit ARM on
+# BTI, and return addresses are signed). tests/hardening/check_elf.py reads
+# them back from the program.
 # FORTIFY needs optimisation, and would hide calls from the sanitisers'
 # interceptors: not in the sanitised or fuzzing builds, nor at -O0.
 if(WIN32 OR EMSCRIPTEN)
   return()
 endif()
-add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection
-                    -Wformat -Werror=format-security)
+add_compile_options(-fstack-protector-strong -fstack-clash-protection -Wformat -Werror=format-security)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  add_compile_options(-mbranch-protection=standard)
+else()
+  add_compile_options(-fcf-protection)
+endif()
 if(NOT VL_SANITIZE AND NOT VL_FUZZ)
   add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
 endif()

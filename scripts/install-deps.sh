@@ -29,12 +29,14 @@ test_packages=(
   imagemagick xvfb xdotool x11-utils x11-xserver-utils openbox
   sway grim
   python3-numpy python3-pil python3-scipy python3-pytest python3-pefile python3-xlib pulseaudio pulseaudio-utils
-  pipewire-pulse wireplumber pipewire-bin dbus-daemon
+  pipewire-pulse wireplumber pipewire-bin dbus-daemon strace
   mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686 icoutils
   wine wine32:i386
   chromium webp
   dpkg-dev lintian desktop-file-utils appstream file
   faketime diffoscope-minimal
+  crossbuild-essential-arm64 qemu-user libc6:arm64 libstdc++6:arm64 libsdl2-dev:arm64
+  libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64 libpng-dev:arm64
 )
 
 set_of() {
@@ -69,12 +71,14 @@ set_name=$1
 purpose=$(purpose_of "$set_name")
 mapfile -t packages < <(set_of "$set_name")
 
-need_i386=0
+# The architectures of the missing packages named NAME:ARCH (Wine's i386, the cross build's
+# arm64), added to dpkg before apt runs.
+foreign=()
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
-    [[ $p == *:i386 ]] && need_i386=1
+    [[ $p == *:* ]] && foreign+=("${p#*:}")
   fi
 done
 
@@ -93,9 +97,11 @@ else
   exit 1
 fi
 
-if [ $need_i386 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${as_root[@]}" dpkg --add-architecture i386
-fi
+for arch in $(printf '%s\n' "${foreign[@]}" | sort -u); do
+  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    "${as_root[@]}" dpkg --add-architecture "$arch"
+  fi
+done
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -q
 "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

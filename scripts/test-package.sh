@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The packages: builds both (scripts/package.sh), then checks the Debian package (lintian,
-# its files, the validators, the icons), installs it with apt, starts the installed program
-# from its desktop entry in Xvfb to an exact first picture, removes it and looks for leftovers,
+# The packages: builds them (scripts/package.sh), then checks each Debian package (lintian,
+# its files, the validators, the icons); installs the amd64 one with apt, starts the installed
+# program from its desktop entry in Xvfb to an exact first picture, removes it and looks for
+# leftovers; runs the arm64 one's program, unpacked, under qemu-user to an exact first picture;
 # checks `cmake --install` with a prefix and DESTDIR, and the Windows zip's contents.
 # Closes with 'N passed, N failed'; exits non-zero if anything failed.
 set -uo pipefail
@@ -20,4 +21,5 @@ rm -f build/package.log
 
 exec /usr/bin/python3 -m tests.e2e.package.run \
   "build/packages/vintalume_${version}_amd64.deb" "build/packages/vintalume-${version}-win32.zip" \
-  build/package build/windows/vintalume.exe res build/package/package-test
+  build/package build/windows/vintalume.exe res build/package/package-test \
+  "build/packages/vintalume_${version}_arm64.deb" build/package-arm64

@@ -254,14 +254,15 @@ def centroid(seg, rate):
 
 def envelope_shape(seg, rate):
     """On an envelope of 10 ms RMS windows a millisecond apart: from the bark's start (where the
-    envelope first comes within 30 dB of its peak) to the peak, and how long it stays within 3 dB
-    of the peak, in ms."""
+    envelope first comes within 30 dB of its peak) to the peak, how long it stays within 3 dB
+    of the peak (a plateau is a sung vowel), and within 12 dB (the voiced body after the core:
+    too short is a pluck), in ms."""
     win, hop = int(0.010 * rate), rate / 1000
     ms = ndimage.uniform_filter1d(seg ** 2, win, mode="constant")[(np.arange(int(len(seg) / hop)) * hop).astype(int)]
     db = 10 * np.log10(ms + 1e-20)
     peak = int(db.argmax())
     start = int(np.flatnonzero(db >= db[peak] - 30)[0])
-    return peak - start, int((db >= db[peak] - 3).sum()), start
+    return peak - start, int((db >= db[peak] - 3).sum()), start, int((db >= db[peak] - 12).sum())
 
 
 def onset_click(seg, body, rate):
@@ -350,14 +351,14 @@ def sound_figures(path):
         body_x = np.concatenate([x[a + k * n:a + (k + 1) * n] for k in body])
         onset = seg[:int(0.015 * rate)]
         r, lag = periodicity(seg, rate)
-        rise, plateau, start = envelope_shape(seg, rate)
+        rise, plateau, start, voiced = envelope_shape(seg, rate)
         pitches.append(rate / periodicity(seg, rate, 1 / 900, 1 / 320)[1])  # the fundamental, not a subharmonic
         lengths.append((b - a) / rate)
         print(f"  bark {i + 1}: {a / rate:.3f}-{b / rate:.3f} s ({(b - a) / rate * 1000:.0f} ms),"
               f" peak {dbfs(np.abs(seg).max()):.2f} dBFS, body RMS {dbfs(np.sqrt((body_x ** 2).mean())):.2f} dBFS"
               f" ({len(body)} frames)")
         print(f"    attack: peak {rise} ms after the start ({start} ms into the run), within 3 dB of the peak"
-              f" for {plateau} ms; onset click: above 5 kHz the first 6 ms are"
+              f" for {plateau} ms, within 12 dB for {voiced} ms; onset click: above 5 kHz the first 6 ms are"
               f" {onset_click(seg[start * rate // 1000:], body_x, rate):+.1f} dB against the body;"
               f" 2-4 kHz {100 * band_share(seg, rate, 2000, 4000):.1f} %; body's spectral centroid"
               f" {centroid(body_x, rate):.0f} Hz")

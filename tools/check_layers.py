@@ -158,6 +158,12 @@ def read_rules(root):
             if (os.path.isdir(os.path.join(root, rel)) and name != "backends" and
                     rules.component(rel + "x") is None and not rel.startswith(rules.exempt)):
                 raise Unreadable("%s has no entry in %s" % (rel, RULES))
+    # A folder with a README of its own has rules of its own.
+    for folder, _, files in os.walk(platform):
+        rel = os.path.relpath(folder, root) + "/"
+        if ("README.md" in files and rel not in ("platform/", "platform/backends/")
+                and rel not in folders and not rel.startswith(rules.exempt)):
+            raise Unreadable("%s has a README but no entry in %s" % (rel, RULES))
     cycles = loops((comp, used) for comp in folders for used in rules.used_components(comp)
                    if used != comp)
     if cycles:

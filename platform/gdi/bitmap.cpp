@@ -1,13 +1,10 @@
-// Bitmaps: their memory, its limits, which of their rows are one colour, and
-// the blits recorded into them.
+// Bitmaps: their memory, its limits, and which of their rows are one colour.
 #include "gdi/bitmap.h"
 
 #include <algorithm>
 #include <cassert>
 #include <new>
 #include <span>
-
-#include "gdi/raster.h"
 
 namespace vl {
 namespace {
@@ -36,13 +33,6 @@ std::size_t row_stride(int width, PixelFormat format)
         return 0;
     const auto w = static_cast<std::size_t>(width);
     return format == PixelFormat::Xrgb32 ? w * 4 : (w + 31) / 32 * 4;
-}
-
-void PendingBlit::draw(const PixelView& out, int x0, int y0) const
-{
-    const raster::BlitOp part = op.part(Rect{x0, y0, out.width, out.height}, x0, y0);
-    if (part.to.width > 0)
-        raster::blit(out, source, part);
 }
 
 Bitmap::Bitmap(int width, int height, PixelFormat format, std::ptrdiff_t stride, std::unique_ptr<std::byte[]> storage,

@@ -38,10 +38,6 @@ struct PendingBlit {
     // What the source's rows are of one colour, for a colour source: it
     // cannot change while the blit waits.
     const RowColours* source_rows = nullptr;
-
-    // Does the blit, clipped to the bitmap rectangle (x0, y0, out.width,
-    // out.height) that `out` holds from its top left corner.
-    void draw(const PixelView& out, int x0, int y0) const;
 };
 
 // The blits recorded into one bitmap, in order; a fixed number, so recording

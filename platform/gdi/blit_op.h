@@ -2,6 +2,7 @@
 // where it reads, what it does.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/pixel_view.h"
@@ -40,7 +41,18 @@ struct BlitOp {
     // The same blit over the part of `to` inside `clip`, for a destination
     // that holds the pixels from (x0, y0) on at its top left corner; an empty
     // `to` when nothing of it is inside.
-    BlitOp part(const Rect& clip, int x0, int y0) const;
+    BlitOp part(const Rect& clip, int x0, int y0) const
+    {
+        const int left = std::max(to.x, clip.x);
+        const int top = std::max(to.y, clip.y);
+        const int right = std::min(to.right(), clip.right());
+        const int bottom = std::min(to.bottom(), clip.bottom());
+        BlitOp out = *this;
+        out.to = right > left && bottom > top ? Rect{left - x0, top - y0, right - left, bottom - top} : Rect{};
+        out.src_dx = src_dx + x0;
+        out.src_dy = src_dy + y0;
+        return out;
+    }
 };
 
 }  // namespace vl::raster

@@ -78,14 +78,19 @@ std::uint8_t with_dest(std::uint8_t rop, bool dest_set)
     return out;
 }
 
-// Writes the pixels of `src` from (x0, y0) on into `out`, which holds
-// out.width x out.height of them: its colour or stored pixels, then what was
-// recorded over them. While the band is one colour of all ones or all zeros
-// (white or black) and each blit covers all of it, the blit's result follows
-// from its source alone, so it is written without a fill before it.
-void work_out(const Bitmap& src, const PixelView& out, int x0, int y0)
+// Does one recorded blit, clipped to the bitmap rectangle (x0, y0,
+// out.width, out.height) that `out` holds from its top left corner.
+void replay(const PendingBlit& p, const PixelView& out, int x0, int y0)
 {
-    const DeferredState& d = src.waiting();
+    const raster::BlitOp op = p.op.part(Rect{x0, y0, out.width, out.height}, x0, y0);
+    if (op.to.width > 0)
+        raster::blit(out, p.source, op);
+}
+
+}  // namespace
+
+void work_out(const DeferredState& d, const PixelView& stored, const PixelView& out, int x0, int y0)
+{
     const Rect whole{0, 0, out.width, out.height};
     const Rect area{x0, y0, out.width, out.height};
     std::optional<std::uint32_t> color = d.uniform;
@@ -109,11 +114,13 @@ void work_out(const Bitmap& src, const PixelView& out, int x0, int y0)
     }
     if (color)
         raster::solid_fill(out, whole, *color);
-    else if (p == d.pending.begin())
-        raster::blit(out, src.stored(), raster::BlitOp::copy(whole, x0, y0));
+    else if (p == d.pending.begin() && out.pixels != stored.pixels)
+        raster::blit(out, stored, raster::BlitOp::copy(whole, x0, y0));
     for (; p != end; ++p)
-        p->draw(out, x0, y0);
+        replay(*p, out, x0, y0);
 }
+
+namespace {
 
 // A plain copy of p's source over `r`, or the one colour it is where every
 // source row it takes is that colour.
@@ -354,7 +361,7 @@ void blit_from(const PixelView& dst, const Bitmap& src, const raster::BlitOp& op
                     cols, rows, dst.stride, PixelFormat::Xrgb32};
             const int sx = r.x + x0 + op.src_dx;
             const int sy = r.y + y0 + op.src_dy;
-            work_out(src, b, sx, sy);
+            work_out(src.waiting(), src.stored(), b, sx, sy);
             if (!in_place) {
                 raster::BlitOp from_band = op;
                 from_band.to = Rect{r.x + x0, r.y + y0, cols, rows};

@@ -9,8 +9,10 @@
 // handed back as they are and only the rest is worked out.
 //
 // Drawing into a window is then a loop of "compose the band, then compare
-// and store" (drawing_target.cpp); drawing from such a bitmap into a
-// surface works it out on the way (blit_from).
+// and store" (drawing_target.cpp); drawing from such a bitmap into other
+// pixels works it out on the way (blit_from), and settling it works it out
+// into its own stored pixels (work_out), so what waits is worked out here
+// alone.
 #pragma once
 
 #include <cstddef>
@@ -88,6 +90,15 @@ private:
     std::size_t strip_ = 0;  // the strip of rows between two row cuts being composed
     int y_ = 0;              // its next band's top
 };
+
+// Writes into `out`, which holds out.width x out.height pixels of a colour
+// bitmap from (x0, y0) on, what `waiting` makes of the bitmap's stored pixels
+// `stored`: its colour or stored pixels, then what was recorded over them.
+// While the band is one colour of all ones or all zeros (white or black) and
+// each blit covers all of it, the blit's result follows from its source
+// alone, so it is written without a fill before it. `out` may be `stored`
+// itself, whole, for a bitmap being settled.
+void work_out(const DeferredState& waiting, const PixelView& stored, const PixelView& out, int x0, int y0);
 
 // Does `op` into `dst` from the colour bitmap `src`'s pixels, worked out on
 // the way a band at a time when its drawing waits. `dst` is neither `src`'s

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "gdi/compositor.h"
 #include "gdi/gdi_state.h"
 #include "gdi/raster.h"
 
@@ -66,17 +67,11 @@ PixelView settle(Bitmap& bm)
     if (!d.waits())
         return bm.stored();
     DeferredAccess::forget_row_colours(bm);
-    const std::optional<std::uint32_t> uniform = std::exchange(d.uniform, std::nullopt);
-    const PendingBlits pending = d.pending;
-    d.pending.clear();
+    const DeferredState waiting = std::exchange(d, DeferredState{});
     // The stored pixels are about to change: what reads them goes first.
     settle_readers(bm);
     const PixelView s = bm.stored();
-    if (uniform)
-        raster::solid_fill(s, Rect{0, 0, bm.width(), bm.height()},
-                           bm.format() == PixelFormat::Mono1 ? (*uniform & 1u) : *uniform);
-    for (const PendingBlit& p : pending)
-        p.draw(s, 0, 0);
+    work_out(waiting, s, s, 0, 0);
     return s;
 }
 

@@ -16,6 +16,9 @@ constexpr std::array kImplementations
 #if VL_RASTER_AVX2
     &kAvx2,
 #endif
+#if VL_RASTER_NEON
+        &kNeon,
+#endif
         &kVector128,
 };
 

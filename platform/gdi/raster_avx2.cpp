@@ -1,13 +1,12 @@
 // The raster loops built for AVX2, taken where the processor has it: the
 // shared loops on 256-bit vectors, and a compare-and-store of its own that
 // tests 32 pixels at a step.
+#include "gdi/compare_and_store.h"
 #include "gdi/raster_implementation.h"
+#include "gdi/rop_loops.h"
 
 #if VL_RASTER_AVX2
 #include <immintrin.h>
-
-#include "gdi/compare_and_store.h"
-#include "gdi/rop_loops.h"
 
 namespace vl::raster {
 namespace {

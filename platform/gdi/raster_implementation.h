@@ -19,6 +19,12 @@
 #else
 #define VL_RASTER_AVX2 0
 #endif
+// Advanced SIMD (NEON) is in every 64-bit ARM processor.
+#if defined(__aarch64__)
+#define VL_RASTER_NEON 1
+#else
+#define VL_RASTER_NEON 0
+#endif
 
 namespace vl::raster {
 
@@ -38,6 +44,11 @@ extern const Implementation kVector128;
 #if VL_RASTER_AVX2
 // 256-bit AVX2 ones, for x86-64 processors that have them (raster_avx2.cpp).
 extern const Implementation kAvx2;
+#endif
+#if VL_RASTER_NEON
+// The 128-bit ones with a compare-and-store of NEON's own, for 64-bit ARM
+// (raster_neon.cpp).
+extern const Implementation kNeon;
 #endif
 
 }  // namespace vl::raster

@@ -30,7 +30,11 @@ bool SoundService::play(const Wave& w, bool loop)
         owner_ = nullptr;
     }
     const std::byte silence{w.bits_per_sample == 8 ? std::uint8_t{0x80} : std::uint8_t{0}};
-    mixer_->start(w.samples, silence, loop);
+    const auto begin = [&] { mixer_->start(w.samples, silence, loop); };
+    if (stream_)
+        stream_->replace_queued(begin);  // what the device queued of the last sound goes
+    else
+        begin();
     if (!stream_) {
         stream_ = b.open_audio(format, [m = mixer_](std::span<std::byte> out) { m->fill(out); });
         if (!stream_) {

@@ -21,14 +21,17 @@ int run_program(ProgramMain program_main, std::unique_ptr<Backend> display, std:
                 std::string command_line)
 {
     set_backend(std::move(display));
-    HMODULE module = register_module(resources);
-    set_main_module(module);
-
-    const int result = program_main(module, nullptr, command_line.data(), SW_SHOWDEFAULT);
+    const int result = call_program(program_main, register_module(resources), std::move(command_line), SW_SHOWDEFAULT);
 
     // The back end (and with it the sound) goes before the statics it plays from.
     set_backend(nullptr);
     return result;
+}
+
+int call_program(ProgramMain program_main, HMODULE module, std::string command_line, int show)
+{
+    set_main_module(module);
+    return program_main(module, nullptr, command_line.data(), show);
 }
 
 }  // namespace vl

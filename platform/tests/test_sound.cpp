@@ -33,6 +33,8 @@ public:
         std::mutex recorded_mutex;
         Bytes recorded;    // what the device's own thread has pulled
         Bytes first_pull;  // what it asked for the moment it opened
+        Bytes queued;      // pulled but not yet played, as a sound server holds it
+        int replaced = 0;  // times its queue was dropped for a change of sound
     };
 
     bool has_device = true;
@@ -87,6 +89,13 @@ private:
             }
         }
         void on_restart(std::function<void()> restarted) override { opened_->restarted = std::move(restarted); }
+        void replace_queued(const std::function<void()>& change) override
+        {
+            std::lock_guard lock(opened_->recorded_mutex);
+            change();
+            opened_->queued.clear();
+            ++opened_->replaced;
+        }
         ~Stream() override
         {
             if (thread_.joinable()) {
@@ -144,6 +153,8 @@ const Bytes kStereoFile = wave_file(2, 44100, 16, kStereoClip);
 const Bytes kOtherClip = ramp(64, 90);
 const Bytes kOtherFile = wave_file(1, 11025, 8, kOtherClip);
 const Bytes kNotAWave = test::make_riff("AVI ", {{"data", ramp(10)}});
+const Bytes kLoopFormatClip = ramp(300, 120);  // another sound in the loop's format
+const Bytes kLoopFormatFile = wave_file(1, 22050, 8, kLoopFormatClip);
 
 const ResourceEntry kMainEntries[] = {
     {ResourceName("WAVE"), ResourceName(105), kLangEnUs, kLoopFile},
@@ -151,6 +162,7 @@ const ResourceEntry kMainEntries[] = {
     {ResourceName("WAVE"), ResourceName("JINGLE"), kLangEnUs, kOtherFile},
     {ResourceName("WAVE"), ResourceName(107), kLangEnUs, kNotAWave},
     {ResourceName(std::uint16_t{10}), ResourceName(108), kLangEnUs, kOtherFile},  // RCDATA, not a sound
+    {ResourceName("WAVE"), ResourceName(109), kLangEnUs, kLoopFormatFile},
 };
 const ResourceEntry kOtherEntries[] = {
     {ResourceName("WAVE"), ResourceName(105), kLangEnUs, kOtherFile},
@@ -361,6 +373,19 @@ TEST_F(PlaySound, NullSoundOrPurgeStopsAndClosesTheDevice)
         EXPECT_EQ(PlaySoundA(flags == 0 ? nullptr : "anything", nullptr, flags), TRUE);
         EXPECT_TRUE(opened->closed);
     }
+}
+
+TEST_F(PlaySound, AnotherSoundOnTheSameDeviceDropsWhatTheDeviceQueuedOfTheLast)
+{
+    ASSERT_EQ(PlaySoundA(MAKEINTRESOURCEA(105), nullptr, kLoopFlags), TRUE);
+    auto opened = device_->opened.back();
+    opened->queued = device_->pull(1500);  // taken by the device, not yet heard
+
+    ASSERT_EQ(PlaySoundA(MAKEINTRESOURCEA(109), nullptr, SND_RESOURCE | SND_ASYNC), TRUE);
+    ASSERT_EQ(device_->opened.size(), 1u);  // the same format keeps the device
+    EXPECT_EQ(opened->replaced, 1);
+    EXPECT_TRUE(opened->queued.empty());
+    EXPECT_EQ(device_->pull(kLoopFormatClip.size()), kLoopFormatClip);
 }
 
 TEST_F(PlaySound, RefusedRequestsLeaveTheCurrentSoundPlaying)

@@ -23,10 +23,9 @@ constexpr std::uint8_t kNose = cube(0, 0, 0);
 constexpr std::uint8_t kOrange = cube(4, 2, 0);
 constexpr std::uint8_t kOrangeLight = cube(5, 3, 1);
 constexpr std::uint8_t kOrangeShade = cube(3, 1, 0);
-// The far legs a muted tan, darker than the near ones, and apart from the fence
-// behind them: the fill stands off the boards, the dark post and the gaps, the
-// outline off the light grain and the ground.
-constexpr std::uint8_t kBrown = cube(3, 2, 1);
+// The far legs in the body's own shade, as the side of the dog away from the
+// light, their back edges darker still.
+constexpr std::uint8_t kBrown = kOrangeShade;
 constexpr std::uint8_t kBrownDark = cube(2, 1, 0);
 constexpr std::uint8_t kEarBrown = cube(2, 1, 0);
 constexpr std::uint8_t kEarShade = cube(1, 0, 0);
@@ -93,32 +92,32 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
      3,
      {{236, 96}, 95, -1},
      {{206, 116}, 70, -1},
-     {{48, 102}, -66, 1},
-     {{58, 110}, -62, 1}},
+     {{48, 102}, -50, 1},
+     {{58, 110}, -46, 1}},
     // 1: the trailing fore foot down and angled back, the lead one still reaching ahead;
     //    hind legs swinging forward, bent at the hock.
-    {{176, 80}, -4, 0.25, 64, 8, 50, 8, 5, {{222, 118}, 60, -1}, kDown, {{94, 114}, -25, 1}, {{104, 116}, -15, 1}},
+    {{176, 80}, -4, 0.25, 66, 12, 50, 8, 5, {{222, 118}, 60, -1}, kDown, {{94, 114}, -25, 1}, {{104, 116}, -15, 1}},
     // 2: both fore feet down under the chest, pushing back; hind legs under the belly.
-    {{176, 84}, -2, 0.6, 64, 4, 36, 14, 7, kDown, kDown, {{134, 120}, 30, 1}, {{144, 118}, 40, 1}},
+    {{176, 84}, -2, 0.6, 67, 9, 36, 14, 7, kDown, kDown, {{134, 120}, 30, 1}, {{144, 118}, 40, 1}},
     // 3: gathered suspension: forelegs folded back, hind feet reaching past them.
     {{178, 74},
      5,
      1.0,
-     60,
-     0,
+     61,
+     2,
      26,
      22,
      9,
-     {{164, 101}, -150, -1},
-     {{158, 100}, -150, -1},
-     {{172, 127}, 62, 1},
-     {{176, 124}, 68, 1}},
+     {{160, 112}, -130, -1},
+     {{149, 108}, -130, -1},
+     {{174, 129}, 60, 1},
+     {{178, 121}, 70, 1}},
     // 4: the trailing hind foot lands well forward; forelegs swinging forward, bent.
-    {{176, 78}, 7, 0.75, 60, 2, 28, 18, 8, {{174, 124}, -80, -1}, {{180, 124}, -45, -1}, kDown, {{160, 130}, 20, 1}},
+    {{176, 78}, 7, 0.75, 59, 0, 28, 18, 8, {{174, 124}, -80, -1}, {{180, 124}, -45, -1}, kDown, {{160, 130}, 45, 1}},
     // 5: both hind feet down and pushing back; forelegs reaching forward.
-    {{176, 80}, 4, 0.45, 62, 6, 40, 12, 6, {{200, 122}, 40, -1}, {{192, 126}, 20, -1}, kDown, kDown},
+    {{176, 80}, 4, 0.45, 60, 4, 40, 12, 6, {{200, 122}, 40, -1}, {{192, 126}, 20, -1}, kDown, kDown},
     // 6: push-off on the lead hind; the trailing one stretched behind, forelegs reaching far forward.
-    {{184, 75}, 0, 0.15, 62, 10, 54, 6, 4, {{228, 106}, 80, -1}, {{222, 118}, 60, -1}, {{90, 118}, -50, 1}, kDown},
+    {{184, 75}, 0, 0.15, 61, 9, 54, 6, 4, {{228, 106}, 80, -1}, {{222, 118}, 60, -1}, {{90, 118}, -50, 1}, kDown},
 }};
 
 constexpr Contact kContacts[] = {
@@ -549,7 +548,8 @@ void draw_pose(Drawn& d, const Pose& pose, int k)
 
     const Vec shoulder = f.chest + f.forward * 5.0 + f.down * 7.0;
     const Vec hip_joint = f.hip + f.forward * 3.0 + f.down * 3.0;
-    const Vec far_side{3.0, -2.0};
+    // The far legs' roots a little behind and above the near ones, in the body's shadow.
+    const Vec far_side{-2.0, -2.0};
 
     // Far side first, in dark brown.
     Joints legs[4];

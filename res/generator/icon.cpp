@@ -6,10 +6,11 @@
 // at 128 and 256 a few strokes of lighter hair lying back from the nose. Each
 // size is drawn from the shapes, never from another size.
 //
-// The 16-colour resource has no orange: its fur is yellow with red only as a thin
-// line of shade along the undersides, the mouth a plain line, the head filling a
-// navy tile framed in grey. Every pixel of it is opaque, so the tile is the whole square, and it
-// stands off a light caption bar by its navy and off a dark one by its frame.
+// The 16-colour resource has no orange: its fur is yellow on the lit top of the
+// head and below mixed with red, two pixels in five and three in shade; the open mouth is
+// dark with a red tongue, the head fills a navy tile framed in black. Every pixel
+// of it is opaque, so the tile is the whole square; it stands off a light caption
+// bar by its navy and its frame, and off a dark one by the dog.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -69,28 +70,55 @@ struct Detail {
     // The neck in shade: off for a palette whose only shade is red, which reads
     // as orange only as a thin line.
     bool neck_shade = true;
+    // An outline lighter than the nose, where the nose is too small for a glint.
+    bool light_line = false;
 };
 
 Detail detail_for(int size)
 {
-    return {size >= 32, size >= 48, size >= 128};
+    return {size >= 32, size >= 48, size >= 128, true, size < 24};
 }
+
+// A triangle: the open mouth, a wedge from the corner of the lips to the front.
+struct Wedge {
+    Vec a, b, c;
+
+    double depth(Vec p) const
+    {
+        const double turn = cross(b - a, c - a) > 0 ? 1.0 : -1.0;
+        return std::max({edge(a, b, p, turn), edge(b, c, p, turn), edge(c, a, p, turn)});
+    }
+
+private:
+    static double cross(Vec u, Vec v) { return u.x * v.y - u.y * v.x; }
+    static double edge(Vec from, Vec to, Vec p, double turn)
+    {
+        return -turn * cross(to - from, p - from) / std::max(length(to - from), 1e-9);
+    }
+};
 
 // The head in design units (32 x 32, y down).
 struct Head {
     Ellipse badge{{16, 16}, 15.6, 15.6};
     Ellipse skull{{13.6, 13.4}, 8.2, 7.4, 8};
     Capsule muzzle{{17.0, 15.0}, {25.6, 16.4}, 4.9, 3.7};
-    Capsule jaw{{15.5, 20.0}, {23.4, 21.4}, 2.7, 1.9};
-    Capsule neck{{11.2, 19.0}, {9.0, 31.0}, 6.6, 8.8};
+    Capsule jaw{{15.5, 20.4}, {23.0, 22.2}, 2.6, 1.8};
+    // The neck leans forward as it goes down, and the throat curves out of the
+    // jaw into the chest.
+    Capsule neck{{11.2, 19.0}, {11.4, 31.0}, 6.6, 9.6};
+    Ellipse throat{{16.2, 25.0}, 3.6, 3.4};
     Ellipse ear{{8.6, 16.8}, 7.4, 3.5, 100};
     Ellipse nose{{27.6, 15.0}, 2.4, 2.0, -8};
-    Capsule mouth{{17.5, 19.6}, {25.0, 19.6}, 1.1, 0.8};
-    // From the corner of the mouth, over the lower jaw and down past it.
-    Capsule tongue{{20.8, 19.8}, {21.5, 23.9}, 1.4, 1.8};
+    Wedge mouth{{17.4, 19.3}, {25.8, 19.1}, {23.6, 21.4}};
+    // Rooted in the mouth, widening over the lower lip and hanging past it.
+    Capsule tongue{{20.4, 19.9}, {21.7, 24.6}, 1.0, 1.9};
     Vec eye{18.6, 11.8};
 
-    double fur(Vec p) const { return std::min({skull.depth(p), muzzle.depth(p), jaw.depth(p), neck.depth(p)}); }
+    double fur(Vec p) const
+    {
+        return std::min(
+            {skull.depth(p), muzzle.depth(p), jaw.depth(p), neck.depth(p), throat.depth(p), mouth.depth(p)});
+    }
 };
 
 // The head as drawn at `size` pixels: on the smallest sizes the skull is a
@@ -108,7 +136,7 @@ Head head_for(int size)
         h.muzzle = {{16.6, 15.0}, {23.2, 16.4}, 5.0, 3.8};
         h.jaw = {{15.0, 20.0}, {21.6, 21.2}, 2.7, 2.0};
         h.nose = {{25.2, 15.0}, 2.2, 2.0, -8};
-        h.mouth = {{17.0, 19.6}, {23.0, 19.6}, 1.1, 0.8};
+        h.mouth = {{17.0, 19.4}, {23.4, 19.2}, {21.8, 20.6}};
         h.ear = {{8.2, 17.0}, 7.6, 4.8, 100};
         h.eye = {17.8, 12.6};
     }
@@ -175,14 +203,19 @@ Part part_at(const Head& h, Vec p, double unit, const Detail& d, double line)
             }
             if (part == kFur && d.strokes && on_hair_stroke(p))
                 part = kFurLight;
-            if (h.mouth.depth(p) <= 0 && h.muzzle.depth(p + Vec{0, -1.0}) <= 0)
-                part = h.mouth.depth(p) > -line * 0.6 || !d.tongue ? kLine : kMouth;
+            if (h.mouth.depth(p) <= 0)
+                part = !d.tongue ? kLine : kMouth;
         }
     }
     if (d.tongue) {
+        // No line where it lies in the mouth; a groove down its middle.
         const double t = h.tongue.depth(p);
+        const bool in_mouth = h.mouth.depth(p) <= -line;
         if (t <= 0)
-            part = t > -line ? kLine : (d.shading && p.x > 21.4 ? kTongueShade : kTongue);
+            part = t > -line && !in_mouth ? kLine
+                   : d.shading && (p.x > 22.0 || (Capsule{h.tongue.a, h.tongue.b, 0, 0}.depth(p) < 0.22 && p.y > 22.0))
+                       ? kTongueShade
+                       : kTongue;
     }
     const double ear = h.ear.depth(p);
     if (ear <= 0)
@@ -211,8 +244,8 @@ Rgba colour_of(Part part, Vec p, const Detail& d)
         return {static_cast<std::uint8_t>(84 - 30 * t), static_cast<std::uint8_t>(80 - 28 * t),
                 static_cast<std::uint8_t>(172 - 40 * t), 255};
     }
-    case kRim:
-        return {196, 190, 238, 255};
+    case kRim:  // mid-toned, so that it shows on a light panel and on a dark one
+        return {150, 142, 224, 255};
     case kFur:
         return {238, 132, 36, 255};
     case kFurLight:
@@ -238,7 +271,7 @@ Rgba colour_of(Part part, Vec p, const Detail& d)
     case kGlint:
         return {250, 246, 236, 255};
     case kLine:
-        return {58, 28, 12, 255};
+        return d.light_line ? Rgba{118, 52, 18, 255} : Rgba{58, 28, 12, 255};
     }
     return {0, 0, 0, 0};
 }
@@ -255,14 +288,13 @@ std::uint8_t colour16_of(Part part)
     case kFurLight:
         return kYellow;
     case kFurShade:
-        return kRed;
     case kFurDeep:
-        return kOlive;
+        return kRed;
     case kEar:
     case kEarShade:
         return kDarkRed;
     case kMouth:
-        return kDarkRed;
+        return kBlack;
     case kTongue:
     case kTongueShade:
         return kRed;
@@ -329,12 +361,25 @@ std::vector<Part> draw_pixels(const Head& h, int size, const Detail& d)
                     out[static_cast<std::size_t>(y) * size + x] = kLine;
             }
         }
-    // One pixel at 16, two by two from 24.
-    const int ex = static_cast<int>(h.eye.x / unit), ey = static_cast<int>(h.eye.y / unit);
-    const int eye = size >= 24 ? 2 : 1;
+    // One pixel at 16, two by two from 24, and growing with the size from 48,
+    // where it has a glint in its upper front corner.
+    const int eye = size >= 48 ? size / 16 : size >= 24 ? 2 : 1;
+    const int ex = static_cast<int>(h.eye.x / unit - (eye - 1) * 0.5),
+              ey = static_cast<int>(h.eye.y / unit - (eye - 1) * 0.5);
     for (int y = ey; y < ey + eye; ++y)
         for (int x = ex; x < ex + eye; ++x)
             out[static_cast<std::size_t>(y) * size + x] = kEye;
+    if (d.shading)
+        out[static_cast<std::size_t>(ey) * size + ex + eye - 1] = kGlint;
+    // The nose's upper front pixel lit, so that the nose stands off the outline
+    // round it; at 16 the outline is lighter than the nose instead.
+    for (int y = 0; y < size; ++y)
+        for (int x = size - 1; x >= 0; --x)
+            if (out[static_cast<std::size_t>(y) * size + x] == kNose) {
+                if (!d.shading && size >= 24)
+                    out[static_cast<std::size_t>(y) * size + x] = kGlint;
+                return out;
+            }
     return out;
 }
 
@@ -344,35 +389,23 @@ Image draw_icon()
     // neck runs down to the frame.
     Head h = head_for(32);
     h.badge = {{16, 16}, 40, 40};
-    const std::vector<Part> parts = draw_pixels(h, 32, {false, true, false, false});
-    auto part = [&](int x, int y) { return x < 32 && y < 32 ? parts[static_cast<std::size_t>(y) * 32 + x] : kBadge; };
-    auto ear = [&](int x, int y) { return part(x, y) == kEar || part(x, y) == kEarShade; };
-    // The ear within a few pixels below and beside.
-    auto ear_below = [&](int x, int y) {
-        bool near = false;
-        for (int dy = 2; dy <= 4; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                near |= ear(std::max(x + dx, 0), y + dy);
-        return near;
-    };
+    const std::vector<Part> parts = draw_pixels(h, 32, {true, true, false, true});
     Image img(32, 32, kNavy);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
+            const Part part = parts[static_cast<std::size_t>(y) * 32 + x];
             const bool frame = x == 0 || y == 0 || x == 31 || y == 31;
-            std::uint8_t c = frame ? std::uint8_t{kSilver} : colour16_of(part(x, y));
-            // Lit from the top left: a line of red shade inside the outline under
-            // the muzzle and along the throat, none against the ear, the mouth or the frame.
-            const bool fur = part(x, y) == kFur || part(x, y) == kFurLight;
-            const bool under = part(x, y + 1) == kLine && !ear_below(x, y) && y + 2 < 31;
-            const bool throat = part(x + 1, y) == kLine && y > 21 && y < 30;
-            bool by_mouth = false;
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx) {
-                    const Part n = part(std::max(x + dx, 0), std::max(y + dy, 0));
-                    by_mouth |= n == kMouth || n == kTongue || n == kTongueShade;
-                }
-            if (!frame && fur && (under || throat) && !by_mouth)
-                c = kRed;
+            std::uint8_t c = frame ? std::uint8_t{kBlack} : colour16_of(part);
+            // Orange from yellow and red: the lit top of the head yellow, the
+            // cheek and jaw two pixels in five red, the shade three, which read
+            // from arm's length as the dog's orange darkening downwards. A
+            // lattice of period five, not a checkerboard, so that taking every
+            // other pixel for a smaller icon keeps the same mix.
+            const int cell = (x + 2 * y) % 5;
+            if (!frame && part == kFur && y >= 14)
+                c = cell == 0 || cell == 2 ? kRed : kYellow;
+            if (!frame && (part == kFurShade || part == kFurDeep))
+                c = cell == 1 || cell == 4 ? kYellow : kRed;
             img.at(x, y) = c;
         }
     return img;
@@ -383,10 +416,10 @@ RgbaImage draw_theme_icon(int size)
     const Head h = head_for(size);
     const Detail d = detail_for(size);
     const double unit = 32.0 / size;
-    // Up to 32 pixels the icon is drawn pixel by pixel, crisp; from 48 each pixel
+    // Up to 64 pixels the icon is drawn pixel by pixel, crisp; from 128 each pixel
     // is the mean of 4 x 4 points of this size's own drawing, for smooth edges.
     RgbaImage img(size, size);
-    if (size <= 32) {
+    if (size <= 64) {
         const std::vector<Part> parts = draw_pixels(h, size, d);
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x)

@@ -9,8 +9,10 @@
 // the pulses, and a rush of air as the mouth snaps open; all of it goes through
 // the same four resonances of the throat and mouth, so the onset's noise is the
 // voice's own, the lower two gliding with the jaw from "wo" to an open "OF".
-// A bark is a burst: it is at its loudest a few milliseconds in and dies away
-// at once.
+// A bark is a burst: it is at its loudest a few milliseconds in, and after a
+// short loud core its voiced body falls away over the next 60-100 ms, the
+// pitch rising as the jaw opens and falling as it closes; the close fades to
+// nothing before the samples' last steps, so no tail fizzes on the lowest bits.
 //
 // 8-bit samples have about 48 dB between full scale and their noise: the loudest
 // peak is set a little under full scale, so that nothing clips, and the body of
@@ -38,18 +40,20 @@ struct Glide {
 };
 
 struct Bark {
-    double start, length;  // seconds
-    Glide pitch;           // Hz
-    Glide f1, f2;          // the two lowest resonances, Hz: the vowel
-    double f3, f4;
+    double start;      // seconds
+    Glide pitch;       // Hz
+    Glide f1, f2;      // the two lowest resonances, Hz: the vowel
+    Glide f3, f4;      // the upper two, moving a little with the jaw
     double jitter;     // spread of each period against the pitch
     double shimmer;    // spread of each pulse's strength
     double roughness;  // 0..1: how often and how far every other pulse falls back
     double breath;     // breath noise beside the voice
     double onset;      // the rush of air at the start, against the voice
     double air;        // the upper resonances against the lower
-    double hold;       // ms at full strength before the fall
-    double decay;      // ms for the fall to lose 1/e of its strength
+    double core;       // ms of the loud core, falling by 3 dB
+    double body;       // ms of the voiced body after it
+    double body_fall;  // dB the body falls by
+    double close;      // ms of the close to nothing
     double level;      // the bark's peak, against full scale
     std::uint64_t seed;
 };
@@ -93,7 +97,7 @@ double spread(Rng& rng)
 std::vector<double> synthesize_bark(const Bark& bark)
 {
     Rng rng(bark.seed);
-    const int count = static_cast<int>(bark.length * kSampleRate);
+    const int count = static_cast<int>((bark.core + bark.body + bark.close) * 0.001 * kSampleRate);
     std::vector<double> out(count);
     Resonator r1, r2, r3, r4;
     double phase = 1.0, period = 1.0, gain = 1.0, flow_before = 0.0;
@@ -136,13 +140,19 @@ std::vector<double> synthesize_bark(const Bark& bark)
         v = r2.step(v, bark.f2(t), 200.0);
         const double edge = source - source_before;
         source_before = source;
-        v += bark.air * (r3.step(edge, bark.f3, 350.0) + 0.7 * r4.step(edge, bark.f4, 450.0));
+        v += bark.air * (r3.step(edge, bark.f3(t), 350.0) + 0.7 * r4.step(edge, bark.f4(t), 450.0));
 
-        // Up in 4 ms, held a moment, then falling away; the last 8 ms fade to nothing.
+        // Up in 4 ms; the core loses 3 dB, the body falls on by body_fall dB,
+        // easing out, and the close takes it to nothing on a half cosine.
         const double attack = 1.0 - std::exp(-ms / 1.5);
-        const double fall = ms < bark.hold ? 1.0 : std::exp(-(ms - bark.hold) / bark.decay);
-        const double tail = std::min(1.0, (count - 1 - i) / (0.008 * kSampleRate));
-        const double x = v * attack * fall * tail;
+        double db = -3.0 * std::min(ms / bark.core, 1.0);
+        if (ms > bark.core) {
+            const double u = std::min((ms - bark.core) / bark.body, 1.0);
+            db -= bark.body_fall * (1.0 - (1.0 - u) * (1.0 - 0.5 * u));
+        }
+        const double closing = ms - bark.core - bark.body;
+        const double close = closing <= 0 ? 1.0 : 0.5 + 0.5 * std::cos(kPi * std::min(closing / bark.close, 1.0));
+        const double x = v * attack * std::pow(10.0, db / 20.0) * close;
         // Above 5 kHz a dog's bark has little.
         lp1 += smooth * (x - lp1);
         lp2 += smooth * (lp1 - lp2);
@@ -164,41 +174,43 @@ std::vector<std::uint8_t> synthesize_loop()
     constexpr int kSoundEnd = 11789;
     std::vector<double> wave(kSampleCount, 0.0);
 
-    // "Wo-OF": the jaw opens as the pitch rises and closes as it falls; "ruff": a
-    // shorter, higher, rougher one that dies away sooner.
+    // "Wo-OF": the jaw opens as the pitch rises and closes as it falls; then a
+    // shorter one of the same dog, a little higher, that falls away sooner.
     const Bark barks[] = {
         {.start = 0.034,
-         .length = 0.150,
-         .pitch = {420, 520, 380, 0.2},
-         .f1 = {550, 800, 600, 0.2},
+         .pitch = {455, 515, 370, 0.2},
+         .f1 = {550, 820, 580, 0.22},
          .f2 = {1300, 1700, 1350, 0.25},
-         .f3 = 2700,
-         .f4 = 3600,
+         .f3 = {2600, 2800, 2650, 0.3},
+         .f4 = {3500, 3700, 3550, 0.3},
          .jitter = 0.04,
          .shimmer = 0.15,
-         .roughness = 0.5,
+         .roughness = 0.6,
          .breath = 1.2,
          .onset = 3.0,
          .air = 0.5,
-         .hold = 6.0,
-         .decay = 40.0,
+         .core = 20.0,
+         .body = 88.0,
+         .body_fall = 12.0,
+         .close = 26.0,
          .level = 0.80,
          .seed = 0x0b0a'0001ull},
         {.start = 0.365,
-         .length = 0.115,
-         .pitch = {600, 680, 500, 0.15},
-         .f1 = {600, 850, 620, 0.2},
-         .f2 = {1400, 1800, 1450, 0.2},
-         .f3 = 2900,
-         .f4 = 3800,
+         .pitch = {500, 575, 420, 0.25},
+         .f1 = {600, 860, 620, 0.25},
+         .f2 = {1400, 1800, 1450, 0.25},
+         .f3 = {2800, 3000, 2850, 0.3},
+         .f4 = {3700, 3900, 3750, 0.3},
          .jitter = 0.05,
-         .shimmer = 0.18,
-         .roughness = 0.8,
-         .breath = 1.3,
+         .shimmer = 0.16,
+         .roughness = 0.6,
+         .breath = 1.25,
          .onset = 3.0,
-         .air = 0.55,
-         .hold = 4.0,
-         .decay = 34.0,
+         .air = 0.42,
+         .core = 15.0,
+         .body = 66.0,
+         .body_fall = 10.0,
+         .close = 22.0,
          .level = 0.85,
          .seed = 0x0b0a'0002ull},
     };

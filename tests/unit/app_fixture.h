@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "program_start.h"
 #include "program_teardown.h"
 #include "render/animator.h"
 #include "render/back_buffer.h"
@@ -110,10 +111,9 @@ protected:
             if (!(e.type == vl::ResourceName(vl::kRtBitmap)))
                 entries_.push_back(e);
         module_ = vl::register_module(entries_);
-        vl::set_main_module(module_);
     }
 
-    // WinMain as the start-up calls it; every message to a window procedure
+    // The program as the start-up runs it; every message to a window procedure
     // is logged, and `watch` sees each before the procedure does.
     int run(int show = SW_SHOWDEFAULT, const char* command_line = "")
     {
@@ -126,8 +126,7 @@ protected:
             if (watch_)
                 watch_(m);
         });
-        std::string line = command_line;
-        return WinMain(module_, nullptr, line.data(), show);
+        return test_support::run_program(module_, show, command_line);
     }
 
     std::vector<headless::LoggedMessage> logged(UINT message) const

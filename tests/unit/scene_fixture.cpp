@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "program_scene.h"
 #include "program_teardown.h"
 #include "res/resource.h"
 
@@ -179,12 +180,7 @@ void SceneTest::TearDown()
 
 void load_scene_bitmaps(HMODULE module)
 {
-    g_hbmFrames = LoadBitmapA(module, MAKEINTRESOURCEA(IDB_FRAME_STRIP));
-    g_hbmFrameMask = LoadBitmapA(module, MAKEINTRESOURCEA(IDB_FRAME_MASK));
-    g_hbmBackdrop = LoadBitmapA(module, MAKEINTRESOURCEA(IDB_BACKDROP));
-    ASSERT_NE(g_hbmFrames, nullptr);
-    ASSERT_NE(g_hbmFrameMask, nullptr);
-    ASSERT_NE(g_hbmBackdrop, nullptr);
+    ASSERT_TRUE(test_support::load_pictures(module));
 }
 
 void release_scene()
@@ -197,9 +193,7 @@ void SceneTest::open_window(int cw, int ch)
 {
     hwnd_ = vl::headless::create_test_window(cw, ch);
     ASSERT_NE(hwnd_, nullptr);
-    InitBackBuffer(&g_backBuffer, hwnd_);
-    FillWithStockBrush(g_backBuffer.hdcBack, g_backBuffer.rcClient, WHITE_BRUSH);
-    ResizeBackBuffer(&g_backBuffer);
+    test_support::start_back_buffer(hwnd_);
 }
 
 }  // namespace scene

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """How long the native program takes to show its first animated frame after exec, and to end
-after a close request, in each audio setup: SDL's default driver (ALSA; on a machine with no
-sound card no device opens), and SDL's disk and dummy drivers (a device opens and plays).
+after a close request, in each audio setup: no sound server (SDL's default driver, ALSA; on a
+machine with no sound card no device opens), SDL's disk and dummy drivers (a device opens and
+plays), a PulseAudio server and a PipeWire one of the run's own, and a PulseAudio server stopped
+(SIGSTOP) all along.
 
 Usage, from the repository's root:
   python3 -m tools.measure.start_and_exit NATIVE_BUILD_DIR RES_DIR [RUNS]
@@ -13,8 +15,9 @@ first tick, and an unpainted window would be all one colour too), timed from jus
 (the first tick composes over the back buffer's first, black, contents, so it is none of the
 later states; a frame after it is checked against the composed states). After a few more frames the window gets the window manager's close
 request (WM_DELETE_WINDOW), and the exit is timed from just before the request is sent to the
-moment the process is reaped. Prints each run and the median of each setup against the goals
-(first frame at most 150 ms, exit at most 50 ms).
+moment the process is reaped; with a sound server, the server must show no stream of the
+program's once it has gone. Prints each run and the median of each setup against the goals
+(first frame at most 150 ms, exit at most 20 ms).
 """
 import ctypes
 import ctypes.util
@@ -27,12 +30,15 @@ import time
 
 from harness import reference, xwin
 from harness.native_session import NativeSession
+from harness.pipewire_session import PipeWireServer
+from harness.pulse_session import PulseServer
 from harness.sizes import NATIVE_CLIENT as CLIENT
+from harness.waiting import poll
 from harness.xgrab import Grabber
 
 CAPTION = "Vintalume...."
 GOAL_FIRST_FRAME = 0.150
-GOAL_EXIT = 0.050
+GOAL_EXIT = 0.020
 
 
 class WindowFinder:
@@ -126,21 +132,37 @@ def main():
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
     work = tempfile.mkdtemp(prefix="vl-start-exit-")
     disk_file = os.path.join(work, "disk-audio.raw")
+    # (name, environment, the sound server's maker, whether the server is stopped)
     setups = [
-        ("default driver", {}),
-        ("disk driver", {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": disk_file}),
-        ("dummy driver", {"SDL_AUDIODRIVER": "dummy"}),
+        ("no server", {}, None, False),
+        ("disk driver", {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": disk_file}, None, False),
+        ("dummy driver", {"SDL_AUDIODRIVER": "dummy"}, None, False),
+        ("PulseAudio", {}, PulseServer, False),
+        ("PipeWire", {}, PipeWireServer, False),
+        ("stopped server", {}, PulseServer, True),
     ]
     ok = True
     print("load before: %s" % open("/proc/loadavg").read().strip())
     try:
-        for name, env in setups:
+        for name, env, make_server, stopped in setups:
             firsts, exits = [], []
             for i in range(runs):
                 session = NativeSession(os.path.join(work, "%s-%d" % (name.split()[0], i)))
+                server = None
                 try:
-                    first, gone, code = one_run(session, binary, states, env)
+                    extra = dict(env)
+                    if make_server is not None:
+                        server = make_server(session.work_dir)
+                        extra.update(server.client_env())
+                        if stopped:
+                            server.pause()
+                    first, gone, code = one_run(session, binary, states, extra)
+                    if (server is not None and not stopped
+                            and not poll(lambda: server.playing_clients() == 0, 2)):
+                        raise RuntimeError("the server still has a stream after the exit")
                 finally:
+                    if server is not None:
+                        server.close()
                     session.close()
                 firsts.append(first)
                 exits.append(gone)

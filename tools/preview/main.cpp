@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "program_scene.h"
 #include "render/animator.h"
 #include "render/back_buffer.h"
 #include "res/resource.h"
@@ -78,20 +79,15 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(dir, ec);
 
     vl::headless::install();
-    const HMODULE module = vl::register_module(vl_program_resources());
-    g_hbmFrames = LoadBitmapA(module, MAKEINTRESOURCEA(IDB_FRAME_STRIP));
-    g_hbmFrameMask = LoadBitmapA(module, MAKEINTRESOURCEA(IDB_FRAME_MASK));
-    g_hbmBackdrop = LoadBitmapA(module, MAKEINTRESOURCEA(IDB_BACKDROP));
-    if (!g_hbmFrames || !g_hbmFrameMask || !g_hbmBackdrop) {
+    if (!test_support::load_pictures(vl::register_module(vl_program_resources()))) {
         std::fprintf(stderr, "vl_preview: a bitmap did not load\n");
         return 1;
     }
 
-    // As the program sets up its window: the back buffer at the client size,
-    // cleared white, so that the first tick shows the steady-state picture.
+    // As the program sets up its window, then cleared white, so that the
+    // first tick shows the steady-state picture.
     const HWND hwnd = vl::headless::create_test_window(width, height);
-    InitBackBuffer(&g_backBuffer, hwnd);
-    ResizeBackBuffer(&g_backBuffer);
+    test_support::start_back_buffer(hwnd);
     FillWithStockBrush(g_backBuffer.hdcBack, g_backBuffer.rcClient, WHITE_BRUSH);
 
     for (int tick = 1; tick <= ticks; ++tick) {

@@ -156,6 +156,11 @@ class Rules(unittest.TestCase):
         with self.assertRaises(check_layers.Unreadable):
             tree.rules()
 
+    def test_a_folder_with_a_readme_of_its_own_has_an_entry_of_its_own(self):
+        tree = Tree(files=FILES + ["platform/gdi/raster/README.md"])
+        with self.assertRaisesRegex(check_layers.Unreadable, "platform/gdi/raster/"):
+            tree.rules()
+
     def test_folders_using_each_other_round_a_loop_cannot_be_checked(self):
         tree = Tree(RULES.replace('"platform/base/" = []', '"platform/base/" = ["platform/user/"]'))
         with self.assertRaisesRegex(check_layers.Unreadable, "round a loop"):

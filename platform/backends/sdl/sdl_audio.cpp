@@ -3,7 +3,6 @@
 // sound server (starting SDL's audio, opening and closing the device) runs
 // on a thread of the stream's own, so the window never waits for it.
 #include <dlfcn.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "pulse/playback.h"
 #include "sdl_backend.h"
 
 namespace vl::sdl {
@@ -60,8 +60,29 @@ void quiet_alsa()
         reinterpret_cast<int (*)(Handler)>(set)(&ignore_alsa_message);
 }
 
+// SDL's close of a device waits for two of its buffers to drain. Drivers
+// that play to nobody (a file, nothing) get small buffers, so that an exit
+// waits for no more than a few milliseconds of them; elsewhere a background
+// loop needs no low latency, and a large buffer wakes SDL's audio thread
+// about five times a second at 22,050 Hz.
+Uint16 sdl_buffer_samples()
+{
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool plays_to_nobody =
+        driver != nullptr && (SDL_strcmp(driver, "disk") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    return plays_to_nobody ? 128 : 4096;
+}
+
+// A device as it is open: a stream into the user's sound server, or SDL's.
+struct Output {
+    std::unique_ptr<pulse::Playback> server;
+    SDL_AudioDeviceID sdl = 0;
+    explicit operator bool() const { return server != nullptr || sdl != 0; }
+};
+
 // What a stream and its device thread share. The thread keeps it for as
-// long as SDL may call back into it; the stream only for its own life.
+// long as SDL or libpulse may call back into it; the stream only for its own
+// life.
 struct Device {
     AudioFormat format;
 
@@ -69,27 +90,58 @@ struct Device {
     std::condition_variable changed;
     bool stop = false;  // the stream is gone: close and end
     std::function<void()> restarted;
+    // The server stream being connected (to be given up at a stop) or
+    // playing (its queue is replaced when the sound changes).
+    pulse::Playback* connecting = nullptr;
+    pulse::Playback* playing = nullptr;
 
     // Held while pulling, so that the stream's end waits for a pull in
     // progress and never for the device.
     std::mutex pull_m;
     AudioPull pull;  // empty once the stream is gone: silence
 
-    static void SDLCALL callback(void* self, Uint8* stream, int len)
+    void pull_into(std::span<std::byte> out)
     {
-        auto* d = static_cast<Device*>(self);
-        const std::span out(reinterpret_cast<std::byte*>(stream), static_cast<std::size_t>(len));
-        const std::lock_guard lock(d->pull_m);
-        if (d->pull)
-            d->pull(out);
+        const std::lock_guard lock(pull_m);
+        if (pull)
+            pull(out);
         else
             std::fill(out.begin(), out.end(),
-                      std::byte{d->format.bits_per_sample == 8 ? std::uint8_t{0x80} : std::uint8_t{0}});
+                      std::byte{format.bits_per_sample == 8 ? std::uint8_t{0x80} : std::uint8_t{0}});
+    }
+
+    static void SDLCALL callback(void* self, Uint8* stream, int len)
+    {
+        static_cast<Device*>(self)->pull_into(
+            std::span(reinterpret_cast<std::byte*>(stream), static_cast<std::size_t>(len)));
+    }
+
+    // A stream into the user's sound server, ready and not yet pulling; null
+    // when none answers, or the stream went first. A server that is stopped
+    // is waited for, until it goes on or the stream goes.
+    std::unique_ptr<pulse::Playback> open_server()
+    {
+        // SDL's driver asked for by name is what plays.
+        if (SDL_GetHint(SDL_HINT_AUDIODRIVER) != nullptr)
+            return nullptr;
+        auto p = pulse::Playback::connect(format, [this](std::span<std::byte> out) { pull_into(out); });
+        if (p == nullptr)
+            return nullptr;
+        {
+            const std::lock_guard lock(m);
+            if (stop)
+                return nullptr;
+            connecting = p.get();
+        }
+        const bool ready = p->wait_ready();
+        const std::lock_guard lock(m);
+        connecting = nullptr;
+        return ready ? std::move(p) : nullptr;
     }
 
     // Starts SDL's audio and opens the default device paused, on this use
     // of the subsystem; 0 when either fails (the use is let go again).
-    SDL_AudioDeviceID open()
+    SDL_AudioDeviceID open_sdl()
     {
         const std::lock_guard lock(device_threads().sdl);
         quiet_alsa();
@@ -99,9 +151,7 @@ struct Device {
         want.freq = format.sample_rate;
         want.format = format.bits_per_sample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
         want.channels = static_cast<Uint8>(format.channels);
-        // A background loop needs no low latency: a large buffer wakes the
-        // audio thread about five times a second at 22,050 Hz.
-        want.samples = 4096;
+        want.samples = sdl_buffer_samples();
         want.callback = &Device::callback;
         want.userdata = this;
         SDL_AudioSpec have{};
@@ -113,53 +163,114 @@ struct Device {
         return id;
     }
 
-    static void start(SDL_AudioDeviceID id)
+    Output open()
     {
-        const std::lock_guard lock(device_threads().sdl);
-        SDL_PauseAudioDevice(id, 0);
+        Output out;
+        out.server = open_server();
+        if (out.server == nullptr && !stopped())
+            out.sdl = open_sdl();
+        return out;
     }
 
-    // Closing waits for SDL's audio thread to leave the callback and for two
-    // of the device's buffers to drain; letting go of the subsystem, for its
-    // device-watching thread.
-    static void close(SDL_AudioDeviceID id)
+    bool stopped()
     {
-        const std::lock_guard lock(device_threads().sdl);
-        SDL_CloseAudioDevice(id);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        const std::lock_guard lock(m);
+        return stop;
     }
 
-    // A device whose server went away (PulseAudio or PipeWire restarted)
-    // is marked stopped by SDL and plays no more.
-    static bool lost(SDL_AudioDeviceID id) { return SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED; }
+    void start(Output& out)
+    {
+        if (out.server != nullptr) {
+            out.server->start();
+            const std::lock_guard lock(m);
+            playing = out.server.get();
+            return;
+        }
+        const std::lock_guard lock(device_threads().sdl);
+        SDL_PauseAudioDevice(out.sdl, 0);
+    }
+
+    // A server stream ends at once. SDL's close waits for its audio thread
+    // to leave the callback and for two of the device's buffers to drain;
+    // letting go of the subsystem, for its device-watching thread.
+    void close(Output& out)
+    {
+        if (out.server != nullptr) {
+            {
+                const std::lock_guard lock(m);
+                playing = nullptr;
+            }
+            out.server.reset();
+        }
+        if (out.sdl != 0) {
+            const std::lock_guard lock(device_threads().sdl);
+            SDL_CloseAudioDevice(out.sdl);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            out.sdl = 0;
+        }
+    }
+
+    // A server that went away (PulseAudio or PipeWire restarted) leaves a
+    // stream that plays no more; SDL marks such a device stopped.
+    static bool lost(Output& out)
+    {
+        if (out.server != nullptr)
+            return out.server->lost();
+        return SDL_GetAudioDeviceStatus(out.sdl) == SDL_AUDIO_STOPPED;
+    }
 
     // The device thread: opens the device, then every kRetryPeriod looks
     // whether it is missing (never opened, or lost) and opens one (the sound
     // from its start), until the stream goes.
     void run()
     {
-        SDL_AudioDeviceID id = open();
-        if (id != 0)
-            start(id);
+        Output out = open();
+        if (out)
+            start(out);
         std::unique_lock lock(m);
         while (!changed.wait_for(lock, kRetryPeriod, [this] { return stop; })) {
-            if (id != 0 && !lost(id))
-                continue;
-            const std::function<void()> tell = restarted;
             lock.unlock();
-            if (id != 0)
-                close(id);
-            id = open();  // none yet: the next look tries again
-            if (id != 0) {
+            const bool missing = !out || lost(out);
+            if (missing) {
+                close(out);
+                lock.lock();
+                const std::function<void()> tell = restarted;
+                lock.unlock();
+                // Told before the new device pulls anything.
                 if (tell)
                     tell();
-                start(id);
+                out = open();  // none yet: the next look tries again
+                if (out)
+                    start(out);
             }
             lock.lock();
         }
         lock.unlock();
-        if (id != 0)
-            close(id);
+        close(out);
+    }
+
+    // From the stream, on the program's thread.
+    void replace_queued(const std::function<void()>& change)
+    {
+        const std::lock_guard lock(m);
+        if (playing != nullptr) {
+            playing->replace_queued(change);
+            return;
+        }
+        const std::lock_guard pulling(pull_m);
+        change();
+    }
+
+    void give_up()
+    {
+        {
+            const std::lock_guard lock(m);
+            stop = true;
+            restarted = nullptr;
+            if (connecting != nullptr)
+                connecting->give_up();
+        }
+        changed.notify_all();
     }
 };
 
@@ -185,13 +296,10 @@ public:
             const std::lock_guard lock(device_->pull_m);
             device_->pull = nullptr;
         }
-        {
-            const std::lock_guard lock(device_->m);
-            device_->stop = true;
-            device_->restarted = nullptr;
-        }
-        device_->changed.notify_all();
+        device_->give_up();
     }
+
+    void replace_queued(const std::function<void()>& change) override { device_->replace_queued(change); }
 
     void on_restart(std::function<void()> restarted) override
     {
@@ -207,16 +315,10 @@ private:
 
 void name_audio_streams()
 {
-    // The desktop entry's name and icon (packaging/org.vintalume.Vintalume.desktop).
-    constexpr const char* kName = "Vintalume";
-    constexpr const char* kIcon = "org.vintalume.Vintalume";
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, kName);
+    // SDL's own drivers name the stream so; a server stream is named by its
+    // own properties (pulse/playback.cpp).
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Vintalume");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Sound");
-    // SDL passes no icon on; the sound server's client library takes more of
-    // the application's properties from the environment. Set only where the
-    // user has set none, and before any thread can read the environment.
-    setenv("PULSE_PROP_application.icon_name", kIcon, 0);
-    setenv("PULSE_PROP_application.id", kIcon, 0);
 }
 
 void wait_for_audio_released()

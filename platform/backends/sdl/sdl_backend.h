@@ -62,6 +62,7 @@ struct Window {
     int max_height = 0;
     bool frame_told = false;  // the desktop's frame has been told to the core
     bool gone = false;        // another client destroyed the native window
+    bool covered = false;     // other windows cover all of it: nothing is put
     bool geometry_changed = false;
     // The window surface's pixels while the core draws in them (client_buffer).
     // SDL frees that memory only when the surface is asked for again after a

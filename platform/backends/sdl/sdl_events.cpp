@@ -172,6 +172,18 @@ void SdlBackend::system_event(const SDL_Event& e)
         follow_scale();
         return;
     }
+    bool covered = false;
+    if (const std::uint64_t xid = x11_visibility_change(e, covered); xid != 0) {
+        for (auto& [hwnd, w] : windows_) {
+            if (!w->x11.is(xid) || w->covered == covered)
+                continue;
+            w->covered = covered;
+            // What shows again is the picture of now, all of it, at once.
+            if (!covered)
+                pending_.push_back(Event{.kind = EventKind::Expose, .window = w->hwnd});
+        }
+        return;
+    }
     const std::uint64_t xid = x11_destroyed_window(e);
     if (xid == 0)
         return;

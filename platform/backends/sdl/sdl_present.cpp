@@ -40,7 +40,9 @@ bool SdlBackend::present(HWND hwnd, const PixelView& p, std::span<const RECT> ch
         return true;
     display_touched_ = true;
     const Uint32 flags = SDL_GetWindowFlags(w->sdl.get());
-    if ((flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0)
+    // Nobody would see it: the window shows again through an expose, which
+    // presents all of it.
+    if ((flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0 || w->covered)
         return true;
     if (X11Enlarged* enlarged = w->x11.enlarged(); enlarged != nullptr && p.words() == w->lent) {
         // Drawn in place, enlarged by the server. After a change of the

@@ -109,6 +109,10 @@ public:
     // new one, so that the sound goes on from its start, not from wherever
     // the lost device left it.
     virtual void on_restart(std::function<void()> restarted) { (void)restarted; }
+    // Runs `change` (the puller told of another sound, or of none) while
+    // nothing is pulled, then drops what the device had queued but not yet
+    // played, so that the change is heard at once however long its queue.
+    virtual void replace_queued(const std::function<void()>& change) { change(); }
 };
 
 // Every method has a harmless default (no screen, no input, no device, a

@@ -17,16 +17,16 @@ from tests.e2e.native.sound_faults import (CLIP_RATE, CLIP_SAMPLES, SERVER_START
 
 # A device is looked for every 2 s: from the server's coming to the loop playing on it.
 SOUND_WITHIN = 5.0
-# Room for the program and its window, too little for the sound server's client's buffers: the
-# first open fails (the case checks that it did).
-ADDRESS_SPACE = 300 << 20
+# Room for the program and its window (60 MiB is), too little for a connection to the sound
+# server with its thread (120 MiB is enough): the first open fails (the case checks that it did).
+ADDRESS_SPACE = 80 << 20
 
 # (name, seconds from the start to the server's address answering, address space at the start)
 CASES = [
     ("server after 0.5 s", 0.5, None),
     ("server after 2 s", 2.0, None),
     ("server after 5 s", 5.0, None),
-    ("address space too small for the first open, then enough", 1.0, ADDRESS_SPACE),
+    ("address space at 80 MiB for the first open, then unlimited", 1.0, ADDRESS_SPACE),
 ]
 
 

@@ -1,6 +1,6 @@
 """The native program's stream as the desktop's sound servers see it, on a PulseAudio server and
 on a PipeWire one (pipewire-pulse, a desktop's default): named with the program's name and icon
-from its desktop entry, as the sound mixer shows it. Each run has its own Xvfb and sound server.
+from its desktop entry, as the sound mixer shows it, and ended with the program. Each run has its own Xvfb and sound server.
 Used by test_sound_faults.py."""
 import configparser
 import os
@@ -35,7 +35,8 @@ def stream_properties(server):
 
 def named_in_the_mixer(binary, work_dir, server_name, make_server, extra_env=None):
     """The program on its own sound server: its stream carries the desktop entry's name and
-    icon. Returns the properties the mixer shows."""
+    icon, and is gone from the server once the program has ended on a close request. Returns
+    the properties the mixer shows."""
     entry = desktop_entry()
     session = NativeSession(os.path.join(work_dir, "mixer-" + server_name))
     server = make_server(session.work_dir)
@@ -55,6 +56,9 @@ def named_in_the_mixer(binary, work_dir, server_name, make_server, extra_env=Non
                    "the stream's icon is %r, not the desktop entry's %r"
                    % (shown["application.icon_name"], entry["Icon"]))
             close_asked(proc, wid, session, tag)
+            # The server has seen the stream end with the program.
+            expect(poll(lambda: server.playing_clients() == 0, 2),
+                   "the %s server still has the stream 2 s after the exit" % server_name)
             return shown
     finally:
         server.close()

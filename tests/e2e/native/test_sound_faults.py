@@ -54,7 +54,7 @@ def test_sound_device_found_late(build, after, limit, res_dir, artifacts, reques
                          ids=[name for name, _ in sound_servers.SERVERS])
 def test_stream_named_in_the_mixer(build, server_name, server, artifacts, request):
     """On a PulseAudio server and on a PipeWire one (pipewire-pulse): the stream carries the
-    desktop entry's name and icon, as the sound mixer shows them."""
+    desktop entry's name and icon, as the sound mixer shows them, and ends with the program."""
     binary, env = build
     shown = sound_servers.named_in_the_mixer(binary, artifacts, request.node.callspec.id,
                                              server, env)

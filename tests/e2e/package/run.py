@@ -2,10 +2,12 @@
 """The packages as a user gets them: the Debian package's fields, files and validators, the
 program installed from it with apt started from its desktop entry's Exec line to an exact
 first picture, its removal leaving nothing behind, `cmake --install` into a prefix under
-DESTDIR, and the Windows zip's contents.
+DESTDIR, and the Windows zip's contents. The arm64 package gets the same checks of its file,
+and its program, unpacked, runs under qemu-user to an exact first picture (it cannot be
+installed beside the amd64 one).
 
 Usage, from the repository's root: python3 -m tests.e2e.package.run DEB ZIP
-       PACKAGE_BUILD_DIR WINDOWS_EXE RES_DIR ARTIFACT_DIR
+       PACKAGE_BUILD_DIR WINDOWS_EXE RES_DIR ARTIFACT_DIR ARM64_DEB ARM64_PACKAGE_BUILD_DIR
 
 Installing onto the machine needs root (or sudo without a password); the case fails
 without it, and refuses to run if vintalume is installed already. Prints one line per case
@@ -54,6 +56,12 @@ METAINFO = "share/metainfo/%s.metainfo.xml" % APP_ID
 # What a desktop session's launcher looks programs up in.
 SESSION_PATH = "/usr/local/bin:/usr/bin:/bin"
 WINDOW_TIMEOUT = 30
+# Each package's architecture: where its libraries are on a multiarch machine, and what runs
+# its program here (nothing for the machine's own).
+ARCHES = {
+    "amd64": {"multiarch": "x86_64-linux-gnu", "runner": []},
+    "arm64": {"multiarch": "aarch64-linux-gnu", "runner": ["qemu-aarch64"]},
+}
 
 
 def run(argv, **kw):
@@ -110,9 +118,11 @@ def orange_share(rgba):
 
 
 class Cases:
-    def __init__(self, deb, zip_path, package_build, windows_exe, res_dir, artifacts):
+    def __init__(self, deb, zip_path, package_build, windows_exe, res_dir, artifacts,
+                 arch="amd64"):
         self.deb, self.zip, self.package_build = deb, zip_path, package_build
         self.windows_exe, self.res_dir, self.artifacts = windows_exe, res_dir, artifacts
+        self.arch = arch
         self.version = self.project_version()
         self.tmp = tempfile.mkdtemp(prefix="vl-package-")
         self._root = None
@@ -152,10 +162,10 @@ class Cases:
                                                  sum(l[:2] in ("I:", "P:") for l in lines)))
 
     def case_control_fields(self):
-        expect(os.path.basename(self.deb) == "vintalume_%s_amd64.deb" % self.version,
+        expect(os.path.basename(self.deb) == "vintalume_%s_%s.deb" % (self.version, self.arch),
                "the package file is named %s" % os.path.basename(self.deb))
         for name, want in (("Package", "vintalume"), ("Version", self.version),
-                           ("Architecture", "amd64")):
+                           ("Architecture", self.arch)):
             got = self.field(name)
             expect(got == want, "%s is %r, not %r" % (name, got, want))
         for name in ("Maintainer", "Section", "Priority", "Description", "Homepage"):
@@ -172,7 +182,8 @@ class Cases:
         expect(needed, "objdump found no NEEDED libraries in the program")
         for lib in needed:
             owners = set()
-            for d in ("/lib/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu"):
+            multiarch = ARCHES[self.arch]["multiarch"]
+            for d in ("/lib/" + multiarch, "/usr/lib/" + multiarch):
                 p = os.path.join(d, lib)
                 if not os.path.exists(p):
                     continue
@@ -213,6 +224,9 @@ class Cases:
         r = run(["file", "-b", os.path.join(self.root(), "usr/bin/vintalume")])
         expect("stripped" in r.stdout and "not stripped" not in r.stdout,
                "the program is not stripped: %s" % r.stdout.strip())
+        machine = {"amd64": "x86-64", "arm64": "ARM aarch64"}[self.arch]
+        expect(r.stdout.startswith("ELF 64-bit LSB pie executable, %s," % machine),
+               "the program is not a %s executable: %s" % (machine, r.stdout.strip()))
 
     def case_desktop_entry_and_metainfo_validate(self):
         root = self.root()
@@ -368,21 +382,33 @@ class Cases:
         expect(argv, "the installed desktop entry has no Exec")
         program = shutil.which(argv[0], path=SESSION_PATH)
         expect(program == "/usr/bin/vintalume", "Exec %r finds %r on %s" % (argv[0], program, SESSION_PATH))
+        self.first_picture_exact(argv, "installed", "/usr/bin/vintalume")
+
+    def case_unpacked_program_runs_under_qemu_to_an_exact_first_picture(self):
+        """The shipped arm64 program, stripped and built with the package's flags, through
+        qemu-user: its libraries are found, and its first picture and those after are exact."""
+        program = os.path.join(self.root(), "usr/bin/vintalume")
+        self.first_picture_exact(ARCHES[self.arch]["runner"] + [program], "unpacked-" + self.arch)
+
+    def first_picture_exact(self, argv, tag, exe=None):
+        """Runs argv in an Xvfb of its own until its first picture, which must be the first
+        tick's exactly, and a few after it, which must be composed states; then a close request
+        must end it with 0. With `exe`, the process must be running that file."""
         assets = reference.load_assets(self.res_dir)
         states = reference.States(assets, *CLIENT)
         # The first tick composes over the back buffer as created, all zeros.
         first = reference.compose(assets, 0, CLIENT[0], CLIENT[1],
                                   np.zeros((CLIENT[1], CLIENT[0], 3), np.uint8))
-        session = NativeSession(os.path.join(self.artifacts, "x"))
+        session = NativeSession(os.path.join(self.artifacts, "x-" + tag))
         try:
             env = dict(session.env, PATH=SESSION_PATH)
-            with open(os.path.join(self.artifacts, "installed.log"), "wb") as log:
+            with open(os.path.join(self.artifacts, tag + ".log"), "wb") as log:
                 proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log,
                                         stderr=log, start_new_session=True)
             grabber = xgrab.Grabber(session.display)
             try:
-                expect(os.path.realpath("/proc/%d/exe" % proc.pid) == "/usr/bin/vintalume",
-                       "the process runs %s" % os.path.realpath("/proc/%d/exe" % proc.pid))
+                running = os.path.realpath("/proc/%d/exe" % proc.pid)
+                expect(exe is None or running == exe, "the process runs %s" % running)
                 # Looked for without pause: the first tick's picture shows for a tenth of a
                 # second, a few hundredths after the window appears.
                 def found():
@@ -412,7 +438,7 @@ class Cases:
                     raise Failure("the first picture shown is not the first tick's%s"
                                   % (" but state %d's: the first was missed" % later[0]
                                      if later else " nor any state's"))
-                seen = watching.watch(wid, session.env, states, "installed",
+                seen = watching.watch(wid, session.env, states, tag,
                                       lambda s, name: xwin.save_png(s, os.path.join(self.artifacts, name)))
                 print("  first picture exact, then states %s" % seen)
                 xwin.request_close(wid, session.display)
@@ -456,25 +482,48 @@ class Cases:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
+# The checks of a Debian package's file, run on each; what only the amd64 package (the machine's
+# own), the build folder and the zip get; what only the arm64 package gets.
+FILE_CASES = ["case_lintian_reports_no_errors", "case_control_fields",
+              "case_depends_names_every_linked_library", "case_the_shipped_program_is_hardened",
+              "case_holds_exactly_the_installed_files", "case_desktop_entry_and_metainfo_validate",
+              "case_versions_and_screenshot_agree",
+              "case_icons_are_drawn_for_each_size_in_full_colour"]
+MACHINE_CASES = ["case_cmake_install_honours_prefix_and_destdir",
+                 "case_apt_install_run_from_the_desktop_entry_and_remove",
+                 "case_zip_holds_the_exe_and_a_readme"]
+EMULATED_CASES = ["case_unpacked_program_runs_under_qemu_to_an_exact_first_picture"]
+
+
 def main():
-    if len(sys.argv) != 7:
+    if len(sys.argv) != 9:
         print(__doc__)
         return 2
-    artifacts = sys.argv[6]
+    deb, zip_path, package_build, windows_exe, res_dir, artifacts, arm_deb, arm_build = sys.argv[1:9]
     shutil.rmtree(artifacts, ignore_errors=True)
     os.makedirs(artifacts)
     tally = Tally()
-    try:
-        cases = Cases(*sys.argv[1:7])
-    except (Failure, OSError) as e:
-        print("FAIL setting up: %s" % e)
-        tally.failed += 1
-        return tally.close()
-    try:
-        for name in case_names(Cases):
-            tally.run(cases, name)
-    finally:
-        cases.close()
+    listed = FILE_CASES + MACHINE_CASES + EMULATED_CASES
+    if sorted(listed) != sorted(case_names(Cases)):
+        print("FAIL setup: the groups list %s, the cases are %s" % (sorted(listed),
+                                                                    sorted(case_names(Cases))))
+        return 1
+    runs = [(deb, package_build, "amd64", FILE_CASES + MACHINE_CASES),
+            (arm_deb, arm_build, "arm64", FILE_CASES + EMULATED_CASES)]
+    for deb, build, arch, names in runs:
+        try:
+            cases = Cases(deb, zip_path, build, windows_exe, res_dir,
+                          os.path.join(artifacts, arch), arch)
+        except (Failure, OSError) as e:
+            print("FAIL setting up %s: %s" % (arch, e))
+            tally.failed += 1
+            continue
+        os.makedirs(cases.artifacts)
+        try:
+            for name in names:
+                tally.run(cases, name, group=arch)
+        finally:
+            cases.close()
     return tally.close()
 
 

@@ -23,19 +23,25 @@ from harness.cases import Failure, Tally, case_names, expect
 
 DIFFOSCOPE_LINES = 60
 CONTEXT = 16
+DEB_ARCHES = ("amd64", "arm64")
+
+
+def debs(version):
+    return ["build/packages/vintalume_%s_%s.deb" % (version, arch) for arch in DEB_ARCHES]
 
 
 def artefacts(version):
     """The files a user or a packager gets, by their path in a tree."""
-    return ["build/packages/vintalume_%s_amd64.deb" % version,
-            "build/packages/vintalume-%s-win32.zip" % version,
-            "build/packages/SHA256SUMS",
-            "build/windows/vintalume.exe",
-            # The native program that goes into the .deb, before cpack strips it.
-            "build/package/vintalume",
-            "build/web/page/vintalume.html",
-            "build/web/page/vintalume.js",
-            "build/web/page/vintalume.wasm"]
+    return debs(version) + [
+        "build/packages/vintalume-%s-win32.zip" % version,
+        "build/packages/SHA256SUMS",
+        "build/windows/vintalume.exe",
+        # The native programs that go into the .debs, before cpack strips them.
+        "build/package/vintalume",
+        "build/package-arm64/vintalume",
+        "build/web/page/vintalume.html",
+        "build/web/page/vintalume.js",
+        "build/web/page/vintalume.wasm"]
 
 
 def sha256(path):
@@ -116,8 +122,8 @@ class Cases:
                    % (tree, got, self.epoch))
 
     def case_the_deb_members_carry_the_commit_time_and_root(self):
-        for tree in (self.first, self.second):
-            path = os.path.join(tree, "build/packages/vintalume_%s_amd64.deb" % self.version)
+        for path in (os.path.join(tree, deb) for tree in (self.first, self.second)
+                     for deb in debs(self.version)):
             with open(path, "rb") as f:
                 members = ar_members(f.read())
             expect([m[0] for m in members] == ["debian-binary", "control.tar.gz", "data.tar.xz"],

@@ -83,6 +83,30 @@ void X11Window::leave_place_to_window_manager() const
     x.XSetWMNormalHints(d, static_cast<::Window>(id_), &hints);
 }
 
+void X11Window::watch_visibility() const
+{
+    auto* d = static_cast<Display*>(display_);
+    const X11Symbols& x = x11_symbols();
+    if (d == nullptr || id_ == 0 || !x.xlib)
+        return;
+    // Added to what SDL selects, which it never selects again.
+    XWindowAttributes a{};
+    if (x.XGetWindowAttributes(d, static_cast<::Window>(id_), &a) == 0)
+        return;
+    x.XSelectInput(d, static_cast<::Window>(id_), a.your_event_mask | VisibilityChangeMask);
+}
+
+std::uint64_t x11_visibility_change(const SDL_Event& e, bool& covered)
+{
+    if (e.type != SDL_SYSWMEVENT || e.syswm.msg == nullptr || e.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return 0;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    if (x.type != VisibilityNotify)
+        return 0;
+    covered = x.xvisibility.state == VisibilityFullyObscured;
+    return x.xvisibility.window;
+}
+
 bool X11Window::set_icons(std::span<const SizedIcon> icons) const
 {
     auto* d = static_cast<Display*>(display_);
@@ -123,6 +147,13 @@ void X11Window::leave_place_to_window_manager() const
 bool X11Window::set_icons(std::span<const SizedIcon>) const
 {
     return false;
+}
+void X11Window::watch_visibility() const
+{
+}
+std::uint64_t x11_visibility_change(const SDL_Event&, bool&)
+{
+    return 0;
 }
 
 #endif

@@ -13,6 +13,7 @@
 #include "enlarged.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace vl::sdl {
 
@@ -38,6 +39,10 @@ public:
     // user's, and a window manager then puts every new window there, one
     // on top of the other.
     void leave_place_to_window_manager() const;
+    // Asks the server to say when the window becomes fully covered by other
+    // windows and when any of it shows again (visibility_change). A no-op
+    // off X11.
+    void watch_visibility() const;
 
     // Gives the window its icon at every size in `icons` (_NET_WM_ICON,
     // 0xAARRGGBB pixels), the first first: the desktop picks the one it shows
@@ -69,5 +74,10 @@ private:
         int width = 0, height = 0, factor = 0;
     } refused_;
 };
+
+// The X11 window a system event says has become fully covered (covered
+// true) or has some of it showing again (false); 0 for any other event. A
+// server that composites windows never calls one covered.
+std::uint64_t x11_visibility_change(const SDL_Event& e, bool& covered);
 
 }  // namespace vl::sdl

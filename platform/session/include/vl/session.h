@@ -22,11 +22,17 @@ std::unique_ptr<Backend> set_backend(std::unique_ptr<Backend> b);
 using ProgramMain = int(WINAPI*)(HINSTANCE, HINSTANCE, LPSTR, int);
 
 // The program's start-up, doing what the system's GUI start-up does: installs
-// `display`, registers `resources` as the program's own module, calls
-// `program_main` with a null previous instance, `command_line` and the default
-// show command, and shuts the platform down before the statics it plays and
-// draws from go. Returns what `program_main` returns, the exit code.
+// `display`, registers `resources` as the program's own module, calls the
+// program (call_program) with the default show command, and shuts the platform
+// down before the statics it plays and draws from go. Returns what
+// `program_main` returns, the exit code.
 int run_program(ProgramMain program_main, std::unique_ptr<Backend> display, std::span<const ResourceEntry> resources,
                 std::string command_line);
+
+// The call into the program once its module is registered: `module` made the
+// main module, then `program_main` with it, a null previous instance,
+// `command_line` and the show command `show`. Returns the exit code. Tests
+// start the program here, on the back end they installed.
+int call_program(ProgramMain program_main, HMODULE module, std::string command_line, int show);
 
 }  // namespace vl
