@@ -22,6 +22,7 @@ function(vl_add_program name resources)
     target_link_options(${name} PRIVATE ${VL_WINDOWS_LINK_OPTIONS})
   else()
     add_executable(${name} ${PROJECT_SOURCE_DIR}/platform/entry/entry.cpp)
-    target_link_libraries(${name} PRIVATE vl_program vl_platform_sdl vl_platform_session ${resources})
+    target_link_libraries(${name} PRIVATE vl_program vl_platform_sdl vl_platform_session
+      ${resources})
   endif()
 endfunction()

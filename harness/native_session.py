@@ -5,6 +5,7 @@ import subprocess
 import tempfile
 import time
 
+from .program_command import command
 from .pulse_session import quiet_sound_env
 from .xsession import SessionError, end, start_xvfb
 
@@ -72,12 +73,12 @@ class NativeSession:
 
     def start(self, binary, args=(), extra_env=None, name="vintalume", preexec_fn=None):
         """Starts the native program (preexec_fn runs in the child first: a limit, say); returns
-        the process (the program itself)."""
+        the process (the program itself, or qemu-user running a build for another processor)."""
         env = dict(self.env)
         env.update(extra_env or {})
         out = open(os.path.join(self.work_dir, name + ".stdout"), "ab")
         err = open(os.path.join(self.work_dir, name + ".stderr"), "wb")
-        return subprocess.Popen([binary] + list(args), env=env, stdout=out, stderr=err,
+        return subprocess.Popen(command(binary) + list(args), env=env, stdout=out, stderr=err,
                                 stdin=subprocess.DEVNULL, start_new_session=True,
                                 preexec_fn=preexec_fn)
 

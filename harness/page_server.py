@@ -1,14 +1,19 @@
 #!/usr/bin/python3
 """Serves a page folder as a static host should: only the page and its files (no folder listing,
 nothing else that happens to lie there), each with its type, and compressed where the browser
-takes it (the .br or .gz the build wrote beside the file).
+takes it (the .br or .gz the build wrote beside the file). Files named by the hash of their
+bytes are cached for good; the others are checked again each time (an ETag and the time it changed, answered with 304).
+Every answer carries the page's Content-Security-Policy.
 
 Usage: python3 -m harness.page_server PAGE_DIR [PORT]   (port 0: any free one; prints the address)
 """
+import email.utils
 import errno
 import functools
+import hashlib
 import http.server
 import os
+import re
 import sys
 import threading
 
@@ -16,11 +21,19 @@ from harness.guarded_http import GuardedHandler, GuardedServer, inside, open_ins
 
 # The page's files and their types; anything else is not found.
 FILES = {
-    "vintalume.html": "text/html; charset=utf-8",
-    "vintalume.js": "text/javascript; charset=utf-8",
-    "vintalume.wasm": "application/wasm",
+    "index.html": "text/html; charset=utf-8",
+    "sw.js": "text/javascript; charset=utf-8",
+    "manifest.webmanifest": "application/manifest+json",
     "vintalume.ico": "image/vnd.microsoft.icon",
+    "icon-192.png": "image/png",
+    "icon-512.png": "image/png",
 }
+HASHED = re.compile(r"^(?:vintalume|page)\.[0-9a-f]{16}\.(js|css|wasm)$")
+HASHED_TYPES = {"js": "text/javascript; charset=utf-8", "css": "text/css; charset=utf-8", "wasm": "application/wasm"}
+# What the page needs and no more: its own scripts, styles and images, WebAssembly compiled.
+POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self'; "
+          "connect-src 'self'; manifest-src 'self'; worker-src 'self'; object-src 'none'; base-uri 'none'; "
+          "form-action 'none'; frame-ancestors 'none'")
 ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
 
 
@@ -43,9 +56,10 @@ def accepted(header):
 
 
 class PageHandler(GuardedHandler):
-    def __init__(self, *args, directory, quiet, **kwargs):
+    def __init__(self, *args, directory, quiet, policy=POLICY, **kwargs):
         self.directory = directory
         self.quiet = quiet
+        self.policy = policy
         super().__init__(*args, **kwargs)
 
     def log_message(self, *args):
@@ -60,14 +74,9 @@ class PageHandler(GuardedHandler):
 
     def answer(self, body):
         path = self.path.split("?", 1)[0].split("#", 1)[0]
-        if path == "/":
-            self.send_response(302)
-            self.send_header("Location", "/vintalume.html")
-            self.send_header("Content-Length", "0")
-            self.end_headers()
-            return
-        name = path[1:]
-        if name not in FILES:
+        name = "index.html" if path == "/" else path[1:]
+        hashed = HASHED.match(name)
+        if name not in FILES and not hashed:
             self.send_error(404)
             return
         file = os.path.join(self.directory, name)
@@ -80,25 +89,41 @@ class PageHandler(GuardedHandler):
         try:
             with open_inside(self.directory, file) as f:
                 data = f.read()
+                changed = os.fstat(f.fileno()).st_mtime
         except OSError:
             self.send_error(404)
             return
-        self.send_response(200)
-        self.send_header("Content-Type", FILES[name])
-        self.send_header("Content-Length", str(len(data)))
+        # One tag per coding sent: each is its own set of bytes. A browser takes an ETag as a
+        # validator only from HTTP/1.1, so the time it changed goes with it.
+        tag = '"%s"' % hashlib.sha256(data).hexdigest()[:32]
+        modified = email.utils.formatdate(int(changed), usegmt=True)
+        if self.headers.get("If-None-Match"):
+            fresh = tag in [t.strip() for t in self.headers["If-None-Match"].split(",")]
+        else:
+            fresh = self.headers.get("If-Modified-Since") == modified
+        self.send_response(304 if fresh else 200)
+        self.send_header("Content-Type", HASHED_TYPES[hashed.group(1)] if hashed else FILES[name])
         self.send_header("Vary", "Accept-Encoding")
-        self.send_header("Cache-Control", "no-cache")
+        self.send_header("Cache-Control", "public, max-age=31536000, immutable" if hashed else "no-cache")
+        self.send_header("ETag", tag)
+        self.send_header("Last-Modified", modified)
         self.send_header("X-Content-Type-Options", "nosniff")
+        self.send_header("Content-Security-Policy", self.policy)
         if coding:
             self.send_header("Content-Encoding", coding)
+        if fresh:
+            self.end_headers()
+            return
+        self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         if body:
             self.wfile.write(data)
 
 
-def serve(directory, port=0, quiet=True):
-    """Serves `directory` on 127.0.0.1 in a thread; returns the server and its address."""
-    handler = functools.partial(PageHandler, directory=os.path.abspath(directory), quiet=quiet)
+def serve(directory, port=0, quiet=True, policy=POLICY):
+    """Serves `directory` on 127.0.0.1 in a thread (with another Content-Security-Policy if asked);
+    returns the server and its address."""
+    handler = functools.partial(PageHandler, directory=os.path.abspath(directory), quiet=quiet, policy=policy)
     server = GuardedServer(("127.0.0.1", port), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, "http://127.0.0.1:%d" % server.server_address[1]
@@ -118,7 +143,7 @@ def main():
         print("page_server: port %d is in use; PORT=... picks another (PORT=0 any free one)" % port,
               file=sys.stderr)
         return 1
-    print("Vintalume: http://127.0.0.1:%d/vintalume.html" % server.server_address[1], flush=True)
+    print("Vintalume: http://127.0.0.1:%d/" % server.server_address[1], flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

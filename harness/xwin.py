@@ -38,6 +38,25 @@ def windows_of_process(pid, env, visible=True):
     return [int(w) for w in out.split()]
 
 
+def window_icons(wid, env):
+    """The images of the window's _NET_WM_ICON in their order, each as 0xAARRGGBB values, rows
+    top first; [] when it has none. Fails on one that ends inside its image."""
+    # -len: all of it (xprop stops at a quarter of a megabyte unless told).
+    out = _run(["xprop", "-len", "4194304", "-id", str(wid), "-notype", "32c", "_NET_WM_ICON"],
+               env).stdout.decode(errors="replace")
+    if "=" not in out:
+        return []
+    values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+    icons = []
+    while values:
+        w, h = values[0], values[1]
+        if len(values) < 2 + w * h:
+            raise XError("_NET_WM_ICON ends inside its %dx%d image" % (w, h))
+        icons.append(np.array(values[2:2 + w * h], np.uint32).reshape(h, w))
+        values = values[2 + w * h:]
+    return icons
+
+
 def window_title(wid, env):
     """The window's title as the window manager reads it (_NET_WM_NAME, else WM_NAME), or None."""
     for prop in ("_NET_WM_NAME", "WM_NAME"):

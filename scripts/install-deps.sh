@@ -32,11 +32,11 @@ test_packages=(
   pipewire-pulse wireplumber pipewire-bin dbus-daemon strace
   mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686 icoutils
   wine wine32:i386
-  chromium webp
+  chromium firefox-esr webkit2gtk-driver webp
   dpkg-dev lintian desktop-file-utils appstream file
   faketime diffoscope-minimal
   crossbuild-essential-arm64 qemu-user libc6:arm64 libstdc++6:arm64 libsdl2-dev:arm64
-  libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64 libpng-dev:arm64
+  libgtest-dev:arm64 libgmock-dev:arm64
 )
 
 set_of() {

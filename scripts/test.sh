@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up what the tests need and runs every stage of STAGES below, or only those named: the
 # native build and its sanitised and clang twins, the benchmark smoke run, the resource readers'
-# fuzzers, the Windows program under Wine, the native program end to end, the web page in
-# headless Chromium, the packages, and every artefact built twice to the same bytes. Every
+# fuzzers, the Windows program under Wine, the native program end to end, the program for 64-bit
+# ARM under qemu-user, the web page in three browsers, the packages, and every artefact built
+# twice to the same bytes. Every
 # stage named runs, and a stage that cannot run (a script missing or not executable, a build
 # that fails) counts as failed. The builds it configures make every warning an error.
 set -uo pipefail
@@ -30,7 +31,8 @@ STAGES=(
   "resource reader fuzzing|scripts/fuzz.sh"
   "Windows program under Wine|scripts/test-windows.sh"
   "native program end to end|scripts/test-native-e2e.sh"
-  "web page in headless Chromium|scripts/test-web.sh"
+  "the program for 64-bit ARM under qemu-user|scripts/test-arm64.sh"
+  "web page in Chromium, Firefox ESR and WebKitGTK|scripts/test-web.sh"
   "the packages, installed and removed|scripts/test-package.sh"
   "the same bytes from two builds|scripts/test-reproducible.sh"
   "the runners in a developer's desktop session|scripts/test-desktop.sh"

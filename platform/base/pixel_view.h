@@ -60,7 +60,10 @@ struct PixelView {
     }
 
     // Pixel (x, y) of an Xrgb32 view.
-    std::uint32_t at(int x, int y) const { return row32(y)[static_cast<std::size_t>(x)]; }
+    std::uint32_t at(int x, int y) const
+    {
+        return reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride)[x];
+    }
 
     // The first pixel of an Xrgb32 view, as a word.
     std::uint32_t* words() const { return reinterpret_cast<std::uint32_t*>(pixels); }

@@ -31,13 +31,25 @@ struct Column {
     std::optional<KnownPixels> known;
 };
 
+// A row of one colour that the colour parts of a band read, kept from call
+// to call: a part of a colour that a row holds already costs nothing to
+// compose, whether or not the destination then stores it.
+struct ColourRow {
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kBandPixels);
+    std::uint32_t pixel = 0;
+    std::size_t filled = 0;  // pixels[0, filled) hold `pixel`
+    bool in_band = false;    // read by a part of the band being composed
+};
+
 // Composing reuses this memory from call to call, made big enough at the
 // start for a frame's calls never to allocate; of rows, also room for the
 // runs of rows of one colour in the blits' sources.
 struct Scratch {
     static constexpr std::size_t kColourRowCuts = 256;
+    static constexpr std::size_t kColourRows = 4;  // colours a band has rows of; more are filled in the band
 
     std::vector<std::uint32_t> band = std::vector<std::uint32_t>(kBandPixels);
+    std::array<ColourRow, kColourRows> colour_rows;
     std::vector<Column> columns;
     std::vector<BandPart> parts;
     std::vector<int> xs;
@@ -56,6 +68,36 @@ Scratch& scratch()
 {
     static Scratch s;
     return s;
+}
+
+// A row of `width` pixels of the colour `pixel` that stays as it is until
+// the next band: one of the kept rows, or else `at` in the band, filled.
+const std::uint32_t* colour_row(Scratch& s, std::uint32_t pixel, int width, std::uint32_t* at)
+{
+    const auto n = static_cast<std::size_t>(width);
+    ColourRow* row = nullptr;
+    for (ColourRow& c : s.colour_rows)
+        if (c.filled > 0 && c.pixel == pixel)
+            row = &c;
+    if (row == nullptr)
+        for (ColourRow& c : s.colour_rows)
+            if (!c.in_band) {
+                row = &c;
+                row->pixel = pixel;
+                row->filled = 0;
+                break;
+            }
+    if (row == nullptr || row->pixels.size() < n) {
+        std::fill_n(at, n, pixel);
+        return at;
+    }
+    if (row->filled < n) {
+        std::fill(row->pixels.begin() + static_cast<std::ptrdiff_t>(row->filled),
+                  row->pixels.begin() + static_cast<std::ptrdiff_t>(n), pixel);
+        row->filled = n;
+    }
+    row->in_band = true;
+    return row->pixels.data();
 }
 
 // The cuts inside [lo, hi), sorted, with lo and hi as the first and last.
@@ -310,6 +352,8 @@ bool Compositor::next(Band& band)
     const int rows = std::min(band_rows_, s.ys[strip_ + 1] - y_);
     const std::ptrdiff_t band_stride = static_cast<std::ptrdiff_t>(r_.width) * 4;
     s.parts.clear();
+    for (ColourRow& c : s.colour_rows)
+        c.in_band = false;
     for (const Column& c : s.columns) {
         std::uint32_t* const at = s.band.data() + (c.x - r_.x);
         if (!c.known) {
@@ -320,8 +364,8 @@ bool Compositor::next(Band& band)
             produce(b, part);
             s.parts.push_back(BandPart{raster::RowPart{c.x, c.width, at, band_stride}, std::nullopt});
         } else if (c.known->color) {
-            std::fill_n(at, c.width, *c.known->color);
-            s.parts.push_back(BandPart{raster::RowPart{c.x, c.width, at, 0}, c.known->color});
+            s.parts.push_back(BandPart{raster::RowPart{c.x, c.width, colour_row(s, *c.known->color, c.width, at), 0},
+                                       c.known->color});
         } else {
             const KnownPixels& k = *c.known;
             s.parts.push_back(

@@ -37,9 +37,9 @@ constexpr std::uint8_t kPath = cube(4, 3, 2);
 constexpr std::uint8_t kPathDark = cube(3, 2, 1);
 constexpr std::uint8_t kPathLight = cube(4, 4, 3);
 constexpr std::uint8_t kPebble = cube(3, 3, 2);
-constexpr std::uint8_t kPetal = cube(4, 3, 0);
-constexpr std::uint8_t kPetalShade = cube(4, 2, 0);
-constexpr std::uint8_t kPetalEdge = cube(2, 1, 0);
+constexpr std::uint8_t kPetal = cube(4, 4, 0);
+constexpr std::uint8_t kPetalShade = cube(4, 3, 0);
+constexpr std::uint8_t kPetalEdge = cube(1, 1, 0);
 constexpr std::uint8_t kCentre = cube(1, 1, 0);
 constexpr std::uint8_t kCentreDot = cube(2, 1, 0);
 constexpr std::uint8_t kStem = cube(0, 2, 0);
@@ -277,7 +277,7 @@ void draw_flower(Image& img)
             if (centre < 1.0)
                 img.at(x, y) = centre > 0.7 ? kPetalEdge : (dot(x, y, kSeedCentre, 3) ? kCentreDot : kCentre);
             else if (petal < 1.0)
-                img.at(x, y) = petal > 0.72 ? kPetalEdge : (py > cy + 3 && petal > 0.35 ? kPetalShade : kPetal);
+                img.at(x, y) = petal > 0.62 ? kPetalEdge : (py > cy + 3 && petal > 0.35 ? kPetalShade : kPetal);
         }
 }
 

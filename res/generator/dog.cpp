@@ -21,12 +21,11 @@ namespace {
 constexpr std::uint8_t kOutline = cube(0, 0, 0);
 constexpr std::uint8_t kNose = cube(0, 0, 0);
 constexpr std::uint8_t kOrange = cube(4, 2, 0);
-constexpr std::uint8_t kOrangeLight = cube(5, 3, 1);
 constexpr std::uint8_t kOrangeShade = cube(3, 1, 0);
 // The far legs in the body's own shade, as the side of the dog away from the
 // light, their back edges darker still.
-constexpr std::uint8_t kBrown = kOrangeShade;
-constexpr std::uint8_t kBrownDark = cube(2, 1, 0);
+constexpr std::uint8_t kBrown = cube(2, 1, 0);
+constexpr std::uint8_t kBrownDark = cube(1, 0, 0);
 constexpr std::uint8_t kEarBrown = cube(2, 1, 0);
 constexpr std::uint8_t kEarShade = cube(1, 0, 0);
 constexpr std::uint8_t kMouth = cube(1, 0, 0);
@@ -90,13 +89,13 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
      64,
      4,
      3,
-     {{236, 96}, 95, -1},
-     {{206, 116}, 70, -1},
-     {{48, 102}, -50, 1},
-     {{58, 110}, -46, 1}},
+     {{232, 108}, 60, -1},
+     {{210, 124}, 50, -1},
+     {{56, 112}, -40, 1},
+     {{74, 126}, -30, 1}},
     // 1: the trailing fore foot down and angled back, the lead one still reaching ahead;
     //    hind legs swinging forward, bent at the hock.
-    {{176, 80}, -4, 0.25, 66, 12, 50, 8, 5, {{222, 118}, 60, -1}, kDown, {{94, 114}, -25, 1}, {{104, 116}, -15, 1}},
+    {{176, 80}, -4, 0.25, 66, 12, 50, 8, 5, {{222, 118}, 60, -1}, kDown, {{94, 114}, -25, 1}, {{112, 109}, -10, 1}},
     // 2: both fore feet down under the chest, pushing back; hind legs under the belly.
     {{176, 84}, -2, 0.6, 67, 9, 36, 14, 7, kDown, kDown, {{134, 120}, 30, 1}, {{144, 118}, 40, 1}},
     // 3: gathered suspension: forelegs folded back, hind feet reaching past them.
@@ -108,10 +107,10 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
      26,
      22,
      9,
-     {{160, 112}, -130, -1},
-     {{149, 108}, -130, -1},
-     {{174, 129}, 60, 1},
-     {{178, 121}, 70, 1}},
+     {{161, 98}, -100, 1},
+     {{166, 104}, -95, 1},
+     {{174, 126}, 75, 1},
+     {{176, 116}, 75, 1}},
     // 4: the trailing hind foot lands well forward; forelegs swinging forward, bent.
     {{176, 78}, 7, 0.75, 59, 0, 28, 18, 8, {{174, 124}, -80, -1}, {{180, 124}, -45, -1}, kDown, {{160, 130}, 45, 1}},
     // 5: both hind feet down and pushing back; forelegs reaching forward.
@@ -323,58 +322,9 @@ Head draw_head(Canvas& cv, const Frame& f, const Pose& pose)
     return h;
 }
 
-// The light hairs on the body: points fixed on it, placed on the body's own
-// grid (along the spine, stretched with it, and across it), so that from frame
-// to frame they travel with the body instead of staying on the screen. Only the
-// points that lie on the lit upper side in every frame carry one, so that no
-// hair comes and goes as the body turns and arches.
-struct HairCell {
-    int along, across;
-};
-
-Vec hair_point(const Frame& f, HairCell c)
-{
-    return f.chest + f.forward * ((c.along + 0.5) * length(f.chest - f.hip) / 72.0) + f.up * (c.across + 0.5);
-}
-
-bool takes_hair(const Canvas& cv, Vec p)
-{
-    const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
-    auto in = [&](int px, int py) { return cv.at(px, py) != kNone; };
-    const bool lit = !in(x, y - 1) || !in(x, y - 3) || !in(x, y - 6);
-    return cv.at(x, y) == kBody && lit && in(x, y + 3) && cv.at(x, y + 3) >= kBody;
-}
-
-std::vector<HairCell> hair_cells(const std::vector<const Canvas*>& canvases, const std::vector<Frame>& frames)
-{
-    std::vector<HairCell> cells;
-    for (int i = -90; i <= 8; ++i)
-        for (int j = -40; j <= 36; ++j) {
-            if (hash2(static_cast<std::uint32_t>(i + 1000), static_cast<std::uint32_t>(j + 1000), 77) % 3 != 0)
-                continue;
-            bool everywhere = true;
-            for (std::size_t k = 0; k < frames.size() && everywhere; ++k)
-                everywhere = takes_hair(*canvases[k], hair_point(frames[k], {i, j}));
-            if (everywhere)
-                cells.push_back({i, j});
-        }
-    return cells;
-}
-
-std::vector<bool> hairs_on_body(const Frame& f, const std::vector<HairCell>& cells)
-{
-    std::vector<bool> hairs(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, false);
-    for (const HairCell& c : cells) {
-        const Vec p = hair_point(f, c);
-        const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
-        if (x >= 0 && y >= 0 && x < kFrameWidth && y < kFrameHeight)
-            hairs[static_cast<std::size_t>(y) * kFrameWidth + x] = true;
-    }
-    return hairs;
-}
-
-// Shading, stipple and outline need the whole silhouette, so they come last.
-void finish(Canvas& cv, const std::vector<bool>& hairs, double leg_shade_below)
+// Shading and outline need the whole silhouette, so they come last. The coat is
+// left plain: light hairs drawn per pose would shimmer as the poses change.
+void finish(Canvas& cv, double leg_shade_below)
 {
     Image& img = cv.colour;
     auto in = [&](int x, int y) { return cv.at(x, y) != kNone; };
@@ -388,14 +338,11 @@ void finish(Canvas& cv, const std::vector<bool>& hairs, double leg_shade_below)
             std::uint8_t c = img.at(x, y);
             const bool leg = l == kNearFore || l == kNearHind;
             if (c == kOrange) {
-                // Light from above and in front: undersides and the back edges of the legs in shade,
-                // a few lighter hairs along the lit upper side.
+                // Light from above and in front: undersides and the back edges of the legs in shade.
                 if (!in(x, y + 3) || (l == kBody && cv.at(x, y + 3) < kBody))
                     c = kOrangeShade;
                 else if (leg && !in(x - 2, y) && y > leg_shade_below)
                     c = kOrangeShade;
-                else if (l == kBody && hairs[static_cast<std::size_t>(y) * kFrameWidth + x])
-                    c = kOrangeLight;
             } else if (c == kBrown) {
                 if (!in(x, y + 2) || !in(x - 2, y))
                     c = kBrownDark;
@@ -579,18 +526,12 @@ Strip draw_strip()
                 Image(kFrameWidth, kFrameHeight * kFrameCount, 0),
                 {}};
     std::vector<Drawn> drawn(kFrameCount);
-    std::vector<const Canvas*> canvases;
-    std::vector<Frame> frames;
-    for (int k = 0; k < kFrameCount; ++k) {
+    for (int k = 0; k < kFrameCount; ++k)
         draw_pose(drawn[k], kPoses[k], k);
-        canvases.push_back(&drawn[k].cv);
-        frames.push_back(drawn[k].f);
-    }
-    const std::vector<HairCell> cells = hair_cells(canvases, frames);
     std::string misplaced;
     for (int k = 0; k < kFrameCount; ++k) {
         Canvas& cv = drawn[k].cv;
-        finish(cv, hairs_on_body(drawn[k].f, cells), drawn[k].leg_shade_below);
+        finish(cv, drawn[k].leg_shade_below);
         draw_face(cv, drawn[k].head, kPoses[k]);
         strip.skeleton.push_back(drawn[k].skeleton);
         fill_small_gaps(cv);

@@ -6,11 +6,10 @@
 // at 128 and 256 a few strokes of lighter hair lying back from the nose. Each
 // size is drawn from the shapes, never from another size.
 //
-// The 16-colour resource has no orange: its fur is yellow on the lit top of the
-// head and below mixed with red, two pixels in five and three in shade; the open mouth is
-// dark with a red tongue, the head fills a navy tile framed in black. Every pixel
-// of it is opaque, so the tile is the whole square; it stands off a light caption
-// bar by its navy and its frame, and off a dark one by the dog.
+// The 16-colour resource has no orange: its fur is yellow and red mixed half and
+// half, the ear dark red with a red rim; the open mouth is dark with a red tongue,
+// on the navy badge on a silver square framed in black. Every pixel of it is
+// opaque, so the tile is the whole square.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -123,7 +122,8 @@ struct Head {
 
 // The head as drawn at `size` pixels: on the smallest sizes the skull is a
 // little fuller and the eye lower, so that a whole pixel of fur shows above it;
-// at 16 the muzzle is shorter, so that a pixel of badge is left before the nose,
+// at 16 the muzzle reaches a one-pixel nose with a pixel of fur behind it and one
+// of badge before it,
 // and the ear wider, so that it shows as a shape and not a bar.
 Head head_for(int size)
 {
@@ -132,10 +132,14 @@ Head head_for(int size)
         h.skull = {{13.6, 13.6}, 8.6, 7.8, 8};
         h.eye = {18.4, 12.7};
     }
+    if (size <= 64) {
+        // The jaw ends under the tongue: past it, it would leave a broken pixel or two.
+        h.jaw = {{15.5, 20.4}, {21.2, 22.0}, 2.6, 1.9};
+    }
     if (size <= 16) {
-        h.muzzle = {{16.6, 15.0}, {23.2, 16.4}, 5.0, 3.8};
+        h.muzzle = {{16.6, 15.0}, {25.0, 16.2}, 5.0, 3.6};
         h.jaw = {{15.0, 20.0}, {21.6, 21.2}, 2.7, 2.0};
-        h.nose = {{25.2, 15.0}, 2.2, 2.0, -8};
+        h.nose = {{26.9, 15.0}, 1.3, 1.6, -8};
         h.mouth = {{17.0, 19.4}, {23.4, 19.2}, {21.8, 20.6}};
         h.ear = {{8.2, 17.0}, 7.6, 4.8, 100};
         h.eye = {17.8, 12.6};
@@ -385,27 +389,29 @@ std::vector<Part> draw_pixels(const Head& h, int size, const Detail& d)
 
 Image draw_icon()
 {
-    // The whole square is the tile: the badge reaches past its corners, so the
-    // neck runs down to the frame.
-    Head h = head_for(32);
-    h.badge = {{16, 16}, 40, 40};
+    // The badge on a silver square, so that the tile stands off a dark caption
+    // bar by its silver and a light one by its navy disc and black frame.
+    const Head h = head_for(32);
     const std::vector<Part> parts = draw_pixels(h, 32, {true, true, false, true});
-    Image img(32, 32, kNavy);
+    auto part = [&](int x, int y) { return parts[static_cast<std::size_t>(y) * 32 + x]; };
+    auto ear = [&](int x, int y) { return part(x, y) == kEar || part(x, y) == kEarShade; };
+    Image img(32, 32, kSilver);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
-            const Part part = parts[static_cast<std::size_t>(y) * 32 + x];
+            const Part here = part(x, y);
             const bool frame = x == 0 || y == 0 || x == 31 || y == 31;
-            std::uint8_t c = frame ? std::uint8_t{kBlack} : colour16_of(part);
-            // Orange from yellow and red: the lit top of the head yellow, the
-            // cheek and jaw two pixels in five red, the shade three, which read
-            // from arm's length as the dog's orange darkening downwards. A
-            // lattice of period five, not a checkerboard, so that taking every
-            // other pixel for a smaller icon keeps the same mix.
-            const int cell = (x + 2 * y) % 5;
-            if (!frame && part == kFur && y >= 14)
-                c = cell == 0 || cell == 2 ? kRed : kYellow;
-            if (!frame && (part == kFurShade || part == kFurDeep))
-                c = cell == 1 || cell == 4 ? kYellow : kRed;
+            std::uint8_t c = frame              ? std::uint8_t{kBlack}
+                             : here == kOutside ? std::uint8_t{kSilver}
+                                                : colour16_of(here);
+            // Orange from yellow and red, half and half, in bricks of two pixels:
+            // even at real size, without the diagonals of a finer lattice, and
+            // taking every other pixel for a smaller icon keeps the same mix.
+            const bool fur = here == kFur || here == kFurLight || here == kFurShade || here == kFurDeep;
+            if (!frame && fur)
+                c = (x + 2 * y) % 4 < 2 ? kRed : kYellow;
+            // A red rim where the ear lies over the head, so it stands off the fur and the badge.
+            if (!frame && ear(x, y) && !(ear(x - 1, y) && ear(x + 1, y) && ear(x, y - 1) && ear(x, y + 1)))
+                c = kRed;
             img.at(x, y) = c;
         }
     return img;

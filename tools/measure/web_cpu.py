@@ -89,7 +89,7 @@ def main():
         try:
             for run in range(runs):
                 for ratio in (1, 2):
-                    for name, url in [("page", page_base + "/vintalume.html")] + [
+                    for name, url in [("page", page_base + "/")] + [
                             (os.path.basename(p), "%s/%s.html" % (picture_base, os.path.basename(p))) for p in made]:
                         r = measure(url, ratio, seconds)
                         got.setdefault((name, ratio), []).append(r["total"])

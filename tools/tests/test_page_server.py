@@ -16,7 +16,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.path.insert(0, ROOT)
 from harness.page_server import accepted  # noqa: E402
 
-PAGE = {"vintalume.html": b"<!doctype html><title>page</title>", "vintalume.ico": b"plain icon"}
+PAGE = {"index.html": b"<!doctype html><title>page</title>", "vintalume.ico": b"plain icon"}
 
 # A server in a child process, with the time limit and descriptor limit given; prints its port.
 CHILD = r"""
@@ -84,9 +84,9 @@ class PageServer(unittest.TestCase):
         idle = [socket.create_connection(("127.0.0.1", server.port)) for _ in range(80)]
         self.addCleanup(lambda: [s.close() for s in idle])
         cpu, started = server.cpu_seconds(), time.monotonic()
-        status, _, body = server.get("/vintalume.html", timeout=20)
+        status, _, body = server.get("/index.html", timeout=20)
         waited = time.monotonic() - started
-        self.assertEqual((status, body), (200, PAGE["vintalume.html"]))
+        self.assertEqual((status, body), (200, PAGE["index.html"]))
         # Waiting is not spinning: the server used well under half the time it was waited for.
         self.assertLess(server.cpu_seconds() - cpu, 0.5 * max(waited, 1.0))
 
@@ -100,13 +100,13 @@ class PageServer(unittest.TestCase):
         ]
         for name, headers, expected in cases:
             with self.subTest(case=name):
-                self.assertEqual(server.get("/vintalume.html", headers)[0], expected)
+                self.assertEqual(server.get("/index.html", headers)[0], expected)
 
     def test_unfinished_heads_are_cut_off(self):
         server = self.serve(seconds=1.0)
         trickle = socket.create_connection(("127.0.0.1", server.port))
         self.addCleanup(trickle.close)
-        trickle.sendall(b"GET /vintalume.html HTTP/1.1\r\nHost: x\r\n")
+        trickle.sendall(b"GET /index.html HTTP/1.1\r\nHost: x\r\n")
         started = time.monotonic()
         trickle.settimeout(0.3)
         closed = False
@@ -145,14 +145,14 @@ class PageServer(unittest.TestCase):
 
     def test_links_out_of_the_folder(self):
         os.symlink(self.outside, os.path.join(self.folder, "vintalume.ico.gz"))
-        os.symlink(self.outside, os.path.join(self.folder, "vintalume.js"))
-        os.rename(os.path.join(self.folder, "vintalume.html"), os.path.join(self.folder, "real.html"))
-        os.symlink("real.html", os.path.join(self.folder, "vintalume.html"))
+        os.symlink(self.outside, os.path.join(self.folder, "vintalume.0123456789abcdef.js"))
+        os.rename(os.path.join(self.folder, "index.html"), os.path.join(self.folder, "real.html"))
+        os.symlink("real.html", os.path.join(self.folder, "index.html"))
         server = self.serve()
         cases = [  # path, Accept-Encoding, expected status, body, Content-Encoding
             ("/vintalume.ico", "gzip", 200, PAGE["vintalume.ico"], None),
-            ("/vintalume.js", "", 404, None, None),
-            ("/vintalume.html", "", 200, PAGE["vintalume.html"], None),
+            ("/vintalume.0123456789abcdef.js", "", 404, None, None),
+            ("/index.html", "", 200, PAGE["index.html"], None),
         ]
         for path, coding, status, body, encoding in cases:
             with self.subTest(path=path):

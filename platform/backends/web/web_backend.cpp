@@ -12,7 +12,7 @@
 
 #include "vl/backend.h"
 #include "web_audio.h"
-#include "web_backend.h"
+#include "vl/web.h"
 
 // clang-format off
 EM_JS(double, vl_page_now_ms, (), { return performance.now(); });

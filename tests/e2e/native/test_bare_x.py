@@ -1,32 +1,32 @@
 """The native program on an Xvfb with no window manager: its window, caption, client size and
-icon, the pictures against the composed reference, its exits, its sound through SDL's disk
-driver, its boxes for missing bitmaps, and a size far beyond the screen's."""
+icon, the pictures against the composed reference, ten steps a second, its exits, its sound
+through SDL's disk driver, its boxes for missing bitmaps, and a size far beyond the screen's.
+The cases marked `cross` also run on the arm64 build, through qemu-user (scripts/test-arm64.sh)."""
 import os
 import subprocess
 import time
 
 import numpy as np
+import pytest
 
-from harness import boxes, reference, watching, xwin
+from harness import boxes, reference, watching, xgrab, xwin
 from harness.cases import expect
 from harness.icon_file import icon_of_file
+from harness.program_command import command
 from harness.sizes import NATIVE_CLIENT as CLIENT, OUTER
 from harness.waiting import poll, running
 from tests.e2e.native import display_faults, sound_faults
 from tests.e2e.native.sound_faults import CLIP_RATE, CLIP_SAMPLES
+from tools.measure import steps
+
+# Ten steps a second, counted over this many seconds from a moment after the first picture on,
+# so that a slow start (qemu-user's translating the program, say) falls out.
+RATE_SETTLE = 1.0
+RATE_SPAN = 8.0
+RATE_TOLERANCE = 0.04  # the count is off by a step at each end at most
 
 
-def window_icon(wid, env):
-    """The window's _NET_WM_ICON: its first image as 0xAARRGGBB values, rows top first."""
-    r = subprocess.run(["xprop", "-id", str(wid), "-notype", "32c", "_NET_WM_ICON"], env=env,
-                       capture_output=True, text=True)
-    if "=" not in r.stdout:
-        return None
-    values = [int(v) for v in r.stdout.split("=", 1)[1].replace(",", " ").split()]
-    width, height = values[0], values[1]
-    return np.array(values[2:2 + width * height], np.uint32).reshape(height, width)
-
-
+@pytest.mark.cross
 def test_window_caption_size_icon(bare, res_dir):
     """One window, captioned exactly, with the client size, the program's icon."""
     with running(bare.start()) as proc:
@@ -37,8 +37,9 @@ def test_window_caption_size_icon(bare, res_dir):
         expect(title == watching.CAPTION, "the window's title is %r" % title)
         size = watching.client_size(wid, env)
         expect(size == CLIENT, "client area %dx%d, not %dx%d" % (size + CLIENT))
-        icon = window_icon(wid, env)
-        expect(icon is not None, "the window has no _NET_WM_ICON")
+        icons = xwin.window_icons(wid, env)
+        expect(icons, "the window has no _NET_WM_ICON")
+        icon = icons[0]
         want = icon_of_file(os.path.join(res_dir, "vintalume.ico"))
         expect(icon.shape == want.shape, "the window icon is %dx%d, not %dx%d"
                % (icon.shape[::-1] + want.shape[::-1]))
@@ -46,6 +47,7 @@ def test_window_caption_size_icon(bare, res_dir):
         expect(diff == 0, "%d of the icon's pixels differ from the icon file" % diff)
 
 
+@pytest.mark.cross
 def test_animation_and_alt_f4(bare):
     """Screenshots are composed states, moving on; Alt+F4 ends it with 0."""
     with running(bare.start()) as proc:
@@ -56,6 +58,35 @@ def test_animation_and_alt_f4(bare):
         bare.expect_exit_0(proc, "Alt+F4")
 
 
+@pytest.mark.cross
+def test_ten_steps_a_second(bare):
+    """Ten steps a second, counted from the screen: every picture grabbed, back to back, is a
+    composed state, and the states advance 80 steps in 8 s. Prints the CPU time the program
+    (or qemu-user running it) takes a second."""
+    states = reference.States(bare.assets, *CLIENT)
+    with running(bare.start()) as proc:
+        wid = bare.main_window(proc)
+        grabber = xgrab.Grabber(bare.session.display)
+        try:
+            def capture():
+                shot = grabber.grab(wid)
+                expect(shot is not None, "the window could not be grabbed")
+                return shot
+            expect(poll(lambda: states.match(capture()), 30), "no composed picture within 30 s")
+            time.sleep(RATE_SETTLE)
+            got = steps.measure(capture, states, RATE_SPAN, [proc.pid])
+        finally:
+            grabber.close()
+    name, cpu = got["cpu"].get(proc.pid, ("?", float("nan")))
+    rate = got["steps_per_second"]
+    print("  %d steps in %.2f s: %.2f a second; %d pictures grabbed; %s used %.0f %% of a core"
+          % (got["steps"], got["span"], rate, got["shots"], name, 100 * cpu / got["elapsed"]))
+    expect(got["unmatched"] == 0, "%d of %d pictures grabbed are no composed state"
+           % (got["unmatched"], got["shots"]))
+    expect(abs(rate - 10) <= 10 * RATE_TOLERANCE, "%.2f steps a second, not 10" % rate)
+
+
+@pytest.mark.cross
 def test_close_request_with_arguments(bare):
     """The window manager's close request ends it with 0; arguments change nothing."""
     with running(bare.start(["--ignored", "arguments"])) as proc:
@@ -75,7 +106,7 @@ def test_no_display(bare):
                    if k != "DISPLAY" and (runtime or k != "XDG_RUNTIME_DIR")}
             if display:
                 env["DISPLAY"] = display
-            r = subprocess.run([bare.binary], env=env, capture_output=True, timeout=30)
+            r = subprocess.run(command(bare.binary), env=env, capture_output=True, timeout=30)
             lines = r.stderr.decode(errors="replace").strip().splitlines()
             how = "DISPLAY=%s, %s" % (display, "a runtime folder" if runtime else
                                       "no XDG_RUNTIME_DIR")
@@ -84,6 +115,7 @@ def test_no_display(bare):
                    "with %s stderr was %r, not one line about the display" % (how, lines))
 
 
+@pytest.mark.cross
 def test_disk_audio_repeats_the_clip(bare, res_dir):
     """SDL's disk audio driver: the written audio is the clip, back to back, every 1.33 s."""
     path = os.path.join(bare.artifacts, "disk-audio.raw")
@@ -106,6 +138,7 @@ def test_disk_audio_repeats_the_clip(bare, res_dir):
           % (len(out), first, periods, CLIP_SAMPLES / CLIP_RATE))
 
 
+@pytest.mark.cross
 def test_missing_bitmaps_boxes(bare):
     """Without the frame strip and the backdrop: two 'Error' boxes owned by the window, one
     after the other, answered by Enter and by a click on OK; then it animates what it has."""

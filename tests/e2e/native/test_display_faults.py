@@ -12,6 +12,7 @@ from tests.e2e.native import display_faults, x_kill_loop
 X_KILL_RUNS = 3  # of each kind here; x_kill_loop.py runs any number
 
 
+@pytest.mark.cross
 @pytest.mark.parametrize("sound", [False, True], ids=["silent", "with_sound"])
 def test_x_server_killed(build, sound, artifacts):
     """The X server killed under the program (the session ends), with no sound device and

@@ -4,7 +4,6 @@ Every screenshot must be whole blocks of one colour, and the picture at one pixe
 of the composed states for the client the program has."""
 import os
 import re
-import subprocess
 import time
 
 import numpy as np
@@ -243,20 +242,10 @@ def test_icon_in_the_theme_sizes(hd_bare):
     each made of the file's pixels: sampled at each block's middle, or enlarged."""
     with running(hd_bare.start(DPI_192)) as proc:
         wid = hd_bare.main_window(proc)
-        # -len: all of it (xprop stops at a quarter of a megabyte unless told).
-        r = subprocess.run(["xprop", "-len", "4194304", "-id", str(wid), "-notype", "32c",
-                            "_NET_WM_ICON"],
-                           env=hd_bare.session.env, capture_output=True, text=True, timeout=20)
-        expect("=" in r.stdout, "the window has no _NET_WM_ICON")
-        values = [int(v) for v in r.stdout.split("=", 1)[1].replace(",", " ").split()]
-        given = {}
-        order = []
-        while values:
-            w, h = values[0], values[1]
-            expect(len(values) >= 2 + w * h, "_NET_WM_ICON ends inside its %dx%d image" % (w, h))
-            given[w] = np.array(values[2:2 + w * h], np.uint32).reshape(h, w)
-            order.append((w, h))
-            values = values[2 + w * h:]
+        icons = xwin.window_icons(wid, hd_bare.session.env)
+        expect(icons, "the window has no _NET_WM_ICON")
+        given = {i.shape[1]: i for i in icons}
+        order = [(i.shape[1], i.shape[0]) for i in icons]
         hd_bare.close(proc, wid)
     icon = icon_of_file(hd_bare.icon_path)
     expect(order == [(s, s) for s in ICON_SIZES],

@@ -5,6 +5,8 @@ import os
 import subprocess
 import time
 
+import pytest
+
 from harness import reference, watching, xwin
 from harness.cases import expect
 from harness.native_session import NativeSession
@@ -24,6 +26,7 @@ SCENARIO_MUST_SEE = {
 MAXIMISED = ("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
 
 
+@pytest.mark.cross
 def test_outer_window_is_what_the_program_asks(framed):
     """Under openbox, the window with its frame is 320 x 750, and the pictures are exact for
     the client that leaves."""

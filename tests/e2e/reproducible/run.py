@@ -11,6 +11,7 @@ differing bytes of both and, where diffoscope is installed, its report. Closes w
 import hashlib
 import io
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -39,9 +40,18 @@ def artefacts(version):
         # The native programs that go into the .debs, before cpack strips them.
         "build/package/vintalume",
         "build/package-arm64/vintalume",
-        "build/web/page/vintalume.html",
-        "build/web/page/vintalume.js",
-        "build/web/page/vintalume.wasm"]
+        "build/web/page/index.html",
+        "build/web/page/sw.js"]
+
+
+def page_files(tree):
+    """The page's files named by their hash, as the first build named them (index.html names them,
+    so a second build that names others differs there too)."""
+    folder = os.path.join(tree, "build/web/page")
+    names = os.listdir(folder) if os.path.isdir(folder) else []
+    return ["build/web/page/" + n for n in sorted(names)
+            if re.match(r"^(vintalume|page)\.[0-9a-f]{16}\.(js|css|wasm)$", n)]
+
 
 
 def sha256(path):
@@ -162,7 +172,7 @@ def main():
     first, second, epoch, version = sys.argv[1:5]
     cases = Cases(first, second, epoch, version)
     tally = Tally()
-    for rel in artefacts(version):
+    for rel in artefacts(version) + page_files(first):
         name = "case_" + rel
         setattr(cases, name, lambda rel=rel: cases.compare(rel))
         tally.run(cases, name, group="the same bytes")

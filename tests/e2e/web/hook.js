@@ -1,4 +1,5 @@
-// Injected into the page before its own scripts by the test driver: watches
+// Run in the page before its own scripts (the test's server puts it first in
+// the head, the same way for every engine): watches
 // what the page does with the browser's APIs, without changing it. Every
 // picture put into a window's client is timed and counted, and every so many
 // pictures the canvas is read back exactly; every audio buffer the page starts is
@@ -7,14 +8,18 @@
   const vl = {
     presents: [],        // {t (its first put), w, h} for every picture put into a client canvas
     captures: [],        // {t, index, w, h, data (base64 RGBA)} read back after a picture
-    captureEvery: 0,     // read the canvas back after every n-th picture; 0: only when asked
+    // read the canvas back after every n-th picture (the page's ?capture=n); 0: only when asked
+    captureEvery: Number(new URLSearchParams(location.search).get('capture')) || 0,
     wanted: [],          // pending requests: {after (picture index), resolve}
     audio: [],           // {when, called, currentTime, rate, channels, samples[]}
     contexts: [],        // {opened (performance.now before creating), created, rate}
     live: [],            // the contexts themselves
     boxes: [],           // {shown, gone} of each message box, on the page's clock
+    violations: [],      // what the page's Content-Security-Policy refused
   };
   window.__vl = vl;
+  document.addEventListener('securitypolicyviolation', (e) => vl.violations.push({ directive: e.violatedDirective,
+    blocked: e.blockedURI, sample: e.sample }));
 
   // When each message box comes into the document and leaves it: the page's own clock, not the
   // driver's, which learns of a box only some time later (much later on a busy machine).
@@ -134,28 +139,33 @@
     return start.call(this, when, ...rest);
   };
 
-  // Renders every buffer the page started, at the times it gave, in an
-  // offline context of the same rate; the first buffer's start is frame 0.
-  // Returns the first channel as 8-bit values (round(128 + 128 x)).
-  vl.renderAudio = async () => {
-    if (!vl.audio.length) return null;
-    const rate = vl.audio[0].rate, channels = vl.audio[0].channels;
-    const first = vl.audio[0].when;
-    let end = 0;
-    for (const a of vl.audio) end = Math.max(end, (a.when - first) + a.samples[0].length / rate);
-    const frames = Math.round(end * rate);
-    const off = new OfflineAudioContext(channels, frames, rate);
-    for (const a of vl.audio) {
-      const b = off.createBuffer(channels, a.samples[0].length, rate);
-      for (let c = 0; c < channels; ++c) b.copyToChannel(Float32Array.from(a.samples[c]), c);
-      const s = off.createBufferSource();
-      s.buffer = b;
-      s.connect(off.destination);
-      start.call(s, a.when - first);
+  // Mixes every buffer the page started at the frame its start time names,
+  // the first buffer's start being frame 0, as the engine plays them: summed
+  // where they overlap, silence where none plays. (Exactly, here: an engine's
+  // offline rendering may start a buffer between two frames, and WebKit then
+  // interpolates.) From the buffer `from` on. Returns the first channel as
+  // 8-bit values (round(128 + 128 x)), and the largest distance of a start
+  // from a whole frame.
+  vl.renderAudio = async (from = 0) => {
+    const played = vl.audio.slice(from);
+    if (!played.length) return null;
+    const rate = played[0].rate;
+    const first = played[0].when * rate;
+    let frames = 0, offFrame = 0;
+    for (const a of played) {
+      const at = a.when * rate - first;
+      offFrame = Math.max(offFrame, Math.abs(at - Math.round(at)));
+      frames = Math.max(frames, Math.round(at) + a.samples[0].length);
     }
-    const out = (await off.startRendering()).getChannelData(0);
+    const out = new Float32Array(frames);
+    for (const a of played) {
+      const at = Math.round(a.when * rate - first);
+      // The engine's own float samples, as it would mix them.
+      const samples = Float32Array.from(a.samples[0]);
+      for (let i = 0; i < samples.length; ++i) out[at + i] += samples[i];
+    }
     const bytes = new Uint8Array(out.length);
     for (let i = 0; i < out.length; ++i) bytes[i] = Math.max(0, Math.min(255, Math.round(128 + 128 * out[i])));
-    return base64(bytes);
+    return { samples: base64(bytes), offFrame };
   };
 })();

@@ -140,16 +140,29 @@ var VlPage = (function () {
   function focusWindow(w) {
     if (document.activeElement !== w.frame) w.frame.focus({ preventScroll: true });
   }
+  // A window shown or changed takes the focus unless it already holds it (on
+  // a caption box pressed from the keyboard, say, where it stays).
+  function keepFocusIn(w) {
+    if (!w.frame.contains(document.activeElement)) focusWindow(w);
+  }
 
   // A frame as the desktop draws it. `hwnd` 0 is the placeholder shown while
   // the program loads: it takes no input.
   function buildWindow(hwnd, caption, width, height, resizable) {
-    var w = { hwnd: hwnd, width: width, height: height, state: HIDDEN, x: MARGIN_X, y: MARGIN_Y, shown: false };
+    var w = { hwnd: hwnd, width: width, height: height, state: HIDDEN, x: MARGIN_X, y: MARGIN_Y, shown: false,
+      resizable: resizable };
     var f = w.frame = element('div', hwnd ? 'vl-window' : 'vl-window vl-placeholder', desk());
     f.setAttribute('role', 'dialog');
     f.tabIndex = 0;
     var bar = w.bar = element('div', 'vl-caption', f);
-    w.icon = element('canvas', 'vl-icon', bar);
+    // The icon opens the window's menu, as on the desktop.
+    var sys = w.sysBox = element('button', 'vl-sys', bar);
+    sys.type = 'button';
+    sys.title = 'Window menu';
+    sys.setAttribute('aria-label', 'Window menu');
+    sys.setAttribute('aria-haspopup', 'menu');
+    sys.disabled = !hwnd;
+    w.icon = element('canvas', 'vl-icon', sys);
     w.icon.width = w.icon.height = 16;
     w.icon.setAttribute('aria-hidden', 'true');
     var title = element('span', 'vl-title', bar);
@@ -163,7 +176,9 @@ var VlPage = (function () {
       b.setAttribute('aria-label', label);
       b.disabled = !hwnd;
       b.addEventListener('pointerdown', function (e) { e.stopPropagation(); });
-      b.addEventListener('click', function (e) { e.stopPropagation(); kind(); focusWindow(w); });
+      // A click leaves the focus on the window, as a press of the desktop's
+      // caption box does; from the keyboard (no click count) it stays on the box.
+      b.addEventListener('click', function (e) { e.stopPropagation(); kind(); if (e.detail) focusWindow(w); });
       return b;
     }
     // The frame changes at once, as the desktop's does, and tells the program.
@@ -196,6 +211,8 @@ var VlPage = (function () {
     windows.set(hwnd, w);
     if (!hwnd) return w;
 
+    sys.addEventListener('pointerdown', function (e) { e.stopPropagation(); });
+    sys.addEventListener('click', function (e) { e.stopPropagation(); openMenu(w); });
     bar.addEventListener('dblclick', function () {
       if (w.state === MINIMISED) w.minBox.click();
       else w.maxBox.click();
@@ -284,6 +301,14 @@ var VlPage = (function () {
     ratioQuery.addEventListener('change', relayOut);
   }
   window.addEventListener('resize', relayOut);
+  // Shown again: the picture the program drew last, at once, not at its next tick.
+  document.addEventListener('visibilitychange', function () {
+    if (document.hidden) return;
+    windows.forEach(function (w) {
+      var b = w.behind;
+      if (b && b.heap.buffer.byteLength) present(w.hwnd, b.heap, b.offset, b.width, b.height, [0, 0, b.width, b.height]);
+    });
+  });
   watchRatio();
 
   function createWindow(hwnd, caption, width, height, resizable) {
@@ -300,6 +325,7 @@ var VlPage = (function () {
   function destroyWindow(hwnd) {
     var w = windows.get(hwnd);
     if (!w) return;
+    if (openMenu.current && w.frame.contains(openMenu.current)) closeMenu();
     if (w === placeholder) placeholder = null;
     w.frame.remove();
     windows.delete(hwnd);
@@ -317,7 +343,7 @@ var VlPage = (function () {
       keepInside(w);
     }
     layOut(w);
-    if (state !== HIDDEN) focusWindow(w);
+    if (state !== HIDDEN) keepFocusIn(w);
     // Where the visitor asks for less motion the window starts folded to
     // its caption; the program runs, and nothing moves until it is restored.
     if (first && state === NORMAL && reducedMotion && reducedMotion.matches) {
@@ -371,7 +397,17 @@ var VlPage = (function () {
   // `rects`). `rgba` is the whole client, in the program's memory.
   function present(hwnd, heap, offset, width, height, rects) {
     var w = windows.get(hwnd);
-    if (!w || w.state === HIDDEN || w.state === MINIMISED) return;
+    if (!w) return;
+    // A hidden tab or a window folded to its caption draws nothing; the whole
+    // picture goes in once it is shown (the canvas kept an older one).
+    if (document.hidden || w.state === HIDDEN || w.state === MINIMISED) {
+      w.behind = { heap: heap, offset: offset, width: width, height: height };
+      return;
+    }
+    if (w.behind) {
+      w.behind = null;
+      rects = [0, 0, width, height];
+    }
     var ctx = clientContext(w), c = w.surface;
     if (c.width !== width || c.height !== height) {
       c.width = width;
@@ -447,11 +483,131 @@ var VlPage = (function () {
   function key(w, kind) {
     return function (e) {
       if (boxes.length || w.state === HIDDEN) return;
+      if (w.moving) {
+        if (kind === KEY_DOWN) moveByKey(w, e);
+        return;
+      }
+      if (kind === KEY_DOWN && e.altKey && e.key === ' ') {
+        e.preventDefault();
+        openMenu(w);
+        return;
+      }
       var vk = virtualKey(e);
       if (!vk) return;
-      if (vk === VK_F4 && e.altKey && !e.ctrlKey && !e.metaKey) e.preventDefault();
+      var closing = vk === VK_F4 && e.altKey && !e.ctrlKey && !e.metaKey;
+      // A caption box or the menu pressed from the keyboard is theirs; the window gets the rest.
+      if (!closing && e.target !== w.frame) return;
+      if (closing) e.preventDefault();
       post({ kind: kind, hwnd: w.hwnd, vk: vk, alt: e.altKey });
     };
+  }
+
+  // The window's menu: what the desktop's system menu offers, by keyboard
+  // as by pointer. Move and Size then take the arrow keys until Enter (done)
+  // or Escape (back to where it was).
+  var STEP = 8;
+  function openMenu(w) {
+    closeMenu();
+    var menu = element('ul', 'vl-menu', w.frame);
+    menu.setAttribute('role', 'menu');
+    menu.setAttribute('aria-label', 'Window menu');
+    var items = [
+      ['Restore', w.state !== NORMAL, function () { (w.state === MINIMISED ? w.minBox : w.maxBox).click(); }],
+      ['Move', w.state === NORMAL, function () { startMoving(w, 'move'); }],
+      ['Size', w.state === NORMAL && w.resizable, function () { startMoving(w, 'size'); }],
+      ['Minimise', w.state !== MINIMISED, function () { w.minBox.click(); }],
+      ['Maximise', w.state !== MAXIMISED, function () { w.maxBox.click(); }],
+      ['Close', true, function () { post({ kind: CLOSE, hwnd: w.hwnd }); }]];
+    var shown = [];
+    items.forEach(function (it) {
+      var li = element('li', null, menu);
+      li.textContent = it[0];
+      li.setAttribute('role', 'menuitem');
+      li.tabIndex = -1;
+      if (!it[1]) { li.setAttribute('aria-disabled', 'true'); return; }
+      shown.push(li);
+      li.addEventListener('click', function (e) { e.stopPropagation(); choose(it[2]); });
+      li.addEventListener('pointerdown', function (e) { e.stopPropagation(); });
+    });
+    function choose(action) {
+      closeMenu();
+      w.sysBox.focus({ preventScroll: true });
+      action();
+    }
+    menu.addEventListener('keydown', function (e) {
+      var at = shown.indexOf(document.activeElement);
+      if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+        shown[(at + (e.key === 'ArrowDown' ? 1 : shown.length - 1)) % shown.length].focus();
+      } else if (e.key === 'Enter' || e.key === ' ') {
+        if (at >= 0) document.activeElement.click();
+      } else if (e.key === 'Escape') {
+        closeMenu();
+        w.sysBox.focus({ preventScroll: true });
+      } else if (e.key !== 'Tab') {
+        return;
+      } else {
+        closeMenu();
+      }
+      e.preventDefault();
+      e.stopPropagation();
+    });
+    menu.addEventListener('focusout', function (e) {
+      if (!menu.contains(e.relatedTarget)) closeMenu();
+    });
+    var bar = w.bar.getBoundingClientRect(), frame = w.frame.getBoundingClientRect();
+    menu.style.left = '0px';
+    menu.style.top = (bar.bottom - frame.top) + 'px';
+    openMenu.current = menu;
+    if (shown.length) shown[0].focus();
+  }
+  function closeMenu() {
+    var m = openMenu.current;
+    openMenu.current = null;
+    if (m) m.remove();
+  }
+
+  function startMoving(w, how) {
+    w.moving = { how: how, x: w.x, y: w.y, width: w.width, height: w.height };
+    w.frame.classList.add('vl-moving');
+    focusWindow(w);
+    status().textContent = how === 'move' ? 'Moving the window: arrow keys, then Enter; Escape puts it back.' :
+      'Sizing the window: arrow keys, then Enter; Escape puts it back.';
+  }
+  function stopMoving(w) {
+    w.moving = null;
+    w.frame.classList.remove('vl-moving');
+    status().textContent = '';
+  }
+  function moveByKey(w, e) {
+    var m = w.moving, d = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[e.key];
+    e.preventDefault();
+    if (e.key === 'Enter' || e.key === 'Escape') {
+      if (e.key === 'Escape') {
+        w.x = m.x;
+        w.y = m.y;
+        if (m.how === 'size' && (w.width !== m.width || w.height !== m.height)) {
+          w.width = m.width;
+          w.height = m.height;
+          postSize(RESIZED, w.hwnd, w.width, w.height);
+        }
+        layOut(w);
+      }
+      stopMoving(w);
+      return;
+    }
+    if (!d) return;
+    var step = e.ctrlKey ? 1 : STEP;
+    if (m.how === 'move') {
+      var work = workArea(), size = outerSize(w);
+      w.x = Math.max(KEEP_VISIBLE - size[0], Math.min(work[0] - KEEP_VISIBLE, w.x + d[0] * step));
+      w.y = Math.max(0, Math.min(work[1] - FRAME_TOP, w.y + d[1] * step));
+      layOut(w);
+      return;
+    }
+    w.width = Math.max(1, w.width + d[0] * step);
+    w.height = Math.max(1, w.height + d[1] * step);
+    layOut(w);
+    postSize(RESIZED, w.hwnd, w.width, w.height);
   }
   // Enter answers the box in front; nothing reaches the windows under it.
   window.addEventListener('keydown', function (e) {
@@ -492,6 +648,8 @@ var VlPage = (function () {
     s.textContent = '';
     s.removeAttribute('data-exit-code');
     document.body.classList.remove('vl-ended', 'vl-failed');
+    document.getElementById('vl-problem').hidden = true;
+    document.title = 'Vintalume';
   }
 
   // The program could not be loaded, or stopped: says what and what to do.

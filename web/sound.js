@@ -1,8 +1,9 @@
 // The page's side of the sound: one WebAudio context per stream, at the
 // sound's own sample rate, fed by the program with consecutive buffers that
 // are each started on the exact frame where the one before ends. Browsers
-// start audio only after the visitor's activation: the first tap, click or
-// key anywhere makes the contexts and starts them, unless the visitor has
+// start audio only after the visitor's activation: the first tap, click,
+// Enter or Space anywhere makes the contexts and starts them (a Tab or an
+// arrow key on the way through the page does not), unless the visitor has
 // turned the sound off with its control; until then the program keeps its
 // sound in step with its clock and throws the samples away.
 var VlSound = (function () {
@@ -24,9 +25,9 @@ var VlSound = (function () {
   function showControl() {
     var c = control();
     if (!c) return;
-    var p = playing();
-    c.textContent = p ? 'Sound on' : 'Sound off';
-    c.setAttribute('aria-pressed', p ? 'true' : 'false');
+    // One name; whether it plays is the toggle's state alone.
+    c.hidden = false;
+    c.setAttribute('aria-pressed', playing() ? 'true' : 'false');
   }
 
   // A stream's context is made when the sound is first wanted: a page never
@@ -61,8 +62,10 @@ var VlSound = (function () {
   // Only these are the visitor's activation (a touch's pointerdown is not),
   // so the contexts are resumed from them.
   function activated(e) {
-    if (muted || on || (e.target && e.target === control())) return;
-    if (e.type === 'keydown' && e.key === 'Escape') return;
+    if (muted || (e.target && e.target === control())) return;
+    if (e.type === 'keydown' && e.key !== 'Enter' && e.key !== ' ') return;
+    // Firefox lets a key make a context but not start it; the click that follows does.
+    if (on && playing()) return;
     set(true);
   }
   ['pointerup', 'touchend', 'click', 'keydown'].forEach(function (type) {

@@ -4,7 +4,7 @@
 #include "vl/resources.h"
 #include "vl/session.h"
 #include "vl/win32.h"
-#include "web_backend.h"
+#include "vl/web.h"
 
 int main()
 {
