@@ -122,7 +122,8 @@ struct Head {
 
 // The head as drawn at `size` pixels: on the smallest sizes the skull is a
 // little fuller and the eye lower, so that a whole pixel of fur shows above it;
-// at 16 the muzzle is shorter, so that a pixel of badge is left before the nose,
+// at 16 the muzzle reaches a one-pixel nose with a pixel of fur behind it and one
+// of badge before it,
 // and the ear wider, so that it shows as a shape and not a bar.
 Head head_for(int size)
 {
@@ -131,10 +132,14 @@ Head head_for(int size)
         h.skull = {{13.6, 13.6}, 8.6, 7.8, 8};
         h.eye = {18.4, 12.7};
     }
+    if (size <= 64) {
+        // The jaw ends under the tongue: past it, it would leave a broken pixel or two.
+        h.jaw = {{15.5, 20.4}, {21.2, 22.0}, 2.6, 1.9};
+    }
     if (size <= 16) {
-        h.muzzle = {{16.6, 15.0}, {23.2, 16.4}, 5.0, 3.8};
+        h.muzzle = {{16.6, 15.0}, {25.0, 16.2}, 5.0, 3.6};
         h.jaw = {{15.0, 20.0}, {21.6, 21.2}, 2.7, 2.0};
-        h.nose = {{25.2, 15.0}, 2.2, 2.0, -8};
+        h.nose = {{26.9, 15.0}, 1.3, 1.6, -8};
         h.mouth = {{17.0, 19.4}, {23.4, 19.2}, {21.8, 20.6}};
         h.ear = {{8.2, 17.0}, 7.6, 4.8, 100};
         h.eye = {17.8, 12.6};

@@ -9,10 +9,12 @@
 // the pulses, and a rush of air as the mouth snaps open; all of it goes through
 // the same four resonances of the throat and mouth, so the onset's noise is the
 // voice's own, the lower two gliding with the jaw from "wo" to an open "OF".
-// A bark is a burst: it is at its loudest a few milliseconds in, and after a
-// short loud core its voiced body falls away over the next 60-100 ms, the
-// pitch rising as the jaw opens and falling as it closes; the close fades to
-// nothing before the samples' last steps, so no tail fizzes on the lowest bits.
+// A bark is a burst: up in 3 ms and at its loudest a few milliseconds in, then
+// a voiced body held about 5 dB under the peak for 40-55 ms, then a close of
+// 25 ms in which the pitch falls by a quarter and the breath takes over. The
+// resonances rise as the jaw opens over the first 15-20 ms and fall as it
+// closes over the last 30; the close fades to nothing from the body's level,
+// so no tail lingers on the samples' lowest steps.
 //
 // 8-bit samples have about 48 dB between full scale and their noise: the loudest
 // peak is set a little under full scale, so that nothing clips, and the body of
@@ -29,13 +31,17 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kStep = 1.0 / kSampleRate;
 
-// A value that moves from `from` through `peak` (at `at`, 0..1) to `to`.
+// A value that rises from `from` to `peak` by `at` (0..1 through the bark),
+// holds it until `until`, and moves on to `to` by the end.
 struct Glide {
-    double from, peak, to, at;
+    double from, peak, to, at, until;
     double operator()(double t) const
     {
-        return t < at ? from + (peak - from) * std::sin(0.5 * kPi * t / at)
-                      : peak + (to - peak) * (1.0 - std::cos(0.5 * kPi * (t - at) / (1.0 - at)));
+        if (t < at)
+            return from + (peak - from) * std::sin(0.5 * kPi * t / at);
+        if (t < until)
+            return peak;
+        return peak + (to - peak) * std::sin(0.5 * kPi * (t - until) / (1.0 - until));
     }
 };
 
@@ -50,9 +56,10 @@ struct Bark {
     double breath;     // breath noise beside the voice
     double onset;      // the rush of air at the start, against the voice
     double air;        // the upper resonances against the lower
-    double core;       // ms of the loud core, falling by 3 dB
-    double body;       // ms of the voiced body after it
-    double body_fall;  // dB the body falls by
+    double core;       // ms of the loud core, falling to the body's level
+    double body;       // ms of the voiced body after it, held
+    double body_db;    // the body's level under the peak, dB
+    double body_fall;  // dB the body sags by over its length
     double close;      // ms of the close to nothing
     double level;      // the bark's peak, against full scale
     std::uint64_t seed;
@@ -131,7 +138,9 @@ std::vector<double> synthesize_bark(const Bark& bark)
         const double noise = rng.signed_unit();
         noise_lp += 0.6 * (noise - noise_lp);
         const double rush = bark.onset * std::exp(-ms / 7.0);
-        const double breath = noise_lp * (bark.breath * (0.3 + flow) * (0.8 + 0.6 * t) + rush);
+        const double closing = ms - bark.core - bark.body;
+        const double released = std::clamp(closing / bark.close, 0.0, 1.0);
+        const double breath = noise_lp * (bark.breath * (0.3 + flow) * (0.8 + 0.6 * t + 2.5 * released) + rush);
 
         // The jaw's two resonances in a chain; the upper two beside them, fed the
         // source's edges, so that the sound keeps some air up to 4 kHz.
@@ -142,16 +151,13 @@ std::vector<double> synthesize_bark(const Bark& bark)
         source_before = source;
         v += bark.air * (r3.step(edge, bark.f3(t), 350.0) + 0.7 * r4.step(edge, bark.f4(t), 450.0));
 
-        // Up in 4 ms; the core loses 3 dB, the body falls on by body_fall dB,
-        // easing out, and the close takes it to nothing on a half cosine.
-        const double attack = 1.0 - std::exp(-ms / 1.5);
-        double db = -3.0 * std::min(ms / bark.core, 1.0);
-        if (ms > bark.core) {
-            const double u = std::min((ms - bark.core) / bark.body, 1.0);
-            db -= bark.body_fall * (1.0 - (1.0 - u) * (1.0 - 0.5 * u));
-        }
-        const double closing = ms - bark.core - bark.body;
-        const double close = closing <= 0 ? 1.0 : 0.5 + 0.5 * std::cos(kPi * std::min(closing / bark.close, 1.0));
+        // Up in 3 ms; the core settles to the body's level, the body holds it,
+        // sagging a little, and the close takes it to nothing on a half cosine.
+        const double attack = 1.0 - std::exp(-ms / 1.0);
+        double db = -bark.body_db * std::sin(0.5 * kPi * std::min(ms / bark.core, 1.0));
+        if (ms > bark.core)
+            db -= bark.body_fall * std::min((ms - bark.core) / bark.body, 1.0);
+        const double close = 0.5 + 0.5 * std::cos(kPi * released);
         const double x = v * attack * std::pow(10.0, db / 20.0) * close;
         // Above 5 kHz a dog's bark has little.
         lp1 += smooth * (x - lp1);
@@ -178,39 +184,41 @@ std::vector<std::uint8_t> synthesize_loop()
     // shorter one of the same dog, a little higher, that falls away sooner.
     const Bark barks[] = {
         {.start = 0.034,
-         .pitch = {455, 515, 370, 0.2},
-         .f1 = {550, 820, 580, 0.22},
-         .f2 = {1300, 1700, 1350, 0.25},
-         .f3 = {2600, 2800, 2650, 0.3},
-         .f4 = {3500, 3700, 3550, 0.3},
+         .pitch = {440, 500, 370, 0.2, 0.72},
+         .f1 = {520, 820, 560, 0.18, 0.68},
+         .f2 = {1250, 1700, 1300, 0.18, 0.68},
+         .f3 = {2450, 2800, 2500, 0.18, 0.68},
+         .f4 = {3350, 3700, 3400, 0.18, 0.68},
          .jitter = 0.04,
          .shimmer = 0.15,
          .roughness = 0.6,
          .breath = 1.2,
          .onset = 3.0,
          .air = 0.5,
-         .core = 20.0,
-         .body = 88.0,
-         .body_fall = 12.0,
-         .close = 26.0,
+         .core = 14.0,
+         .body = 55.0,
+         .body_db = 5.0,
+         .body_fall = 1.5,
+         .close = 27.0,
          .level = 0.80,
          .seed = 0x0b0a'0001ull},
         {.start = 0.365,
-         .pitch = {500, 575, 420, 0.25},
-         .f1 = {600, 860, 620, 0.25},
-         .f2 = {1400, 1800, 1450, 0.25},
-         .f3 = {2800, 3000, 2850, 0.3},
-         .f4 = {3700, 3900, 3750, 0.3},
+         .pitch = {490, 560, 410, 0.22, 0.7},
+         .f1 = {580, 860, 600, 0.22, 0.64},
+         .f2 = {1350, 1800, 1400, 0.22, 0.64},
+         .f3 = {2650, 3000, 2700, 0.22, 0.64},
+         .f4 = {3550, 3900, 3600, 0.22, 0.64},
          .jitter = 0.05,
          .shimmer = 0.16,
          .roughness = 0.6,
          .breath = 1.25,
          .onset = 3.0,
          .air = 0.42,
-         .core = 15.0,
-         .body = 66.0,
-         .body_fall = 10.0,
-         .close = 22.0,
+         .core = 12.0,
+         .body = 42.0,
+         .body_db = 5.5,
+         .body_fall = 1.5,
+         .close = 24.0,
          .level = 0.85,
          .seed = 0x0b0a'0002ull},
     };

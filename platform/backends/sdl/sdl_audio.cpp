@@ -21,6 +21,10 @@ namespace {
 // again. A sound server may start after the program (a login's autostarts
 // race each other) or restart under it.
 constexpr auto kRetryPeriod = std::chrono::seconds(2);
+// Starting SDL's audio reads ALSA's configuration and loads its drivers,
+// some milliseconds each time: where it found no device, it is tried again
+// only this seldom (a sound card plugged in later), the server every time.
+constexpr auto kSdlRetryPeriod = std::chrono::seconds(30);
 
 // The device threads: counted while any of them may still call SDL, so that
 // SDL is not shut down under one; and one SDL audio call at a time among
@@ -94,6 +98,8 @@ struct Device {
     // playing (its queue is replaced when the sound changes).
     pulse::Playback* connecting = nullptr;
     pulse::Playback* playing = nullptr;
+    // On the device thread: when SDL's audio may be tried again.
+    std::chrono::steady_clock::time_point sdl_next_try{};
 
     // Held while pulling, so that the stream's end waits for a pull in
     // progress and never for the device.
@@ -167,8 +173,12 @@ struct Device {
     {
         Output out;
         out.server = open_server();
-        if (out.server == nullptr && !stopped())
+        const auto now = std::chrono::steady_clock::now();
+        if (out.server == nullptr && !stopped() && now >= sdl_next_try) {
             out.sdl = open_sdl();
+            if (out.sdl == 0)
+                sdl_next_try = now + kSdlRetryPeriod;
+        }
         return out;
     }
 
