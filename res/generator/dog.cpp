@@ -107,10 +107,10 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
      18,
      22,
      9,
-     {{161, 98}, -100, 1},
-     {{166, 104}, -95, 1},
+     {{163, 105}, -100, 1},
+     {{171, 100}, -95, 1},
      {{174, 126}, 75, 1},
-     {{176, 116}, 75, 1}},
+     {{176, 121}, 75, 1}},
     // 4: the trailing hind foot lands well forward; forelegs swinging forward, bent.
     {{176, 78}, 7, 0.75, 59, 0, 24, 18, 8, {{174, 124}, -80, -1}, {{180, 124}, -45, -1}, kDown, {{160, 130}, 45, 1}},
     // 5: both hind feet down and pushing back; forelegs reaching forward.
@@ -254,8 +254,14 @@ Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, in
     }
     // A near thigh merges into the flank wholly and the shin's top with it, so
     // only the stifle's front shows against the body; a near foreleg merges down
-    // to a little above its elbow.
-    const double merge[3] = {hind ? 1e9 : joint[1].y - 7.0, hind ? joint[1].y + 2.0 : kNever, kNever};
+    // to a little above its elbow, or, folded up under the chest, wholly, so
+    // that no contour of it crosses the chest.
+    const bool folded = !hind && bend > 0;
+    const double merge[3] = {hind || folded ? 1e9 : joint[1].y - 7.0,
+                             hind     ? joint[1].y + 2.0
+                             : folded ? 1e9
+                                      : kNever,
+                             kNever};
     for (int i = 0; i < 3; ++i)
         cv.fill(Capsule{joint[i], joint[i + 1], rad[i], rad[i + 1]}, l, c, joins ? merge[i] : kNever);
     // The paw: toes spread along the sole, ahead of the last segment's end.
