@@ -401,19 +401,6 @@ void BM_ChangedPixelsFloor(benchmark::State& state)
     RunFloor(state, cw, ch, src, VL_WIDEST_PASS(ChangedPass));
 }
 
-// Runs the message loop until it has waited once, so that what was drawn is presented.
-void PresentDrawn()
-{
-    const UINT_PTR stop = SetTimer(nullptr, 0, 1, nullptr);
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0)) {
-        if (msg.hwnd == nullptr && msg.message == WM_TIMER && msg.wParam == stop)
-            break;
-        DispatchMessageA(&msg);
-    }
-    KillTimer(nullptr, stop);
-}
-
 // The program's own pictures, loaded from its resources, and a back buffer
 // for a headless window that lends its client pixels, as the running
 // program's window does.
@@ -446,7 +433,7 @@ void BM_PresentedBytes(benchmark::State& state)
     const HWND hwnd = pictures.hwnd;
     OnAnimationTick();
     OnAnimationTick();
-    PresentDrawn();
+    test_support::present_drawn();
     auto grab = [&](std::vector<std::uint32_t>& out) {
         const auto px = vl::headless::window_pixels(hwnd);
         out.resize(std::size_t(cw) * ch);
@@ -462,7 +449,7 @@ void BM_PresentedBytes(benchmark::State& state)
             grab(before);
             const std::size_t presents = vl::headless::native_window(hwnd)->presents;
             OnAnimationTick();
-            PresentDrawn();
+            test_support::present_drawn();
             grab(after);
             for (std::size_t i = 0; i < after.size(); ++i)
                 changed += after[i] != before[i] ? 1 : 0;
@@ -499,7 +486,7 @@ void BM_PresentedTick(benchmark::State& state)
     const int ch = static_cast<int>(state.range(1));
     const ProgramPictures pictures(cw, ch);  // what the ticks draw with, for the benchmark's life
     OnAnimationTick();
-    PresentDrawn();
+    test_support::present_drawn();
     const bool cold = state.range(2) != 0;
     for (auto _ : state) {
         if (cold) {
@@ -508,7 +495,7 @@ void BM_PresentedTick(benchmark::State& state)
             state.ResumeTiming();
         }
         OnAnimationTick();
-        PresentDrawn();
+        test_support::present_drawn();
     }
 }
 

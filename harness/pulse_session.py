@@ -109,9 +109,6 @@ class PulseServer(ServerOfPulseClients):
         self.recorders.append(p)
         return p
 
-    def stop_recording(self, recorder):
-        end(recorder)
-
     def pause(self):
         os.kill(self.proc.pid, signal.SIGSTOP)
 

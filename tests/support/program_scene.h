@@ -32,4 +32,18 @@ inline void start_back_buffer(HWND hwnd)
     ResizeBackBuffer(&g_backBuffer);
 }
 
+// Runs the message loop until it has waited once, so that what was drawn is
+// presented.
+inline void present_drawn()
+{
+    const UINT_PTR stop = SetTimer(nullptr, 0, 1, nullptr);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0)) {
+        if (msg.hwnd == nullptr && msg.message == WM_TIMER && msg.wParam == stop)
+            break;
+        DispatchMessageA(&msg);
+    }
+    KillTimer(nullptr, stop);
+}
+
 }  // namespace test_support

@@ -6,6 +6,13 @@
 //
 // writes OUTDIR/tick_001.png ... (TICKS defaults to 105, one whole cycle of
 // frames and backdrop positions; the client area to the 320 x 200 scene).
+//
+//   vl_preview --rects [CLIENT_WIDTH CLIENT_HEIGHT]
+//
+// prints instead the rectangles each present names over a cycle (after the
+// first two ticks, which draw all of the client), one line a tick, "x y
+// width height" a rectangle, at the native window's 304 x 711 unless told:
+// what the floor program (tools/floor/vl_floor) puts on a display.
 #include <png.h>
 
 #include <cstdio>
@@ -59,24 +66,51 @@ bool write_png(const std::filesystem::path& path, const vl::PixelView& px)
     return true;
 }
 
+void print_present_rects(HWND hwnd)
+{
+    for (int tick = 0; tick < 2; ++tick) {
+        OnAnimationTick();
+        test_support::present_drawn();
+    }
+    for (int tick = 0; tick < 105; ++tick) {
+        const std::size_t before = vl::headless::native_window(hwnd)->presents;
+        OnAnimationTick();
+        test_support::present_drawn();
+        const auto nw = vl::headless::native_window(hwnd);
+        if (nw->presents != before)
+            for (const RECT& r : nw->last_changed)
+                std::printf("%ld %ld %ld %ld ", static_cast<long>(r.left), static_cast<long>(r.top),
+                            static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top));
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3 && argc != 5) {
+    const bool rects = argc >= 2 && std::string(argv[1]) == "--rects";
+    if (rects && argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: vl_preview --rects [CLIENT_WIDTH CLIENT_HEIGHT]\n");
+        return 2;
+    }
+    if (rects) {
+        // The same start-up as below, at the native window's client unless told.
+    } else if (argc != 2 && argc != 3 && argc != 5) {
         std::fprintf(stderr, "usage: vl_preview OUTDIR [TICKS [CLIENT_WIDTH CLIENT_HEIGHT]]\n");
         return 2;
     }
     const std::filesystem::path dir = argv[1];
-    const int ticks = argc >= 3 ? std::atoi(argv[2]) : 105;
-    const int width = argc == 5 ? std::atoi(argv[3]) : 320;
-    const int height = argc == 5 ? std::atoi(argv[4]) : 200;
+    const int ticks = !rects && argc >= 3 ? std::atoi(argv[2]) : 105;
+    const int width = rects ? (argc == 4 ? std::atoi(argv[2]) : 304) : argc == 5 ? std::atoi(argv[3]) : 320;
+    const int height = rects ? (argc == 4 ? std::atoi(argv[3]) : 711) : argc == 5 ? std::atoi(argv[4]) : 200;
     if (ticks <= 0 || width <= 0 || height <= 0) {
         std::fprintf(stderr, "vl_preview: ticks and sizes must be positive\n");
         return 2;
     }
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    if (!rects)
+        std::filesystem::create_directories(dir, ec);
 
     vl::headless::install();
     if (!test_support::load_pictures(vl::register_module(vl_program_resources()))) {
@@ -89,6 +123,10 @@ int main(int argc, char** argv)
     const HWND hwnd = vl::headless::create_test_window(width, height);
     test_support::start_back_buffer(hwnd);
     FillWithStockBrush(g_backBuffer.hdcBack, g_backBuffer.rcClient, WHITE_BRUSH);
+    if (rects) {
+        print_present_rects(hwnd);
+        return 0;
+    }
 
     for (int tick = 1; tick <= ticks; ++tick) {
         OnAnimationTick();

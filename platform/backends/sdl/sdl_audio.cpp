@@ -21,6 +21,10 @@ namespace {
 // again. A sound server may start after the program (a login's autostarts
 // race each other) or restart under it.
 constexpr auto kRetryPeriod = std::chrono::seconds(2);
+// Starting SDL's audio reads ALSA's configuration and loads its drivers,
+// some milliseconds each time: where it found no device, it is tried again
+// only this seldom (a sound card plugged in later), the server every time.
+constexpr auto kSdlRetryPeriod = std::chrono::seconds(30);
 
 // The device threads: counted while any of them may still call SDL, so that
 // SDL is not shut down under one; and one SDL audio call at a time among
@@ -61,7 +65,7 @@ void quiet_alsa()
 }
 
 // SDL's close of a device waits for two of its buffers to drain. Drivers
-// that play to nobody (a file, nothing) get small buffers, so that an exit
+// that play to nobody (a file, nothing) get small buffers (1.5 ms), so that an exit
 // waits for no more than a few milliseconds of them; elsewhere a background
 // loop needs no low latency, and a large buffer wakes SDL's audio thread
 // about five times a second at 22,050 Hz.
@@ -70,7 +74,7 @@ Uint16 sdl_buffer_samples()
     const char* driver = SDL_GetCurrentAudioDriver();
     const bool plays_to_nobody =
         driver != nullptr && (SDL_strcmp(driver, "disk") == 0 || SDL_strcmp(driver, "dummy") == 0);
-    return plays_to_nobody ? 128 : 4096;
+    return plays_to_nobody ? 32 : 4096;
 }
 
 // A device as it is open: a stream into the user's sound server, or SDL's.
@@ -94,6 +98,8 @@ struct Device {
     // playing (its queue is replaced when the sound changes).
     pulse::Playback* connecting = nullptr;
     pulse::Playback* playing = nullptr;
+    // On the device thread: when SDL's audio may be tried again.
+    std::chrono::steady_clock::time_point sdl_next_try{};
 
     // Held while pulling, so that the stream's end waits for a pull in
     // progress and never for the device.
@@ -167,8 +173,12 @@ struct Device {
     {
         Output out;
         out.server = open_server();
-        if (out.server == nullptr && !stopped())
+        const auto now = std::chrono::steady_clock::now();
+        if (out.server == nullptr && !stopped() && now >= sdl_next_try) {
             out.sdl = open_sdl();
+            if (out.sdl == 0)
+                sdl_next_try = now + kSdlRetryPeriod;
+        }
         return out;
     }
 
