@@ -20,6 +20,7 @@ ROUND_TRIP = 0.030
 STEPS_PER_SECOND = 10
 SLOWEST = 9.5  # steps a second the count may show, with a tick's uncertainty at each end
 COUNT_SECONDS = 4.0
+TORN_RETRY = 1.0  # seconds a screenshot that shows no state is taken again for
 DPI = {1: "Xft.dpi:\t96\n", 2: "Xft.dpi:\t192\n"}
 SHM_MISSING = 'extension "MIT-SHM" missing'
 
@@ -65,13 +66,18 @@ def shooter(session, wid, n):
 def steps_per_second(runs, shoot, states):
     """The most steps a second two screenshots COUNT_SECONDS apart allow."""
     def shot():
-        start = time.monotonic()
-        picture = shoot()
-        found = states.match(picture)
-        if not found:
-            path = runs.save(picture, "steps-shot.png")
-            raise Failure("a screenshot equals none of the states (%s)" % path)
-        return found[0], start, time.monotonic()
+        # Another client's screenshot may fall between two of a present's rectangles: one
+        # that shows no state is taken again, for up to a second.
+        until = time.monotonic() + TORN_RETRY
+        while True:
+            start = time.monotonic()
+            picture = shoot()
+            found = states.match(picture)
+            if found:
+                return found[0], start, time.monotonic()
+            if time.monotonic() > until:
+                path = runs.save(picture, "steps-shot.png")
+                raise Failure("a screenshot equals none of the states (%s)" % path)
     first = shot()
     time.sleep(COUNT_SECONDS)
     last = shot()
@@ -140,8 +146,13 @@ def test_screen_depths(runs, build, screen, depth, bits, visual):
                      WINDOW_TIMEOUT)
         seen = []
         for i in range(6):
-            shot = xwin.capture(wid, session.env)
-            found = state_of(shot) if first else None
+            # As in steps_per_second: a screenshot between two rectangles is taken again.
+            until = time.monotonic() + TORN_RETRY
+            while True:
+                shot = xwin.capture(wid, session.env)
+                found = state_of(shot) if first else None
+                if found is not None or time.monotonic() > until:
+                    break
             if found is None:
                 path = runs.save(shot, "depth-%d-%s-shot%d.png" % (depth, label(build), i))
                 colours = len(np.unique(shot.reshape(-1, 3), axis=0))
