@@ -115,9 +115,9 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
     // 4: the trailing hind foot lands well forward; forelegs swinging forward, bent.
     {{176, 78}, 7, 0.75, 59, 0, 24, 18, 8, {{174, 124}, -80, -1}, {{180, 124}, -45, -1}, kDown, {{160, 130}, 45, 1}},
     // 5: both hind feet down and pushing back; forelegs reaching forward.
-    {{176, 80}, 4, 0.45, 60, 4, 42, 12, 6, {{200, 122}, 40, -1}, {{192, 126}, 20, -1}, kDown, kDown},
+    {{176, 80}, 4, 0.45, 60, 4, 42, 12, 6, {{200, 122}, 40, -1}, {{197, 126}, 30, -1}, kDown, kDown},
     // 6: push-off on the lead hind; the trailing one stretched behind, forelegs reaching far forward.
-    {{184, 75}, 0, 0.15, 61, 9, 60, 6, 4, {{228, 106}, 80, -1}, {{222, 118}, 60, -1}, {{90, 118}, -50, 1}, kDown},
+    {{184, 75}, 0, 0.15, 61, 9, 60, 6, 4, {{228, 106}, 80, -1}, {{226, 113}, 70, -1}, {{90, 118}, -50, 1}, kDown},
 }};
 
 constexpr Contact kContacts[] = {
