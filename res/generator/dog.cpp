@@ -95,28 +95,29 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
      {{74, 126}, -30, 1}},
     // 1: the trailing fore foot down and angled back, the lead one still reaching ahead;
     //    hind legs swinging forward, bent at the hock.
-    {{176, 80}, -4, 0.25, 66, 12, 52, 8, 5, {{222, 118}, 60, -1}, kDown, {{94, 114}, -25, 1}, {{112, 109}, -10, 1}},
+    {{176, 80}, -4, 0.25, 66, 12, 52, 8, 5, {{222, 118}, 60, -1}, kDown, {{94, 114}, -25, 1}, {{100, 112}, -22, 1}},
     // 2: both fore feet down under the chest, pushing back; hind legs under the belly.
-    {{176, 84}, -2, 0.6, 67, 9, 34, 14, 7, kDown, kDown, {{134, 120}, 30, 1}, {{144, 118}, 40, 1}},
-    // 3: gathered suspension: forelegs folded back, hind feet reaching past them.
-    {{178, 74},
+    {{175, 81}, -2, 0.6, 64, 9, 34, 14, 7, kDown, kDown, {{134, 120}, 30, 1}, {{144, 118}, 40, 1}},
+    // 3: gathered suspension: forelegs folded back, the far one tucked up behind the chest,
+    //    hind feet reaching past them.
+    {{178, 75},
      5,
      1.0,
-     61,
-     2,
+     62,
+     3,
      18,
      22,
      9,
-     {{161, 98}, -100, 1},
-     {{166, 104}, -95, 1},
+     {{163, 105}, -100, 1},
+     {{186, 92}, -95, 1},
      {{174, 126}, 75, 1},
-     {{176, 116}, 75, 1}},
+     {{176, 121}, 75, 1}},
     // 4: the trailing hind foot lands well forward; forelegs swinging forward, bent.
     {{176, 78}, 7, 0.75, 59, 0, 24, 18, 8, {{174, 124}, -80, -1}, {{180, 124}, -45, -1}, kDown, {{160, 130}, 45, 1}},
     // 5: both hind feet down and pushing back; forelegs reaching forward.
-    {{176, 80}, 4, 0.45, 60, 4, 42, 12, 6, {{200, 122}, 40, -1}, {{192, 126}, 20, -1}, kDown, kDown},
+    {{176, 80}, 4, 0.45, 60, 4, 42, 12, 6, {{200, 122}, 40, -1}, {{197, 126}, 30, -1}, kDown, kDown},
     // 6: push-off on the lead hind; the trailing one stretched behind, forelegs reaching far forward.
-    {{184, 75}, 0, 0.15, 61, 9, 60, 6, 4, {{228, 106}, 80, -1}, {{222, 118}, 60, -1}, {{90, 118}, -50, 1}, kDown},
+    {{184, 75}, 0, 0.15, 61, 9, 60, 6, 4, {{228, 106}, 80, -1}, {{226, 113}, 70, -1}, {{90, 118}, -50, 1}, kDown},
 }};
 
 constexpr Contact kContacts[] = {
@@ -254,8 +255,14 @@ Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, in
     }
     // A near thigh merges into the flank wholly and the shin's top with it, so
     // only the stifle's front shows against the body; a near foreleg merges down
-    // to a little above its elbow.
-    const double merge[3] = {hind ? 1e9 : joint[1].y - 7.0, hind ? joint[1].y + 2.0 : kNever, kNever};
+    // to a little above its elbow, or, folded up under the chest, wholly, so
+    // that no contour of it crosses the chest.
+    const bool folded = !hind && bend > 0;
+    const double merge[3] = {hind || folded ? 1e9 : joint[1].y - 7.0,
+                             hind     ? joint[1].y + 2.0
+                             : folded ? 1e9
+                                      : kNever,
+                             kNever};
     for (int i = 0; i < 3; ++i)
         cv.fill(Capsule{joint[i], joint[i + 1], rad[i], rad[i + 1]}, l, c, joins ? merge[i] : kNever);
     // The paw: toes spread along the sole, ahead of the last segment's end.

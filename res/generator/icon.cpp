@@ -6,10 +6,10 @@
 // at 128 and 256 a few strokes of lighter hair lying back from the nose. Each
 // size is drawn from the shapes, never from another size.
 //
-// The 16-colour resource has no orange: its fur is yellow and red mixed half and
-// half, the ear dark red with a red rim; the open mouth is dark with a red tongue,
-// on the navy badge on a silver square framed in black. Every pixel of it is
-// opaque, so the tile is the whole square.
+// The 16-colour resource has no orange: its fur is flat yellow with red only as
+// solid shade along the underside, the ear dark red, the open mouth dark with a
+// red tongue, on a blue disc in a navy square. Every pixel of it is opaque, so
+// the tile is the whole square.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -137,12 +137,13 @@ Head head_for(int size)
         h.jaw = {{15.5, 20.4}, {21.2, 22.0}, 2.6, 1.9};
     }
     if (size <= 16) {
-        h.muzzle = {{16.6, 15.0}, {25.0, 16.2}, 5.0, 3.6};
-        h.jaw = {{15.0, 20.0}, {21.6, 21.2}, 2.7, 2.0};
-        h.nose = {{26.9, 15.0}, 1.3, 1.6, -8};
-        h.mouth = {{17.0, 19.4}, {23.4, 19.2}, {21.8, 20.6}};
-        h.ear = {{8.2, 17.0}, 7.6, 4.8, 100};
-        h.eye = {17.8, 12.6};
+        h.skull = {{12.4, 13.6}, 7.8, 7.8, 8};
+        h.muzzle = {{15.4, 15.0}, {23.6, 16.2}, 5.0, 3.6};
+        h.jaw = {{14.0, 20.0}, {21.0, 21.2}, 2.7, 2.0};
+        h.nose = {{25.2, 15.0}, 1.3, 1.6, -8};
+        h.mouth = {{16.0, 19.4}, {22.6, 19.2}, {21.0, 20.6}};
+        h.ear = {{7.6, 17.0}, 7.4, 4.8, 100};
+        h.eye = {16.8, 12.6};
     }
     return h;
 }
@@ -258,8 +259,8 @@ Rgba colour_of(Part part, Vec p, const Detail& d)
         return {196, 96, 24, 255};
     case kFurDeep:
         return {150, 66, 20, 255};
-    case kEar:
-        return {138, 66, 24, 255};
+    case kEar:  // on the smallest sizes mid-brown, so that it shows against the disc
+        return d.light_line ? Rgba{178, 92, 38, 255} : Rgba{138, 66, 24, 255};
     case kEarShade:
         return {100, 44, 16, 255};
     case kMouth:
@@ -280,14 +281,16 @@ Rgba colour_of(Part part, Vec p, const Detail& d)
     return {0, 0, 0, 0};
 }
 
-// The 16-colour resource's colours: yellow fur with a red line of shade, on navy.
+// The 16-colour resource's colours: flat yellow fur, red only as solid shade
+// along the underside, a dark red ear, on a blue disc in a navy square.
 std::uint8_t colour16_of(Part part)
 {
     switch (part) {
     case kOutside:
-    case kBadge:
     case kRim:
         return kNavy;
+    case kBadge:
+        return kBlue;
     case kFur:
     case kFurLight:
         return kYellow;
@@ -307,7 +310,7 @@ std::uint8_t colour16_of(Part part)
     case kLine:
         return kBlack;
     case kGlint:
-        return kGrey;  // a white one would read as a tooth
+        return kSilver;
     }
     return kNavy;
 }
@@ -361,7 +364,7 @@ std::vector<Part> draw_pixels(const Head& h, int size, const Detail& d)
                 const int n = outside ? 0 : layer_of(at(nx, ny));
                 if (here == kBadge && outside)
                     out[static_cast<std::size_t>(y) * size + x] = kRim;
-                else if (l > 0 && n >= 0 && n < l)
+                else if (l > 0 && n >= 0 && n < l && (n > 0 || !d.light_line))
                     out[static_cast<std::size_t>(y) * size + x] = kLine;
             }
         }
@@ -389,31 +392,14 @@ std::vector<Part> draw_pixels(const Head& h, int size, const Detail& d)
 
 Image draw_icon()
 {
-    // The badge on a silver square, so that the tile stands off a dark caption
-    // bar by its silver and a light one by its navy disc and black frame.
+    // The disc fills the square, and the navy corners and rim frame it on a
+    // light caption bar; on a dark one the blue disc and the yellow head show.
     const Head h = head_for(32);
-    const std::vector<Part> parts = draw_pixels(h, 32, {true, true, false, true});
-    auto part = [&](int x, int y) { return parts[static_cast<std::size_t>(y) * 32 + x]; };
-    auto ear = [&](int x, int y) { return part(x, y) == kEar || part(x, y) == kEarShade; };
-    Image img(32, 32, kSilver);
+    const std::vector<Part> parts = draw_pixels(h, 32, {true, true, false, false});
+    Image img(32, 32, kNavy);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            const Part here = part(x, y);
-            const bool frame = x == 0 || y == 0 || x == 31 || y == 31;
-            std::uint8_t c = frame              ? std::uint8_t{kBlack}
-                             : here == kOutside ? std::uint8_t{kSilver}
-                                                : colour16_of(here);
-            // Orange from yellow and red, half and half, in bricks of two pixels:
-            // even at real size, without the diagonals of a finer lattice, and
-            // taking every other pixel for a smaller icon keeps the same mix.
-            const bool fur = here == kFur || here == kFurLight || here == kFurShade || here == kFurDeep;
-            if (!frame && fur)
-                c = (x + 2 * y) % 4 < 2 ? kRed : kYellow;
-            // A red rim where the ear lies over the head, so it stands off the fur and the badge.
-            if (!frame && ear(x, y) && !(ear(x - 1, y) && ear(x + 1, y) && ear(x, y - 1) && ear(x, y + 1)))
-                c = kRed;
-            img.at(x, y) = c;
-        }
+        for (int x = 0; x < 32; ++x)
+            img.at(x, y) = colour16_of(parts[static_cast<std::size_t>(y) * 32 + x]);
     return img;
 }
 

@@ -10,11 +10,11 @@
 // the same four resonances of the throat and mouth, so the onset's noise is the
 // voice's own, the lower two gliding with the jaw from "wo" to an open "OF".
 // A bark is a burst: up in 3 ms and at its loudest a few milliseconds in, then
-// a voiced body held about 5 dB under the peak for 40-55 ms, then a close of
-// 25 ms in which the pitch falls by a quarter and the breath takes over. The
-// resonances rise as the jaw opens over the first 15-20 ms and fall as it
-// closes over the last 30; the close fades to nothing from the body's level,
-// so no tail lingers on the samples' lowest steps.
+// a voiced body that falls steadily by about 20 dB, then a breathy tail of
+// 45-50 ms in which the folds stop and the breath fades to nothing on a half
+// cosine. The pitch rises fast to its height a quarter of the way in and falls
+// from there, wavering a little on a curve of its own for each bark. The
+// resonances rise as the jaw opens over the first 20 ms and fall as it closes.
 //
 // 8-bit samples have about 48 dB between full scale and their noise: the loudest
 // peak is set a little under full scale, so that nothing clips, and the body of
@@ -56,11 +56,11 @@ struct Bark {
     double breath;     // breath noise beside the voice
     double onset;      // the rush of air at the start, against the voice
     double air;        // the upper resonances against the lower
-    double core;       // ms of the loud core, falling to the body's level
-    double body;       // ms of the voiced body after it, held
-    double body_db;    // the body's level under the peak, dB
-    double body_fall;  // dB the body sags by over its length
-    double close;      // ms of the close to nothing
+    double wander;     // depth of the pitch's slow waver, against the pitch
+    double core;       // ms at the peak before the decay sets in
+    double body;       // ms of the voiced decay after it
+    double decay;      // dB the voice falls by over the body
+    double close;      // ms of the breathy tail that fades to nothing
     double level;      // the bark's peak, against full scale
     std::uint64_t seed;
 };
@@ -128,7 +128,11 @@ std::vector<double> synthesize_bark(const Bark& bark)
             period = (1.0 + bark.jitter * spread(rng)) * (second ? 1.0 + 0.22 * rough_now : 1.0);
             gain = std::max(0.2, (1.0 + bark.shimmer * spread(rng)) * (second ? 1.0 - 0.55 * rough_now : 1.0));
         }
-        phase += bark.pitch(t) * kStep / period;
+        // The pitch wavers slowly about its contour, on a curve of its own for each bark.
+        const double waver =
+            1.0 + bark.wander * std::sin(2.0 * kPi * (ms / 37.0 + 0.13 * static_cast<double>(bark.seed & 7))) +
+            0.5 * bark.wander * std::sin(2.0 * kPi * ms / 23.0);
+        phase += bark.pitch(t) * waver * kStep / period;
         const double flow = glottal_flow(std::min(phase, 1.0)) * gain;
         const double voice = (flow - flow_before) * 9.0;  // what leaves the lips: the flow's rate of change
         flow_before = flow;
@@ -140,23 +144,23 @@ std::vector<double> synthesize_bark(const Bark& bark)
         const double rush = bark.onset * std::exp(-ms / 7.0);
         const double closing = ms - bark.core - bark.body;
         const double released = std::clamp(closing / bark.close, 0.0, 1.0);
-        const double breath = noise_lp * (bark.breath * (0.3 + flow) * (0.8 + 0.6 * t + 2.5 * released) + rush);
+        const double breath = noise_lp * (bark.breath * (0.3 + flow) * (0.8 + 0.6 * t + 3.5 * released) + rush);
 
         // The jaw's two resonances in a chain; the upper two beside them, fed the
         // source's edges, so that the sound keeps some air up to 4 kHz.
-        const double source = voice + breath;
+        // In the tail the folds stop and only breath is left.
+        const double voiced = 0.5 + 0.5 * std::cos(kPi * std::min(1.0, 1.6 * released));
+        const double source = voice * voiced + breath;
         double v = r1.step(source, bark.f1(t), 160.0 + 120.0 * t);
         v = r2.step(v, bark.f2(t), 200.0);
         const double edge = source - source_before;
         source_before = source;
         v += bark.air * (r3.step(edge, bark.f3(t), 350.0) + 0.7 * r4.step(edge, bark.f4(t), 450.0));
 
-        // Up in 3 ms; the core settles to the body's level, the body holds it,
-        // sagging a little, and the close takes it to nothing on a half cosine.
+        // Up in 3 ms; after the core the level falls steadily in dB through the
+        // body and on into the tail, which a half cosine takes to nothing.
         const double attack = 1.0 - std::exp(-ms / 1.0);
-        double db = -bark.body_db * std::sin(0.5 * kPi * std::min(ms / bark.core, 1.0));
-        if (ms > bark.core)
-            db -= bark.body_fall * std::min((ms - bark.core) / bark.body, 1.0);
+        const double db = -bark.decay * std::max(0.0, ms - bark.core) / bark.body;
         const double close = 0.5 + 0.5 * std::cos(kPi * released);
         const double x = v * attack * std::pow(10.0, db / 20.0) * close;
         // Above 5 kHz a dog's bark has little.
@@ -184,41 +188,41 @@ std::vector<std::uint8_t> synthesize_loop()
     // shorter one of the same dog, a little higher, that falls away sooner.
     const Bark barks[] = {
         {.start = 0.034,
-         .pitch = {440, 500, 370, 0.2, 0.72},
-         .f1 = {520, 820, 560, 0.18, 0.68},
-         .f2 = {1250, 1700, 1300, 0.18, 0.68},
-         .f3 = {2450, 2800, 2500, 0.18, 0.68},
-         .f4 = {3350, 3700, 3400, 0.18, 0.68},
+         .pitch = {400, 530, 340, 0.28, 0.28},
+         .f1 = {460, 800, 500, 0.2, 0.5},
+         .f2 = {1250, 1700, 1300, 0.2, 0.5},
+         .f3 = {2450, 2800, 2500, 0.2, 0.5},
+         .f4 = {3350, 3700, 3400, 0.2, 0.5},
          .jitter = 0.04,
          .shimmer = 0.15,
          .roughness = 0.6,
          .breath = 1.2,
          .onset = 3.0,
          .air = 0.5,
-         .core = 14.0,
-         .body = 55.0,
-         .body_db = 5.0,
-         .body_fall = 1.5,
-         .close = 27.0,
+         .wander = 0.03,
+         .core = 6.0,
+         .body = 100.0,
+         .decay = 21.0,
+         .close = 50.0,
          .level = 0.80,
          .seed = 0x0b0a'0001ull},
         {.start = 0.365,
-         .pitch = {490, 560, 410, 0.22, 0.7},
-         .f1 = {580, 860, 600, 0.22, 0.64},
-         .f2 = {1350, 1800, 1400, 0.22, 0.64},
-         .f3 = {2650, 3000, 2700, 0.22, 0.64},
-         .f4 = {3550, 3900, 3600, 0.22, 0.64},
+         .pitch = {460, 600, 390, 0.24, 0.24},
+         .f1 = {520, 860, 560, 0.2, 0.45},
+         .f2 = {1350, 1800, 1400, 0.2, 0.45},
+         .f3 = {2650, 3000, 2700, 0.2, 0.45},
+         .f4 = {3550, 3900, 3600, 0.2, 0.45},
          .jitter = 0.05,
          .shimmer = 0.16,
          .roughness = 0.6,
          .breath = 1.25,
          .onset = 3.0,
          .air = 0.42,
-         .core = 12.0,
-         .body = 42.0,
-         .body_db = 5.5,
-         .body_fall = 1.5,
-         .close = 24.0,
+         .wander = 0.035,
+         .core = 5.0,
+         .body = 76.0,
+         .decay = 21.0,
+         .close = 45.0,
          .level = 0.85,
          .seed = 0x0b0a'0002ull},
     };

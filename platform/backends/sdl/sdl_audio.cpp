@@ -65,7 +65,7 @@ void quiet_alsa()
 }
 
 // SDL's close of a device waits for two of its buffers to drain. Drivers
-// that play to nobody (a file, nothing) get small buffers, so that an exit
+// that play to nobody (a file, nothing) get small buffers (1.5 ms), so that an exit
 // waits for no more than a few milliseconds of them; elsewhere a background
 // loop needs no low latency, and a large buffer wakes SDL's audio thread
 // about five times a second at 22,050 Hz.
@@ -74,7 +74,7 @@ Uint16 sdl_buffer_samples()
     const char* driver = SDL_GetCurrentAudioDriver();
     const bool plays_to_nobody =
         driver != nullptr && (SDL_strcmp(driver, "disk") == 0 || SDL_strcmp(driver, "dummy") == 0);
-    return plays_to_nobody ? 128 : 4096;
+    return plays_to_nobody ? 32 : 4096;
 }
 
 // A device as it is open: a stream into the user's sound server, or SDL's.
