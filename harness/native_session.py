@@ -13,7 +13,7 @@ from .xsession import SessionError, end, start_xvfb
 class NativeSession:
     """One Xvfb for a run of cases; openbox started and stopped on request."""
 
-    def __init__(self, work_dir, display=None, screen="1280x1024x24"):
+    def __init__(self, work_dir, display=None, screen="1280x1024x24", xvfb_args=()):
         self.work_dir = work_dir
         os.makedirs(work_dir, exist_ok=True)
         self.log = open(os.path.join(work_dir, "session.log"), "ab")
@@ -21,7 +21,7 @@ class NativeSession:
         if display is None:
             # No reset when the last client leaves: the X resources set between two runs of
             # the program would go with it.
-            self.xvfb, display = start_xvfb(self.log, screen, ["-noreset"])
+            self.xvfb, display = start_xvfb(self.log, screen, ["-noreset"] + list(xvfb_args))
         self.display = display
         self.wm = None
         self.env = {k: v for k, v in os.environ.items()

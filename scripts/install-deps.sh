@@ -28,7 +28,7 @@ test_packages=(
   clang clang-format libclang-rt-14-dev
   imagemagick xvfb xdotool x11-utils x11-xserver-utils openbox
   sway grim
-  python3-numpy python3-pil python3-scipy python3-pytest python3-pefile pulseaudio pulseaudio-utils
+  python3-numpy python3-pil python3-scipy python3-pytest python3-pefile python3-xlib pulseaudio pulseaudio-utils
   pipewire-pulse wireplumber pipewire-bin dbus-daemon strace
   mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686 icoutils
   wine wine32:i386

@@ -10,10 +10,11 @@
 namespace wm_test {
 namespace {
 
-// The headless work area is 1920 x 1040: the largest outer size is that with
-// the frame around it, 1936 x 1079, and the largest client 1920 x 1040.
-constexpr int kMaxClientW = 1920;
-constexpr int kMaxClientH = 1040;
+// The headless work area is 1920 x 1040: the largest outer size, so that the
+// frame stays on the screen; the largest client is what the frame leaves of
+// it, 1904 x 1001.
+constexpr int kMaxClientW = 1904;
+constexpr int kMaxClientH = 1001;
 
 // (INT_MIN is CW_USEDEFAULT, the default position or size.)
 struct CreationCase {
@@ -54,10 +55,11 @@ TEST_P(CreationLimits, PositionAndSizeStayWithinTheScreensLimits)
 INSTANTIATE_TEST_SUITE_P(
     Windows, CreationLimits,
     ::testing::Values(CreationCase{"ordinary", 10, 20, 320, 750, {10, 20, 330, 770}},
-                      CreationCase{"largest_size", 0, 0, 1936, 1079, {0, 0, 1936, 1079}},
-                      CreationCase{"huge_size", 0, 0, INT_MAX, INT_MAX, {0, 0, 1936, 1079}},
+                      CreationCase{"largest_size", 0, 0, 1920, 1040, {0, 0, 1920, 1040}},
+                      CreationCase{"the_work_area_and_a_frame", 0, 0, 1936, 1079, {0, 0, 1920, 1040}},
+                      CreationCase{"huge_size", 0, 0, INT_MAX, INT_MAX, {0, 0, 1920, 1040}},
                       CreationCase{
-                          "huge_size_at_default_place", CW_USEDEFAULT, 0, INT_MAX - 1, INT_MAX - 1, {0, 0, 1936, 1079}},
+                          "huge_size_at_default_place", CW_USEDEFAULT, 0, INT_MAX - 1, INT_MAX - 1, {0, 0, 1920, 1040}},
                       CreationCase{"x_near_int_max", INT_MAX - 1, 0, 320, 750, {32767, 0, 32767 + 320, 750}},
                       CreationCase{"y_near_int_max", 0, INT_MAX, 320, 750, {0, 32767, 320, 32767 + 750}},
                       CreationCase{"far_negative", INT_MIN + 1, -40000, 320, 750, {-32768, -32768, -32448, -32018}},
@@ -191,14 +193,15 @@ TEST_F(WindowManagerTest, AQueueHoldsTenThousandPostedMessages)
 struct FrameCase {
     const char* name;
     RECT frame;
-    int client_w, client_h;            // the client inside the program's 320 x 750
-    int outer_w = 320, outer_h = 750;  // no smaller than the frame itself
+    int client_w, client_h;  // the client inside the program's 320 x 750, which stays
 };
 
 class DesktopFrame : public WindowManagerTest, public ::testing::WithParamInterface<FrameCase> {};
 
 // The desktop says what frame it draws: the outer size stays what the
-// program asked for, the client is what the frame leaves.
+// program asked for, the client is what the frame leaves. Another client can
+// say any frame: one that would leave less than half of the outer size is
+// not believed.
 TEST_P(DesktopFrame, TheClientFitsTheOuterSizeInsideTheDesktopsFrame)
 {
     using namespace vl::headless;
@@ -220,15 +223,18 @@ TEST_P(DesktopFrame, TheClientFitsTheOuterSizeInsideTheDesktopsFrame)
     EXPECT_EQ(logged(hwnd, WM_SIZE).size(), changed ? 1u : 0u);
     const vl::Window* w = vl::find_window(hwnd);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->normal_outer.right - w->normal_outer.left, c.outer_w);
-    EXPECT_EQ(w->normal_outer.bottom - w->normal_outer.top, c.outer_h);
+    EXPECT_EQ(w->normal_outer.right - w->normal_outer.left, 320);
+    EXPECT_EQ(w->normal_outer.bottom - w->normal_outer.top, 750);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, DesktopFrame,
                          ::testing::Values(FrameCase{"thin", {1, 24, 1, 1}, 318, 725},
                                            FrameCase{"the_cores_own", {8, 31, 8, 8}, 304, 711},
                                            FrameCase{"uneven", {3, 20, 5, 9}, 312, 721},
-                                           FrameCase{"larger_than_the_window", {200, 400, 200, 400}, 0, 0, 400, 800}),
+                                           FrameCase{"half_the_width", {80, 0, 80, 0}, 160, 750},
+                                           FrameCase{"more_than_half_the_height", {0, 376, 0, 0}, 304, 711},
+                                           FrameCase{"larger_than_the_window", {200, 400, 200, 400}, 304, 711},
+                                           FrameCase{"the_largest_said", {0, 1024, 0, 1024}, 304, 711}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Said while maximised, the frame changes nothing until the restore, which

@@ -102,7 +102,8 @@ TEST_F(WindowManagerTest, ClientIsTheOuterSizeLessTheFrame)
         {320, 750, 304, 711},     {16, 39, 0, 0},  // all frame
         {10, 20, 0, 0},                            // smaller than the frame
         {-5, -5, 0, 0},                            // negative sizes count as none
-        {1936, 1079, 1920, 1040},                  // the work area's size, the largest there is
+        {1920, 1040, 1904, 1001},                  // the work area's size, the largest there is
+        {1936, 1079, 1904, 1001},                  // more is held to it
     };
     for (const Case& c : cases) {
         HWND hwnd = make_window(WS_OVERLAPPEDWINDOW, c.outer_w, c.outer_h);

@@ -31,9 +31,10 @@ LONG clamp_coordinate(LONG v)
 ClientSize max_outer_size(const Window& w)
 {
     const RECT work = backend().work_area();
+    const bool around = !backend().frame_stays_on_work_area();
     // In 64 bits: a back end's work area is not trusted to be small.
-    auto span = [](LONG a, LONG b, LONG frame_a, LONG frame_b) {
-        const std::int64_t v = std::int64_t{b} - a + frame_a + frame_b;
+    auto span = [around](LONG a, LONG b, LONG frame_a, LONG frame_b) {
+        const std::int64_t v = std::int64_t{b} - a + (around ? std::int64_t{frame_a} + frame_b : 0);
         return static_cast<int>(std::clamp<std::int64_t>(v, 0, kMaxCoordinate));
     };
     return {span(work.left, work.right, w.frame.left, w.frame.right),
@@ -163,6 +164,12 @@ void change_frame(HWND hwnd, const RECT& frame)
         return;
     const RECT sane{std::clamp<LONG>(frame.left, 0, 1024), std::clamp<LONG>(frame.top, 0, 1024),
                     std::clamp<LONG>(frame.right, 0, 1024), std::clamp<LONG>(frame.bottom, 0, 1024)};
+    // Another client can say anything of the frame: one that would leave
+    // less than half of the outer size inside it is no window manager's.
+    const std::int64_t outer_w = std::int64_t{w->normal_outer.right} - w->normal_outer.left;
+    const std::int64_t outer_h = std::int64_t{w->normal_outer.bottom} - w->normal_outer.top;
+    if (2 * (std::int64_t{sane.left} + sane.right) > outer_w || 2 * (std::int64_t{sane.top} + sane.bottom) > outer_h)
+        return;
     if (sane.left == w->frame.left && sane.top == w->frame.top && sane.right == w->frame.right &&
         sane.bottom == w->frame.bottom)
         return;

@@ -107,8 +107,9 @@ struct ClientSize {
     int height = 0;
 };
 LONG clamp_coordinate(LONG v);
-// The largest outer size a window can have, as the system's maximum tracking
-// size: the screen's work area with the window's frame around it.
+// The largest outer size a window can have: the screen's work area, where the
+// back end keeps the frame on it, else the work area with the frame around
+// it (the system's maximum tracking size).
 ClientSize max_outer_size(const Window& w);
 // A client size within 0 and what the largest outer size leaves inside the frame.
 ClientSize clamp_client_size(const Window& w, ClientSize size);

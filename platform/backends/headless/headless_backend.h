@@ -35,6 +35,7 @@ public:
 
     TimePoint now() override { return clock_; }
     RECT work_area() override { return options_.work_area; }
+    bool frame_stays_on_work_area() override { return true; }  // as the desktop's
 
     void create_window(const WindowDesc& desc) override;
     void destroy_window(HWND hwnd) override;

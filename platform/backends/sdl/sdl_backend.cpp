@@ -1,4 +1,5 @@
 // The SDL back end's start-up and shutdown, its clock and the work area.
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -55,6 +56,10 @@ std::unique_ptr<Backend> started()
     if (is_driver("x11"))
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     watch_x11_faults();
+    // The program takes no drops: no window is made a drop target, and
+    // nothing another client drops is kept.
+    for (Uint32 drop : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE})
+        SDL_EventState(drop, SDL_DISABLE);
     return std::make_unique<SdlBackend>();
 }
 
@@ -157,11 +162,31 @@ TimePoint SdlBackend::now()
 
 RECT SdlBackend::work_area()
 {
-    SDL_Rect r{0, 0, 1024, 768};
-    if (SDL_GetDisplayUsableBounds(0, &r) != 0)
-        SDL_GetDisplayBounds(0, &r);
+    const SDL_Rect r = usable_bounds();
     const int n = units_;
     return RECT{r.x / n, r.y / n, (r.x + r.w) / n, (r.y + r.h) / n};
+}
+
+// On X11 the window manager keeps a window and its frame on the screen. A
+// Wayland compositor gives a window the size it chooses (sway tiles it to the
+// output), and holding the client to less would leave it short of that.
+bool SdlBackend::frame_stays_on_work_area()
+{
+    return x11_.display != nullptr;
+}
+
+SDL_Rect SdlBackend::usable_bounds()
+{
+    SDL_Rect r{0, 0, 1024, 768};
+    SDL_GetDisplayBounds(0, &r);
+    // The usable part is what another client (the desktop's panel, or
+    // anyone) set: one that is empty, off the screen or under half of it in
+    // either direction is no desktop's, and the screen is taken instead.
+    SDL_Rect said{}, usable{};
+    if (SDL_GetDisplayUsableBounds(0, &said) == 0 && SDL_IntersectRect(&said, &r, &usable) == SDL_TRUE &&
+        2 * static_cast<std::int64_t>(usable.w) >= r.w && 2 * static_cast<std::int64_t>(usable.h) >= r.h)
+        r = usable;
+    return r;
 }
 
 }  // namespace vl::sdl

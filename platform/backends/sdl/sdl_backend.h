@@ -70,6 +70,7 @@ struct Window {
     const std::uint32_t* lent = nullptr;
     // The surface the last copy went into: a new one takes every pixel.
     const SDL_Surface* copied_into = nullptr;
+    const void* private_pixels = nullptr;  // the window surface's, once its segment is ours alone
     int copied_width = 0;
     int copied_height = 0;
 };
@@ -83,8 +84,9 @@ struct Box {
     BoxLayout layout;
     std::string caption;
     std::string text;
-    bool pressed = false;  // the mouse went down on OK and is still down
-    bool gone = false;     // another client destroyed the native window
+    const void* private_pixels = nullptr;  // as a Window's
+    bool pressed = false;                  // the mouse went down on OK and is still down
+    bool gone = false;                     // another client destroyed the native window
 };
 
 // sdl_audio.cpp: audio devices are opened and let go of on threads of their
@@ -105,6 +107,7 @@ public:
 
     TimePoint now() override;
     RECT work_area() override;
+    bool frame_stays_on_work_area() override;
 
     void create_window(const WindowDesc& desc) override;
     void destroy_window(HWND hwnd) override;
@@ -131,7 +134,15 @@ private:
     Window* find_sdl(Uint32 id);
 
     // sdl_present.cpp
+    // SDL's window surface of `window`, its shared segment (on X11) made
+    // the owner's alone when it is a new one; `private_pixels` holds what
+    // was made so.
+    static SDL_Surface* window_surface(SDL_Window* window, const void*& private_pixels);
+    bool show_enlarged_by_server(Window& w, const PixelView& p);
+    void draw_mapped(X11Mapped& mapped, SDL_Window* window, const PixelView& p, std::span<const RECT> changed,
+                     int units);
     static bool holds_client_format(Uint32 format);
+    static void write_row(SDL_Surface* s, std::uint8_t* to, const std::uint32_t* from, int n);
     static void copy_pixels(const PixelView& p, SDL_Surface* s, const SDL_Rect& r);
     // Copies r of p into s with each pixel an n x n block at n times r's place.
     void copy_enlarged(const PixelView& p, SDL_Surface* s, const SDL_Rect& r, int n);
@@ -166,12 +177,16 @@ private:
     void report_frame(Window& w);
     static bool beyond_limits(const Window& w);
 
+    // sdl_backend.cpp: the work area in SDL's window units.
+    static SDL_Rect usable_bounds();
+
     // sdl_scale.cpp
     // SDL's window units to a client pixel on this desktop as it now stands.
     int desktop_units();
     // Takes the desktop's scale anew after it changed: each window gets the
     // new factor and keeps its client.
     void follow_scale();
+    void keep_on_work_area(Window& w);
 
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::map<HWND, std::unique_ptr<Window>> windows_;

@@ -109,6 +109,12 @@ void SdlBackend::translate(const SDL_Event& e)
     case SDL_SYSWMEVENT:
         system_event(e);
         break;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+        // The program takes no drops and SDL is told so; should one come
+        // all the same, its text is SDL's memory, given to us to free.
+        SDL_free(e.drop.file);
+        break;
     case SDL_QUIT:
         // Asked for by no one here (no signal handlers, no quit on the last
         // window): SDL's Wayland driver says so when its connection breaks.

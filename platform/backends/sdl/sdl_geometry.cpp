@@ -1,6 +1,8 @@
 // The SDL back end's placement reports: what SDL said of a window's state and
 // size in one batch of events, told to the core as one event; the frame the
 // desktop draws; and the limits of a window's size.
+#include <cstdint>
+
 #include "sdl_backend.h"
 
 namespace vl::sdl {
@@ -68,9 +70,12 @@ void SdlBackend::report_frame(Window& w)
         return;
     if (top == 0 && left == 0 && bottom == 0 && right == 0)
         return;  // nobody has said
+    if (top < 0 || left < 0 || bottom < 0 || right < 0)
+        return;  // beyond any frame: another client's, not a window manager's
     // In client pixels, rounded up: the window and its frame then fit in
-    // the outer size the program asked for, enlarged.
-    const auto in_client_pixels = [&w](int n) { return (n + w.units - 1) / w.units; };
+    // the outer size the program asked for, enlarged. In 64 bits: another
+    // client may have said any value.
+    const auto in_client_pixels = [&w](int n) { return static_cast<int>((std::int64_t{n} + w.units - 1) / w.units); };
     top = in_client_pixels(top);
     left = in_client_pixels(left);
     bottom = in_client_pixels(bottom);

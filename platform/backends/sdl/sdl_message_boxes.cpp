@@ -73,12 +73,17 @@ void SdlBackend::paint(Box& b)
     if (b.gone)
         return;
     display_touched_ = true;
-    SDL_Surface* surface = SDL_GetWindowSurface(b.sdl.get());
-    if (surface == nullptr)
-        return;
     sdl::paint_box(b.layout, b.pressed, box_pixels_);
     const PixelView view = PixelView::of_words(box_pixels_.data(), b.layout.width, b.layout.height,
                                                static_cast<std::ptrdiff_t>(b.layout.width) * 4);
+    if (X11Mapped* mapped = b.x11.mapped()) {
+        const RECT all{0, 0, b.layout.width, b.layout.height};
+        draw_mapped(*mapped, b.sdl.get(), view, std::span(&all, 1), b.units);
+        return;
+    }
+    SDL_Surface* surface = window_surface(b.sdl.get(), b.private_pixels);
+    if (surface == nullptr)
+        return;
     rects_.assign(1, SDL_Rect{0, 0, std::min(surface->w / b.units, b.layout.width),
                               std::min(surface->h / b.units, b.layout.height)});
     copy_rects(view, surface, b.units);

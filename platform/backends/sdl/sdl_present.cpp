@@ -7,8 +7,20 @@
 #include "base/streamed_copy.h"
 #include "sdl_backend.h"
 #include "whole_scale.h"
+#include "x11/faults.h"
+#include "x11/segments.h"
 
 namespace vl::sdl {
+
+SDL_Surface* SdlBackend::window_surface(SDL_Window* window, const void*& private_pixels)
+{
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    if (s != nullptr && s->pixels != private_pixels) {
+        keep_shared_segments_private();
+        private_pixels = s->pixels;
+    }
+    return s;
+}
 
 void SdlBackend::clip_rects(std::span<const RECT> changed, int w, int h)
 {
@@ -55,7 +67,13 @@ bool SdlBackend::present(HWND hwnd, const PixelView& p, std::span<const RECT> ch
     }
     // Asking for the surface may replace the memory lent before.
     w->lent = nullptr;
-    SDL_Surface* surface = SDL_GetWindowSurface(w->sdl.get());
+    if (w->units > 1 && show_enlarged_by_server(*w, p))
+        return true;
+    if (X11Mapped* mapped = w->x11.mapped()) {
+        draw_mapped(*mapped, w->sdl.get(), p, changed, w->units);
+        return true;
+    }
+    SDL_Surface* surface = window_surface(w->sdl.get(), w->private_pixels);
     if (surface == nullptr)
         return true;
     // The window may already have another size than the picture (the
@@ -77,6 +95,42 @@ bool SdlBackend::present(HWND hwnd, const PixelView& p, std::span<const RECT> ch
     if (!rects_.empty())
         SDL_UpdateWindowSurfaceRects(w->sdl.get(), rects_.data(), static_cast<int>(rects_.size()));
     return true;
+}
+
+// The core's own pixels at a factor (the lent ones were of another factor
+// or size): all of them copied into pixels the server enlarges, where it
+// can, rather than into a window surface of n x n times as many pixels,
+// which SDL would keep.
+bool SdlBackend::show_enlarged_by_server(Window& w, const PixelView& p)
+{
+    X11Enlarged* e = w.x11.enlarged_for(p.width, p.height, w.units);
+    if (e == nullptr)
+        return false;
+    for (int y = 0; y < p.height; ++y)
+        copy_streamed(reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(e->pixels()) +
+                                                       static_cast<std::ptrdiff_t>(y) * e->stride()),
+                      p.row32(y).data(), p.width);
+    end_streamed_copies();
+    int sw = 0, sh = 0;
+    SDL_GetWindowSize(w.sdl.get(), &sw, &sh);
+    const RECT all{0, 0, p.width, p.height};
+    clip_rects(std::span(&all, 1), std::min(p.width, sw / w.units), std::min(p.height, sh / w.units));
+    if (!rects_.empty())
+        e->show(rects_);
+    return true;
+}
+
+// On a display of a colour map, which SDL cannot draw on: the changed
+// rectangles (clipped to what the window shows) in the map's colours.
+void SdlBackend::draw_mapped(X11Mapped& mapped, SDL_Window* window, const PixelView& p, std::span<const RECT> changed,
+                             int units)
+{
+    int sw = 0, sh = 0;
+    SDL_GetWindowSize(window, &sw, &sh);
+    clip_rects(changed, std::min(p.width, sw / units), std::min(p.height, sh / units));
+    for (const SDL_Rect& r : rects_)
+        if (!mapped.draw(p.words(), p.stride, r.x, r.y, r.w, r.h, units))
+            end_for_undrawable_display("a colour map it cannot be given");
 }
 
 void SdlBackend::copy_rects(const PixelView& p, SDL_Surface* s, int units)
@@ -111,7 +165,9 @@ std::optional<PixelView> SdlBackend::client_buffer(HWND hwnd, int width, int hei
         w->lent = enlarged->pixels();
         return PixelView::of_words(enlarged->pixels(), width, height, enlarged->stride(), true);
     }
-    SDL_Surface* s = SDL_GetWindowSurface(w->sdl.get());
+    if (w->x11.mapped() != nullptr)
+        return std::nullopt;
+    SDL_Surface* s = window_surface(w->sdl.get(), w->private_pixels);
     if (s == nullptr || s->w != width || s->h != height || SDL_MUSTLOCK(s) || s->pitch % 4 != 0 ||
         !holds_client_format(s->format->format))
         return std::nullopt;
@@ -126,23 +182,30 @@ bool SdlBackend::holds_client_format(Uint32 format)
     return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
 }
 
+// Writes n client pixels into one row of s: as they are where s holds their
+// format, converted by SDL otherwise. A surface SDL cannot convert into
+// would leave a window of one colour for good: the program says so and ends.
+void SdlBackend::write_row(SDL_Surface* s, std::uint8_t* to, const std::uint32_t* from, int n)
+{
+    if (holds_client_format(s->format->format)) {
+        // The surface is shared memory that the display server reads next.
+        copy_streamed(reinterpret_cast<std::uint32_t*>(to), from, n);
+        return;
+    }
+    if (SDL_ConvertPixels(n, 1, SDL_PIXELFORMAT_RGB888, from, n * 4, s->format->format, to, s->pitch) != 0)
+        end_for_undrawable_display(SDL_GetPixelFormatName(s->format->format));
+}
+
 void SdlBackend::copy_pixels(const PixelView& p, SDL_Surface* s, const SDL_Rect& r)
 {
     if (SDL_MUSTLOCK(s))
         SDL_LockSurface(s);
-    const std::uint32_t* from = p.row32(r.y).data() + r.x;
     auto* to = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(r.y) * s->pitch +
                static_cast<std::ptrdiff_t>(r.x) * s->format->BytesPerPixel;
-    if (holds_client_format(s->format->format)) {
-        // The surface is shared memory that the display server reads next.
-        for (int y = 0; y < r.h; ++y)
-            copy_streamed(reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * s->pitch),
-                          p.row32(r.y + y).data() + r.x, r.w);
+    for (int y = 0; y < r.h; ++y, to += s->pitch)
+        write_row(s, to, p.row32(r.y + y).data() + r.x, r.w);
+    if (holds_client_format(s->format->format))
         end_streamed_copies();
-    } else {
-        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, static_cast<int>(p.stride), s->format->format, to,
-                          s->pitch);
-    }
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);
 }
@@ -153,20 +216,15 @@ void SdlBackend::copy_enlarged(const PixelView& p, SDL_Surface* s, const SDL_Rec
         SDL_LockSurface(s);
     const int w = r.w * n;
     row_.resize(static_cast<std::size_t>(w));
-    const bool same_format = holds_client_format(s->format->format);
     auto* to = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(r.y) * n * s->pitch +
                static_cast<std::ptrdiff_t>(r.x) * n * s->format->BytesPerPixel;
     for (int y = 0; y < r.h; ++y) {
         // Enlarged once in cache, then written to each of its n rows.
         enlarge_row(p.row32(r.y + y).data() + r.x, r.w, n, row_.data());
-        for (int k = 0; k < n; ++k, to += s->pitch) {
-            if (same_format)
-                copy_streamed(reinterpret_cast<std::uint32_t*>(to), row_.data(), w);
-            else
-                SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_RGB888, row_.data(), w * 4, s->format->format, to, s->pitch);
-        }
+        for (int k = 0; k < n; ++k, to += s->pitch)
+            write_row(s, to, row_.data(), w);
     }
-    if (same_format)
+    if (holds_client_format(s->format->format))
         end_streamed_copies();
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);

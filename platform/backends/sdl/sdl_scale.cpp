@@ -4,6 +4,9 @@
 // buffer of the output's scale itself (a window made high-density): its
 // windows stay in client pixels, and the window surface is enlarged block by
 // block into the buffer.
+#include <algorithm>
+#include <cstdint>
+
 #include "sdl_backend.h"
 #include "whole_scale.h"
 #include "x11/resources.h"
@@ -48,10 +51,17 @@ void SdlBackend::follow_scale()
         SDL_Window* s = w->sdl.get();
         if (w->max_width > 0 && w->max_height > 0)
             SDL_SetWindowMaximumSize(s, units * w->max_width, units * w->max_height);
-        if (w->seen_state == ShowState::Maximized)
+        if (w->seen_state == ShowState::Maximized) {
             w->geometry_changed = true;  // the screen it fills is another client now
-        else
+        } else {
             SDL_SetWindowSize(s, units * w->core_width, units * w->core_height);
+            keep_on_work_area(*w);
+            // The core holds the client to the new work area; the native
+            // window is sized to what it keeps.
+            if (w->seen_state == ShowState::Normal)
+                pending_.push_back(Event{
+                    .kind = EventKind::Resized, .window = hwnd, .width = w->core_width, .height = w->core_height});
+        }
         pending_.push_back(Event{.kind = EventKind::Expose, .window = hwnd});
     }
     for (auto& [id, b] : boxes_) {
@@ -59,6 +69,31 @@ void SdlBackend::follow_scale()
         SDL_SetWindowSize(b->sdl.get(), units * b->layout.width, units * b->layout.height);
         paint(*b);
     }
+}
+
+// Moves the window so that it and its frame lie on the work area, as far as
+// its size lets them: a change of scale keeps its top-left corner, which
+// may leave the larger window running off the screen.
+void SdlBackend::keep_on_work_area(Window& w)
+{
+    const SDL_Rect work = usable_bounds();
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(w.sdl.get(), &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    // Any client may have said the frame: no side above half the work area.
+    const auto side = [](int n, int whole) { return std::clamp<std::int64_t>(n, 0, whole / 2); };
+    int x = 0, y = 0, cw = 0, ch = 0;
+    SDL_GetWindowPosition(w.sdl.get(), &x, &y);
+    SDL_GetWindowSize(w.sdl.get(), &cw, &ch);
+    const auto placed = [](std::int64_t at, std::int64_t before, std::int64_t size, std::int64_t after,
+                           std::int64_t from, std::int64_t extent) {
+        const std::int64_t outer = std::min(before + size + after, extent);
+        return static_cast<int>(std::clamp(at - before, from, from + extent - outer) + before);
+    };
+    const int nx = placed(x, side(left, work.w), cw, side(right, work.w), work.x, work.w);
+    const int ny = placed(y, side(top, work.h), ch, side(bottom, work.h), work.y, work.h);
+    if (nx != x || ny != y)
+        SDL_SetWindowPosition(w.sdl.get(), nx, ny);
 }
 
 }  // namespace vl::sdl

@@ -43,6 +43,7 @@ void SdlBackend::create_window(const WindowDesc& desc)
         SDL_SetWindowMaximumSize(w.get(), units * desc.max_client_width, units * desc.max_client_height);
     by_id_[SDL_GetWindowID(w.get())] = desc.hwnd;
     win->x11 = X11Window(w.get());
+    win->x11.leave_place_to_window_manager();
     win->x11.watch_visibility();
     win->sdl = std::move(w);
     windows_[desc.hwnd] = std::move(win);

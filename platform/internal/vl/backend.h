@@ -125,6 +125,11 @@ public:
 
     // The part of the screen a maximised window fills, in screen pixels.
     virtual RECT work_area() { return RECT{0, 0, 1024, 768}; }
+    // Whether a window's frame stays on the work area: the largest outer size
+    // is then the work area itself, as a desktop's window manager holds it.
+    // Otherwise it is the work area with the frame around it, as the
+    // system's maximum tracking size is (the page, which scrolls to the rest).
+    virtual bool frame_stays_on_work_area() { return false; }
 
     // Windows. The native window is created hidden; show_window makes it
     // visible in a state. Calls for a window the back end does not know are

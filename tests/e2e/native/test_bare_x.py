@@ -13,7 +13,7 @@ from harness import boxes, reference, watching, xgrab, xwin
 from harness.cases import expect
 from harness.icon_file import icon_of_file
 from harness.program_command import command
-from harness.sizes import NATIVE_CLIENT as CLIENT
+from harness.sizes import NATIVE_CLIENT as CLIENT, OUTER
 from harness.waiting import poll, running
 from tests.e2e.native import display_faults, sound_faults
 from tests.e2e.native.sound_faults import CLIP_RATE, CLIP_SAMPLES
@@ -171,11 +171,14 @@ def test_missing_bitmaps_boxes(bare):
 
 def test_huge_resize(bare):
     """Sized to 32767 x 32767 with no window manager to refuse: the window is held to the
-    screen, the pictures are composed for the size it keeps, and no gigabytes are taken."""
+    screen less the platform's frame (which it draws around the client where no window manager
+    says another), the pictures are composed for the size it keeps, and no gigabytes are
+    taken."""
     env = bare.env
     with running(bare.start()) as proc:
         wid = bare.main_window(proc)
-        screen = display_faults.screen_size(env)
+        width, height = display_faults.screen_size(env)
+        screen = (width - (OUTER[0] - CLIENT[0]), height - (OUTER[1] - CLIENT[1]))
         # At the screen's corner, so that the screenshots see all of it.
         subprocess.run(["xdotool", "windowmove", "--sync", str(wid), "0", "0"], env=env,
                        capture_output=True, timeout=30)
@@ -185,8 +188,8 @@ def test_huge_resize(bare):
                            capture_output=True, timeout=30)
             time.sleep(0.5)
             held = poll(lambda: watching.client_size(wid, env) == screen, 10)
-            expect(held, "resize %d: the client is %dx%d, not held to the screen's %dx%d"
-                   % ((attempt,) + watching.client_size(wid, env) + screen))
+            expect(held, "resize %d: the client is %dx%d, not held to the screen less the "
+                   "frame, %dx%d" % ((attempt,) + watching.client_size(wid, env) + screen))
         expect(proc.poll() is None, "the program ended after the resize")
         peak = display_faults.peak_memory_kib(proc.pid)
         expect(peak is not None and peak < 512 * 1024,

@@ -31,6 +31,24 @@ bool holds_client_layout(Display* d, const X11Symbols& x)
     return found;
 }
 
+// Whether the server has shared pixmaps and XRender, and keeps pixmaps as
+// the client pixels are laid out. Asked once for the connection: a server
+// without the extension would have Xlib say so on stderr at every asking.
+bool server_enlarges(Display* d, const X11Symbols& x)
+{
+    static Display* asked = nullptr;
+    static bool answer = false;
+    if (d == asked)
+        return answer;
+    asked = d;
+    int major = 0, minor = 0, event = 0, error = 0;
+    Bool shared_pixmaps = False;
+    answer = x.XShmQueryVersion(d, &major, &minor, &shared_pixmaps) && shared_pixmaps &&
+             x.XShmPixmapFormat(d) == ZPixmap && x.XRenderQueryExtension(d, &event, &error) &&
+             holds_client_layout(d, x);
+    return answer;
+}
+
 }  // namespace
 
 struct X11Enlarged::Handles {
@@ -49,10 +67,7 @@ std::unique_ptr<X11Enlarged> X11Enlarged::make(void* display, std::uint64_t wind
     if (!(x.xlib && x.xext && x.xrender) || d == nullptr || window == 0 || width <= 0 || height <= 0 || factor < 2 ||
         width > 32767 / factor || height > 32767 / factor)
         return nullptr;
-    int major = 0, minor = 0, event = 0, error = 0;
-    Bool shared_pixmaps = False;
-    if (!x.XShmQueryVersion(d, &major, &minor, &shared_pixmaps) || !shared_pixmaps ||
-        x.XShmPixmapFormat(d) != ZPixmap || !x.XRenderQueryExtension(d, &event, &error) || !holds_client_layout(d, x))
+    if (!server_enlarges(d, x))
         return nullptr;
     XWindowAttributes a{};
     if (!x.XGetWindowAttributes(d, static_cast<Window>(window), &a))

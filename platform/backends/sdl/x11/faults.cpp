@@ -92,6 +92,14 @@ std::uint64_t x11_destroyed_window(const SDL_Event&)
 
 #endif
 
+void end_for_undrawable_display(const char* format)
+{
+    std::fprintf(stderr, "%s: cannot draw on this display: its windows take pixels of %s\n",
+                 program_invocation_short_name, format != nullptr ? format : "an unknown format");
+    std::fflush(stderr);
+    _exit(1);
+}
+
 void end_for_lost_display(const char* what, const char* name)
 {
     std::fprintf(stderr, "%s: lost %s%s\n", program_invocation_short_name, what, name != nullptr ? name : "");

@@ -35,4 +35,9 @@ std::uint64_t x11_destroyed_window(const SDL_Event& e);
 // `what` (the display named), exit code 1, no exit handlers.
 [[noreturn]] void end_for_lost_display(const char* what, const char* name = "");
 
+// Ends the process for a display whose windows cannot be drawn in (their
+// pixels are of `format`): one line, exit code 1, rather than a window
+// that shows one colour for good.
+[[noreturn]] void end_for_undrawable_display(const char* format);
+
 }  // namespace vl::sdl

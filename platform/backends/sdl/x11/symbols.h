@@ -17,17 +17,25 @@
 // Each call as X(library, name): libX11, its shared-memory extension in
 // libXext, XRender in libXrender.
 #define VL_X11_SYMBOLS(X)                 \
+    X(xlib, XAllocColor)                  \
     X(xlib, XChangeProperty)              \
+    X(xlib, XCreateGC)                    \
+    X(xlib, XCreateImage)                 \
     X(xlib, XFree)                        \
+    X(xlib, XFreeGC)                      \
     X(xlib, XFreePixmap)                  \
     X(xlib, XGetWindowAttributes)         \
+    X(xlib, XGetWMNormalHints)            \
     X(xlib, XGetWindowProperty)           \
     X(xlib, XInternAtom)                  \
     X(xlib, XListPixmapFormats)           \
     X(xlib, XPutBackEvent)                \
+    X(xlib, XPutImage)                    \
+    X(xlib, XQueryColors)                 \
     X(xlib, XSelectInput)                 \
     X(xlib, XSetErrorHandler)             \
     X(xlib, XSetIOErrorHandler)           \
+    X(xlib, XSetWMNormalHints)            \
     X(xlib, XSync)                        \
     X(xext, XShmAttach)                   \
     X(xext, XShmCreatePixmap)             \

@@ -67,6 +67,22 @@ bool X11Window::forget_mapped(SDL_Window* window) const
     return hidden;
 }
 
+void X11Window::leave_place_to_window_manager() const
+{
+    auto* d = static_cast<Display*>(display_);
+    if (d == nullptr || id_ == 0)
+        return;
+    const X11Symbols& x = x11_symbols();
+    if (!x.xlib)
+        return;
+    XSizeHints hints{};
+    long supplied = 0;
+    if (x.XGetWMNormalHints(d, static_cast<::Window>(id_), &hints, &supplied) == 0)
+        return;
+    hints.flags &= ~(USPosition | PPosition);
+    x.XSetWMNormalHints(d, static_cast<::Window>(id_), &hints);
+}
+
 void X11Window::watch_visibility() const
 {
     auto* d = static_cast<Display*>(display_);
@@ -125,6 +141,9 @@ bool X11Window::forget_mapped(SDL_Window*) const
 {
     return true;
 }
+void X11Window::leave_place_to_window_manager() const
+{
+}
 bool X11Window::set_icons(std::span<const SizedIcon>) const
 {
     return false;
@@ -142,8 +161,28 @@ std::uint64_t x11_visibility_change(const SDL_Event&, bool&)
 X11Enlarged* X11Window::enlarge(int width, int height, int factor)
 {
     enlarged_.reset();
+    if (refused_.width == width && refused_.height == height && refused_.factor == factor)
+        return nullptr;
     enlarged_ = X11Enlarged::make(display_, id_, width, height, factor);
+    refused_ = enlarged_ ? Refused{} : Refused{width, height, factor};
     return enlarged_.get();
+}
+
+X11Mapped* X11Window::mapped()
+{
+    if (!mapped_asked_) {
+        mapped_asked_ = true;
+        mapped_ = X11Mapped::make(display_, id_);
+    }
+    return mapped_.get();
+}
+
+X11Enlarged* X11Window::enlarged_for(int width, int height, int factor)
+{
+    const X11Enlarged* e = enlarged_.get();
+    if (e != nullptr && e->width() == width && e->height() == height && e->factor() == factor)
+        return enlarged_.get();
+    return enlarge(width, height, factor);
 }
 
 }  // namespace vl::sdl

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "../whole_scale.h"
+#include "mapped.h"
 #include "enlarged.h"
 
 struct SDL_Window;
@@ -33,6 +34,11 @@ public:
     // hidden. A no-op off X11.
     bool forget_mapped(SDL_Window* window) const;
 
+    // Leaves the window's place to the window manager when it is first
+    // shown: SDL says the place it picked (the middle of the screen) is the
+    // user's, and a window manager then puts every new window there, one
+    // on top of the other.
+    void leave_place_to_window_manager() const;
     // Asks the server to say when the window becomes fully covered by other
     // windows and when any of it shows again (visibility_change). A no-op
     // off X11.
@@ -44,15 +50,29 @@ public:
     bool set_icons(std::span<const SizedIcon> icons) const;
 
     // Client pixels of width x height the server enlarges at `factor`, made
-    // anew (what was lent before goes); null where the server cannot.
+    // anew (what was lent before goes); null where the server cannot. A
+    // refusal is remembered: it is not asked again for that size and
+    // factor, which would cost a shared segment and round trips each time.
     X11Enlarged* enlarge(int width, int height, int factor);
     X11Enlarged* enlarged() const { return enlarged_.get(); }
     void drop_enlarged() { enlarged_.reset(); }
+    // The pixels the server enlarges for that size and factor, the ones
+    // there already if they fit; null where the server cannot.
+    X11Enlarged* enlarged_for(int width, int height, int factor);
+
+    // Where the window is of a colour map (256 colours or fewer), what draws
+    // in it; null where it is not, or off X11.
+    X11Mapped* mapped();
 
 private:
     void* display_ = nullptr;
     std::uint64_t id_ = 0;
     std::unique_ptr<X11Enlarged> enlarged_;
+    std::unique_ptr<X11Mapped> mapped_;
+    bool mapped_asked_ = false;
+    struct Refused {
+        int width = 0, height = 0, factor = 0;
+    } refused_;
 };
 
 // The X11 window a system event says has become fully covered (covered
