@@ -123,7 +123,7 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
 constexpr Contact kContacts[] = {
     {kLimbFarFore, 1, 2, 178, 16, -24},
     {kLimbNearFore, 2, 1, 190, 34, 0},
-    {kLimbNearHind, 4, 2, 142, 24, -6},
+    {kLimbNearHind, 4, 2, 142, 34, -6},
     {kLimbFarHind, 5, 2, 138, 24, -12},
 };
 
