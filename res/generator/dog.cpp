@@ -22,8 +22,8 @@ constexpr std::uint8_t kOutline = cube(0, 0, 0);
 constexpr std::uint8_t kNose = cube(0, 0, 0);
 constexpr std::uint8_t kOrange = cube(4, 2, 0);
 constexpr std::uint8_t kOrangeShade = cube(3, 1, 0);
-// The far legs in the body's own shade, as the side of the dog away from the
-// light, their back edges darker still.
+// The far legs a dark burnt orange, the coat on the side away from the light,
+// standing off the fence and its dark posts; their back edges darker still.
 constexpr std::uint8_t kBrown = cube(2, 1, 0);
 constexpr std::uint8_t kBrownDark = cube(1, 0, 0);
 constexpr std::uint8_t kEarBrown = cube(2, 1, 0);
@@ -67,8 +67,8 @@ struct Contact {
     double paw_x, foot, foot_step;
 };
 
-constexpr int kGroundStep = 20;         // columns the backdrop moves in a tick
-constexpr double kPawRow = 142.4;       // a planted paw's centre: its lowest pixels on row 145
+constexpr int kGroundStep = 20;    // columns the backdrop moves in a tick
+constexpr double kPawRow = 142.4;  // a planted paw's centre: its lowest pixels on row 145
 
 // Frame 0 stretched out, 1 to 3 gathering up, 4 to 6 stretching out again.
 // Footfalls go round the body (a rotary gallop): near hind, far hind, far fore,
@@ -78,33 +78,26 @@ constexpr Leg kDown{};  // a leg whose paw is on the ground: see kContacts
 
 constexpr std::array<Pose, kFrameCount> kPoses = {{
     // 0: extended suspension, the flattest and longest; head low and forward, ear blown back.
-    {{180, 74}, -1, 0.0, {217, 63}, 12, 70, 4, 3,
-     {30, 93, 60}, {-8, 67, 50}, {-42, -82, -40}, {-20, -72, -35}},
+    {{180, 74}, -1, 0.0, {217, 63}, 12, 70, 4, 3, {30, 93, 60}, {-8, 67, 50}, {-42, -82, -40}, {-20, -72, -35}},
     // 1: both fore feet land, the far one under the chest, the lead one ahead of it;
     //    hind legs swinging forward, folded at the hock.
-    {{176, 80}, -4, 0.25, {212, 67}, 12, 52, 8, 5,
-     kDown, kDown, {50, -60, 10}, {40, -65, 0}},
+    {{176, 80}, -4, 0.25, {212, 67}, 12, 52, 8, 5, kDown, kDown, {40, -55, -25}, {28, -52, -28}},
     // 2: both fore feet down under the chest, pushing back; hind legs under the belly.
-    {{175, 81}, -2, 0.6, {210, 66}, 9, 34, 14, 7,
-     kDown, kDown, {55, -25, 40}, {55, -8, 50}},
+    {{175, 81}, -2, 0.6, {210, 66}, 9, 34, 14, 7, kDown, kDown, {55, -25, 40}, {55, -8, 50}},
     // 3: gathered suspension: forelegs folded back under the chest, hind legs reaching
     //    forward under the belly past them.
-    {{178, 75}, 5, 1.0, {212, 62}, 3, 18, 22, 9,
-     {-50, -44, -125}, {-38, -30, -110}, {70, 30, 60}, {70, 42, 66}},
+    {{178, 75}, 5, 1.0, {212, 62}, 3, 18, 22, 9, {-50, -44, -125}, {-38, -30, -110}, {70, 30, 60}, {70, 42, 66}},
     // 4: the trailing hind foot lands well forward; forelegs swinging forward, bent.
-    {{176, 78}, 7, 0.75, {213, 59}, 0, 24, 18, 8,
-     {-39, 46, -80}, {-35, 59, -45}, kDown, {85, 8, 45}},
+    {{176, 78}, 7, 0.75, {213, 59}, 0, 24, 18, 8, {-39, 46, -80}, {-12, 62, 15}, kDown, {85, 8, 45}},
     // 5: both hind feet down and pushing back; forelegs reaching forward.
-    {{176, 80}, 4, 0.45, {215, 60}, 4, 42, 12, 6,
-     {-34, 76, 40}, {-29, 68, 30}, kDown, kDown},
+    {{176, 80}, 4, 0.45, {215, 60}, 4, 42, 12, 6, {-34, 76, 40}, {-5, 88, 60}, kDown, kDown},
     // 6: push-off on the lead hind; the trailing one stretched behind, forelegs reaching far forward.
-    {{184, 75}, 0, 0.15, {218, 61}, 9, 60, 6, 4,
-     {8, 96, 80}, {7, 80, 70}, {-15, -60, -35}, kDown},
+    {{184, 75}, 0, 0.15, {218, 61}, 9, 60, 6, 4, {8, 96, 80}, {7, 80, 70}, {-15, -60, -35}, kDown},
 }};
 
 constexpr Contact kContacts[] = {
     {kLimbFarFore, 1, 2, 178, 16, -24},
-    {kLimbNearFore, 1, 2, 200, 45, -20},
+    {kLimbNearFore, 1, 2, 200, 42, -18},
     {kLimbNearHind, 4, 2, 142, 34, -6},
     {kLimbFarHind, 5, 2, 138, 24, -12},
 };
@@ -120,17 +113,7 @@ const Contact* planted(Limb limb, int k)
 
 // Drawing layers, back to front. Where a layer lies over an earlier one its
 // edge is outlined (an inner contour), unless the pixel is marked as joining.
-enum Layer : std::int8_t {
-    kNone = -1,
-    kFarHind,
-    kFarFore,
-    kTail,
-    kBody,
-    kTongue,
-    kEar,
-    kNearHind,
-    kNearFore
-};
+enum Layer : std::int8_t { kNone = -1, kFarHind, kFarFore, kTail, kBody, kTongue, kEar, kNearHind, kNearFore };
 
 constexpr double kNever = -1e9;  // a "joins above this row" that no pixel meets
 
@@ -200,9 +183,9 @@ Vec solve_joint(Vec root, Vec end, double l1, double l2, double bend)
     return root + u * along + across * (bend * std::sqrt(l1 * l1 - along * along));
 }
 
-// One leg: three tapered segments and a paw at the end, the upper two solved
-// to reach the paw: where the pose holds it, or on the ground for a planted
-// leg. With `joins`, the top of the leg merges into the body.
+// One leg: three tapered segments and a paw at the end, held at the pose's
+// angles, or for a planted leg the upper two solved to reach its paw on the
+// ground. With `joins`, the top of the leg merges into the body.
 struct Joints {
     Vec at[4];  // the root (shoulder or hip), the middle joint, the lowest joint, the paw
     Vec toes;   // the way the toes point from the paw
@@ -212,7 +195,7 @@ Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, in
                 bool joins)
 {
     const double len[3] = {hind ? 27.0 : 25.0, hind ? 27.0 : 26.0, hind ? 16.0 : 11.0};
-    const double rad[4] = {hind ? 12.0 : 7.0, hind ? 6.0 : 4.6, 3.7, 3.5};
+    const double rad[4] = {hind ? 12.0 : 7.0, hind ? 6.0 : 4.6, 3.7, 3.0};
     Vec joint[4] = {root};
     double foot = leg.foot;
     if (contact) {
