@@ -81,9 +81,9 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
     {{180, 74}, -1, 0.0, {217, 63}, 12, 70, 4, 3, {30, 93, 60}, {-8, 67, 50}, {-42, -82, -40}, {-20, -72, -35}},
     // 1: both fore feet land, the far one under the chest, the lead one ahead of it;
     //    hind legs swinging forward, folded at the hock.
-    {{176, 80}, -4, 0.25, {212, 67}, 12, 52, 8, 5, kDown, kDown, {40, -55, -25}, {28, -52, -28}},
+    {{176, 80}, -4, 0.25, {212, 67}, 12, 52, 8, 5, kDown, kDown, {40, -55, -25}, {20, -62, -35}},
     // 2: both fore feet down under the chest, pushing back; hind legs under the belly.
-    {{175, 81}, -2, 0.6, {210, 66}, 9, 34, 14, 7, kDown, kDown, {55, -25, 40}, {55, -8, 50}},
+    {{175, 81}, -2, 0.6, {210, 66}, 9, 34, 14, 7, kDown, kDown, {55, -25, 40}, {45, -40, 30}},
     // 3: gathered suspension: forelegs folded back under the chest, hind legs reaching
     //    forward under the belly past them.
     {{178, 75}, 5, 1.0, {212, 62}, 3, 18, 22, 9, {-50, -44, -125}, {-38, -30, -110}, {70, 30, 60}, {70, 42, 66}},
