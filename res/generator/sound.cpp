@@ -45,23 +45,23 @@ struct Arc {
 };
 
 struct Bark {
-    double start;      // seconds
-    Arc pitch;         // Hz
-    Arc f1, f2;        // the two lowest resonances, Hz: the vowel
-    Arc f3, f4;        // the upper two, moving a little with the jaw
-    double jitter;     // spread of each period against the pitch
-    double shimmer;    // spread of each pulse's strength
+    double start;                   // seconds
+    Arc pitch;                      // Hz
+    Arc f1, f2;                     // the two lowest resonances, Hz: the vowel
+    Arc f3, f4;                     // the upper two, moving a little with the jaw
+    double jitter;                  // spread of each period against the pitch
+    double shimmer;                 // spread of each pulse's strength
     double rough_start, rough_end;  // 0..1: how often and how far every other pulse falls back
-    double breath;     // breath noise beside the voice
-    double onset;      // the rush of air at the start, against the voice
-    double chest;      // the chest's low resonance against the mouth's
-    double mid;        // the second resonance, fed the source's edges, against the chain
-    double air;        // the upper resonances against the lower
-    double rise;       // ms to the full level
-    double body;       // ms of the voiced body after it
-    double sink;       // dB the body sinks by
-    double close;      // ms in which the bark closes to nothing
-    double level;      // the bark's peak, against full scale
+    double breath;                  // breath noise beside the voice
+    double onset;                   // the rush of air at the start, against the voice
+    double chest;                   // the chest's low resonance against the mouth's
+    double mid;                     // the second resonance, fed the source's edges, against the chain
+    double air;                     // the upper resonances against the lower
+    double rise;                    // ms to the full level
+    double body;                    // ms of the voiced body after it
+    double sink;                    // dB the body sinks by
+    double close;                   // ms in which the bark closes to nothing
+    double level;                   // the bark's peak, against full scale
     std::uint64_t seed;
 };
 
@@ -193,7 +193,7 @@ std::vector<std::uint8_t> synthesize_loop()
     // rough from its start, shorter and fuller, closing sooner.
     const Bark barks[] = {
         {.start = 0.034,
-         .pitch = {385, 460, 285, 18},
+         .pitch = {380, 455, 300, 24},
          .f1 = {480, 860, 520, 16},
          .f2 = {1150, 1750, 1250, 18},
          .f3 = {2300, 2800, 2250, 24},
@@ -214,7 +214,7 @@ std::vector<std::uint8_t> synthesize_loop()
          .level = 0.82,
          .seed = 0x0b0a'0001ull},
         {.start = 0.365,
-         .pitch = {330, 395, 250, 20},
+         .pitch = {335, 392, 268, 20},
          .f1 = {450, 800, 500, 18},
          .f2 = {1100, 1650, 1200, 20},
          .f3 = {2200, 2700, 2150, 20},
@@ -227,7 +227,7 @@ std::vector<std::uint8_t> synthesize_loop()
          .onset = 3.0,
          .chest = 1.3,
          .mid = 1.6,
-         .air = 0.95,
+         .air = 0.8,
          .rise = 5.0,
          .body = 58.0,
          .sink = 3.0,
