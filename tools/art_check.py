@@ -268,8 +268,8 @@ def envelope_shape(seg, rate):
 
 def pitch_track(seg, rate, start_ms, step_ms=4, win_ms=12):
     """The fundamental every 4 ms from the bark's start, over 12 ms windows (the autocorrelation's
-    highest peak between 250 and 900 Hz), while the window is within 15 dB of the loudest:
-    [(ms from the start, Hz)]."""
+    highest peak between 250 and 900 Hz, a median of three in a row), while the window is within
+    15 dB of the loudest: [(ms from the start, Hz)]."""
     win = int(win_ms / 1000 * rate)
     lags = np.arange(int(rate / 900), int(rate / 250) + 1)
     out, levels = [], []
@@ -280,7 +280,9 @@ def pitch_track(seg, rate, start_ms, step_ms=4, win_ms=12):
                       for lag in lags])
         out.append((ms - start_ms, rate / lags[int(r.argmax())]))
     loud = max(levels)
-    return [p for p, lv in zip(out, levels) if lv >= loud * 10 ** (-15 / 10)]
+    # A median of three, so that one window caught on an octave does not make a jump.
+    hz = ndimage.median_filter(np.array([f for _, f in out]), 3, mode="nearest")
+    return [(p[0], float(f)) for p, f, lv in zip(out, hz, levels) if lv >= loud * 10 ** (-15 / 10)]
 
 
 def faint_tail(seg, rate):

@@ -12,9 +12,10 @@
 // as the jaw drops over the first 20 ms or so and fall as it closes, and the
 // pitch rises with them to its height and then falls by about a third.
 //
-// The level rises over 5-8 ms, holds a body that sinks by about 6 dB, and closes
-// in about 30 ms, the folds stopping and the breath dying away with them, so
-// that no long faint tail is left for the 8-bit steps to roughen.
+// The level rises over 5-8 ms, holds a body of 50-70 ms that sinks by a few dB,
+// fastest at first, and closes in 25-30 ms, the folds slackening and the breath
+// dying away with them, so that no long faint tail is left for the 8-bit steps
+// to roughen.
 //
 // 8-bit samples have about 48 dB between full scale and their noise: the loudest
 // peak is set a little under full scale, so that nothing clips, and the body of
@@ -160,11 +161,11 @@ std::vector<double> synthesize_bark(const Bark& bark)
         v += bark.mid * r2_edge.step(edge, bark.f2(ms, length), 320.0);
         v += bark.air * (r3.step(edge, bark.f3(ms, length), 450.0) + 0.7 * r4.step(edge, bark.f4(ms, length), 600.0));
 
-        // Up on a half cosine; the body sinks evenly in dB; the close takes it
-        // down on a squared cosine and, once that is 20 dB down, on to nothing
-        // at once, so that no faint tail is left for the 8-bit steps to roughen.
+        // Up on a half cosine; the body sinks in dB, fastest at first; the close
+        // takes it down on a squared cosine and, once that is 20 dB down, on to
+        // nothing at once, so that no faint tail is left for the 8-bit steps.
         const double attack = ms < bark.rise ? 0.5 - 0.5 * std::cos(kPi * ms / bark.rise) : 1.0;
-        const double db = -bark.sink * std::clamp((ms - bark.rise) / bark.body, 0.0, 1.0);
+        const double db = -bark.sink * std::sqrt(std::clamp((ms - bark.rise) / bark.body, 0.0, 1.0));
         constexpr double kCut = 0.1;
         const double close = std::max(0.0, std::pow(std::cos(0.5 * kPi * closing), 2.0) - kCut) / (1.0 - kCut);
         const double x = v * attack * std::pow(10.0, db / 20.0) * close;
@@ -208,13 +209,13 @@ std::vector<std::uint8_t> synthesize_loop()
          .mid = 1.4,
          .air = 0.7,
          .rise = 7.0,
-         .body = 75.0,
-         .sink = 8.0,
-         .close = 32.0,
+         .body = 68.0,
+         .sink = 4.5,
+         .close = 30.0,
          .level = 0.82,
          .seed = 0x0b0a'0001ull},
         {.start = 0.365,
-         .pitch = {335, 392, 268, 20},
+         .pitch = {332, 388, 266, 18},
          .f1 = {450, 800, 500, 18},
          .f2 = {1100, 1650, 1200, 20},
          .f3 = {2200, 2700, 2150, 20},
@@ -229,9 +230,9 @@ std::vector<std::uint8_t> synthesize_loop()
          .mid = 1.6,
          .air = 0.8,
          .rise = 5.0,
-         .body = 58.0,
-         .sink = 3.0,
-         .close = 26.0,
+         .body = 50.0,
+         .sink = 4.5,
+         .close = 25.0,
          .level = 0.85,
          .seed = 0x0b0a'0002ull},
     };
