@@ -147,15 +147,15 @@ void set_seen(WindowSurface& window, bool seen)
 
 bool defer_window_copy(WindowSurface& window, const Bitmap& src, const raster::BlitOp& op)
 {
-    const PixelView& pixels = window.pixels();
-    if (!window.unseen() || op.rop != 0xCC /* S */ || src.format() != PixelFormat::Xrgb32 ||
-        !op.to.covers(Rect{0, 0, pixels.width, pixels.height}))
+    if (!window.unseen() || op.rop != 0xCC /* S */ || src.format() != PixelFormat::Xrgb32)
         return false;
-    // What the window held before does not show through, so only the
-    // newest copy is kept. Its source's stored pixels are read only where
-    // it is not one colour under its recorded blits.
-    const DeferredState& d = src.waiting();
+    // Only the newest copy is kept: one it does not cover all of is done
+    // first. Its source's stored pixels are read only where it is not one
+    // colour under its recorded blits.
     std::optional<WaitingCopy>& waiting = DeferredAccess::waiting(window);
+    if (waiting && !op.to.covers(waiting->op.to))
+        settle(window);
+    const DeferredState& d = src.waiting();
     waiting = WaitingCopy{d, d.uniform ? PixelView{} : src.stored(), op};
     std::vector<WindowSurface*>& windows = gdi().waiting_windows;
     if (std::find(windows.begin(), windows.end(), &window) == windows.end())

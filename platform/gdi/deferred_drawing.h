@@ -8,10 +8,10 @@
 // copied to a window is written once, into the window, and the clear that
 // follows the copy writes nothing.
 //
-// While nobody can see a window, a copy from a colour bitmap into all of it
-// waits in the same way: what the bitmap's pixels were then is kept with the
-// copy, and the copy is done into the window when it shows again, or when
-// anything else draws into it or reads it.
+// While nobody can see a window, a copy from a colour bitmap into it waits
+// in the same way: what the bitmap's pixels were then is kept with the copy,
+// and the copy is done into the window when it shows again, or when anything
+// else draws into it or reads it.
 //
 // The rule that keeps this exact: a pending blit reads the stored pixels of
 // its source, settled when the blit was recorded, so before a bitmap's
@@ -52,9 +52,9 @@ void forget_deferred(HBITMAP h, const Bitmap& bm);
 // copy that waits in it is done.
 void set_seen(WindowSurface& window, bool seen);
 
-// Records `op`, a plain copy from the colour bitmap `src` into all of the
-// window's surface, while nobody sees it; false (nothing done) when it is
-// not recorded.
+// Records `op`, a plain copy from the colour bitmap `src` into the window's
+// surface, while nobody sees it; false (nothing done) when it is not
+// recorded.
 bool defer_window_copy(WindowSurface& window, const Bitmap& src, const raster::BlitOp& op);
 
 // Does the copy that waits in the window's surface, into it (its changes

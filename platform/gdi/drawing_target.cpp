@@ -58,7 +58,7 @@ void DrawingTarget::blit(DrawingTarget& source, const raster::BlitOp& op)
     const bool worked_out_on_the_way =
         source.bitmap_ != nullptr && source.bitmap_ != bitmap_ && source.format_ == PixelFormat::Xrgb32;
     if (window_ != nullptr && source.window_ != window_) {
-        // Into a window nobody sees, a copy of all of it waits until it shows.
+        // Into a window nobody sees, a copy waits until it shows.
         if (worked_out_on_the_way && defer_window_copy(*window_, *source.bitmap_, op))
             return;
         settle(*window_);

@@ -3,7 +3,7 @@
 // they move or change size), and the region drawing changed since that
 // owner last took it. Drawing writes into what it was handed only the pixels
 // that differ from what it holds, and notes those; while nobody can see
-// them, a copy into all of them waits instead (deferred_drawing.h). It knows
+// them, a copy into them waits instead (deferred_drawing.h). It knows
 // nothing of windows.
 #pragma once
 
@@ -22,8 +22,8 @@
 
 namespace vl {
 
-// A copy into all of a surface from a colour bitmap, recorded while nobody
-// sees the surface: what the bitmap's pixels were then (the drawing that
+// A copy into a surface from a colour bitmap, recorded while nobody sees the
+// surface: what the bitmap's pixels were then (the drawing that
 // waited over its stored pixels), and the copy.
 struct WaitingCopy {
     DeferredState source;
