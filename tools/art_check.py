@@ -599,6 +599,30 @@ def far_leg_contrast(res, parts):
           f" (the better of the two {w[0]:.2f}:1); the fill's least {min(x[1] for x in worst):.2f}:1")
 
 
+def far_leg_pieces(parts, least=6, apart=10):
+    """Per frame and far leg, the pieces of it that show (4-connected, `least` pixels or more),
+    and those lying more than `apart` pixels (about a near leg's width) from every other piece:
+    a far leg seen behind a near leg that crosses it shows on both sides of it; a piece further
+    off, with the leg between hidden, reads as a loose flap."""
+    found, loose = [], []
+    for k in range(FRAMES):
+        f = parts[k * FRAME_H:(k + 1) * FRAME_H]
+        for part, name in ((1, "far_hind"), (2, "far_fore")):
+            lab, n = label(f == part, 4)
+            sizes = ndimage.sum(np.ones_like(lab), lab, range(1, n + 1)) if n else []
+            keep = [i + 1 for i, s in enumerate(sizes) if s >= least]
+            found.append((k, name, [int(sizes[i - 1]) for i in keep]))
+            for i in keep:
+                others = np.isin(lab, [j for j in keep if j != i])
+                if not others.any():
+                    continue
+                gap = ndimage.distance_transform_edt(~others)[lab == i].min()
+                if gap > apart:
+                    ys, xs = np.nonzero(lab == i)
+                    loose.append((k, name, int(sizes[i - 1]), xs.min(), xs.max(), ys.min(), ys.max(), gap))
+    return found, loose
+
+
 def body_dots(frame_idx, frame_parts, light):
     ys, xs = np.nonzero((frame_idx == light) & (frame_parts == 4))
     return np.stack([xs + 0.5, ys + 0.5], 1)
@@ -825,6 +849,13 @@ def main():
     faults = joint_report(skeleton)
     print("  joints bending the wrong way: " + ("; ".join(faults) if faults else "none"))
     far_leg_contrast(res, parts)
+    pieces, loose = far_leg_pieces(parts)
+    print("far legs' pieces that show (pixels, per frame): " + "; ".join(
+        f"{k} " + ", ".join(f"{name} {'+'.join(map(str, sizes)) or 'hidden'}" for kk, name, sizes in pieces if kk == k)
+        for k in range(FRAMES)))
+    print("  loose pieces (further than a near leg's width from the rest of their leg): " + (
+        "; ".join(f"frame {k} {name} {n} px at x {x0}-{x1}, y {y0}-{y1}, {gap:.0f} px off"
+                  for k, name, n, x0, x1, y0, y1, gap in loose) if loose else "none"))
     stays = highlights_stay(res, parts, skeleton)
     print("light dots on the body found again where the body carries them in the next frame"
           " (on the pixel, and within a pixel in brackets): "
