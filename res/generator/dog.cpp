@@ -84,7 +84,7 @@ constexpr std::array<Pose, kFrameCount> kPoses = {{
     {{176, 80}, -4, 0.25, {212, 67}, 12, 52, 8, 11, {25, 45, 60}, kDown, {40, -55, -25}, {20, -62, -35}},
     // 2: the lead fore foot down, the trailing one lifting behind, bent at the wrist;
     //    one hind leg reaching under the belly, the other still folded behind.
-    {{175, 81}, -2, 0.6, {210, 66}, 9, 34, 13, 13, kDown, {-40, -30, -75}, {55, -25, 40}, {35, -60, -10}},
+    {{175, 81}, -2, 0.6, {210, 66}, 9, 34, 13, 13, kDown, {-44, -36, -95}, {50, -35, 35}, {35, -60, -10}},
     // 3: gathered suspension: forelegs folded back under the chest, hind legs reaching
     //    forward under the belly past them.
     {{178, 75}, 5, 0.8, {212, 62}, 6, 18, 19, 15, {-35, -30, -110}, {-50, -40, -120}, {45, 40, 75}, {47, 44, 82}},
@@ -215,10 +215,13 @@ Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, in
         joint[3] = joint[2] + from_down(foot) * len[2];
     }
     // A paw on the ground lies flat. In the air a forepaw hangs forward and down
-    // from the wrist, pads underneath, however far the leg reaches; a folded one
-    // and a hind paw are held square to the pastern.
+    // from the wrist, pads underneath, however far the leg reaches; a hind paw
+    // reaching forward hangs down from the hock's line, so it shows as a paw and
+    // not the end of a tube; a folded one and a hind paw trailing behind are held
+    // square to the pastern.
     const Vec toe_dir = contact                 ? Vec{1, 0}
                         : !hind && foot > -20.0 ? from_down(std::clamp(foot * 0.55, 15.0, 55.0))
+                        : hind && foot > 20.0   ? from_down(foot - 35.0)
                                                 : from_down(std::min(foot + 90, 80.0));
     // A near thigh merges into the flank down to a little above the stifle and
     // the shin's top with it, so the thigh's lower edge shows against the body;
@@ -459,6 +462,20 @@ void draw_face(Canvas& cv, const Head& h, const Pose& pose)
         img.set(ex + dx, ey - 2, kOrangeShade);  // the brow
 }
 
+// A paw's toes parted by one dark pixel from its upper edge, so that it reads
+// as a paw and not the rounded end of a leg.
+void split_toes(Canvas& cv, const Joints& leg)
+{
+    const Vec toes = leg.toes, top{toes.y, -toes.x};
+    const Vec at = leg.at[3] + toes * 3.5 + top * 1.5;
+    const int x = static_cast<int>(std::floor(at.x)), y = static_cast<int>(std::floor(at.y));
+    const Vec out = at + top;
+    const int ox = static_cast<int>(std::floor(out.x)), oy = static_cast<int>(std::floor(out.y));
+    Image& img = cv.colour;
+    if (cv.at(x, y) != kNone && cv.at(x, y) == cv.at(ox, oy) && img.at(ox, oy) == kOutline && img.at(x, y) != kOutline)
+        img.at(x, y) = kOutline;
+}
+
 // One frame's skeleton as text: the chest, the spine's direction (degrees above
 // +x) and length, and each leg's four joints with whether it is on the ground
 // and the way its toes point.
@@ -487,6 +504,7 @@ struct Drawn {
     Frame f;
     Head head;
     double leg_shade_below;
+    Joints legs[4];  // far hind, far fore, near hind, near fore
     std::string skeleton;
 };
 
@@ -522,6 +540,7 @@ void draw_pose(Drawn& d, const Pose& pose, int k)
     d.head = head;
     d.leg_shade_below = shoulder.y + 8.0;
     d.skeleton = describe_skeleton(k, f, legs, down);
+    std::copy(std::begin(legs), std::end(legs), std::begin(d.legs));
 }
 
 }  // namespace
@@ -542,6 +561,8 @@ Strip draw_strip()
         hide_far_slivers(cv);
         finish(cv, drawn[k].leg_shade_below);
         draw_face(cv, drawn[k].head, kPoses[k]);
+        for (const Joints& leg : drawn[k].legs)
+            split_toes(cv, leg);
         strip.skeleton.push_back(drawn[k].skeleton);
         int lowest = -1, top = kFrameHeight, left = kFrameWidth, right = -1;
         for (int y = 0; y < kFrameHeight; ++y)
