@@ -22,9 +22,9 @@ constexpr std::uint8_t kOutline = cube(0, 0, 0);
 constexpr std::uint8_t kNose = cube(0, 0, 0);
 constexpr std::uint8_t kOrange = cube(4, 2, 0);
 constexpr std::uint8_t kOrangeShade = cube(3, 1, 0);
-// The far legs a dark burnt orange, the coat on the side away from the light,
+// The far legs a dark red-brown, the coat on the side away from the light,
 // standing off the fence and its dark posts; their back edges darker still.
-constexpr std::uint8_t kBrown = cube(2, 1, 0);
+constexpr std::uint8_t kBrown = cube(2, 0, 0);
 constexpr std::uint8_t kBrownDark = cube(1, 0, 0);
 constexpr std::uint8_t kEarBrown = cube(2, 1, 0);
 constexpr std::uint8_t kEarShade = cube(1, 0, 0);
@@ -41,6 +41,7 @@ constexpr std::uint8_t kWhite = kCubeWhite;
 // instead and solves the two upper segments to reach it.
 struct Leg {
     double upper, lower, foot;
+    bool hidden = false;  // wholly behind the near legs and the body: not drawn at all
 };
 
 struct Pose {
@@ -78,27 +79,38 @@ constexpr Leg kDown{};  // a leg whose paw is on the ground: see kContacts
 
 constexpr std::array<Pose, kFrameCount> kPoses = {{
     // 0: extended suspension, the flattest and longest; head low and forward, ear blown back.
-    {{180, 75}, -1, 0.0, {217, 63}, 12, 70, 4, 9, {30, 93, 60}, {-8, 67, 50}, {-42, -82, -40}, {-20, -72, -35}},
+    {{180, 73}, -1, 0.0, {217, 61}, 12, 70, 4, 9, {30, 93, 60}, {-8, 67, 50}, {-42, -82, -40}, {-20, -72, -35}},
     // 1: the trailing (far) fore foot lands under the chest, the lead one still reaching ahead;
     //    hind legs swinging forward, folded at the hock.
-    {{176, 80}, -4, 0.25, {212, 67}, 12, 52, 8, 11, {25, 45, 60}, kDown, {40, -55, -25}, {20, -62, -35}},
-    // 2: the lead fore foot down, the trailing one lifting behind, bent at the wrist;
-    //    one hind leg reaching under the belly, the other still folded behind.
-    {{175, 81}, -2, 0.6, {210, 66}, 9, 34, 13, 13, kDown, {-44, -36, -95}, {50, -35, 35}, {35, -60, -10}},
+    {{176, 82}, -4, 0.25, {212, 69}, 12, 52, 8, 11, {30, 55, 55}, kDown, {40, -55, -25}, {20, -62, -35}},
+    // 2: both fore feet down, the lead one under the shoulder, the trailing one pushing
+    //    back; one hind leg reaching under the belly, the other still folded behind.
+    {{175, 83}, -2, 0.6, {210, 68}, 9, 34, 13, 13, kDown, kDown, {50, -45, 30}, {35, -60, -10}},
     // 3: gathered suspension: forelegs folded back under the chest, hind legs reaching
-    //    forward under the belly past them.
-    {{178, 75}, 5, 0.8, {212, 62}, 6, 18, 19, 15, {-35, -30, -110}, {-50, -40, -120}, {45, 40, 75}, {47, 44, 82}},
+    //    forward under the belly past them, each far leg hidden behind its near one.
+    {{178, 72},
+     5,
+     0.8,
+     {212, 59},
+     6,
+     18,
+     19,
+     15,
+     {-35, -30, -110},
+     {-35, -30, -110, true},
+     {50, 30, 75},
+     {50, 30, 75, true}},
     // 4: the trailing hind foot lands well forward; forelegs swinging forward, bent.
     {{176, 78}, 6, 0.75, {213, 59}, 0, 24, 18, 14, {-39, 46, -80}, {-12, 62, 15}, kDown, {85, 8, 45}},
     // 5: both hind feet down and pushing back; forelegs reaching forward.
-    {{176, 80}, 3, 0.45, {215, 60}, 4, 42, 12, 12, {-40, 50, -12}, {0, 85, 55}, kDown, kDown},
+    {{176, 80}, 3, 0.45, {215, 60}, 4, 42, 12, 12, {-45, 40, -10}, {0, 85, 55}, kDown, kDown},
     // 6: push-off on the lead hind; the trailing one stretched behind, forelegs reaching far forward.
-    {{184, 75}, 2, 0.15, {218, 61}, 9, 60, 7, 10, {-10, 75, 40}, {15, 95, 70}, {-15, -60, -35}, kDown},
+    {{184, 75}, 2, 0.15, {218, 61}, 9, 60, 7, 10, {-10, 75, 40}, {15, 95, 70}, {-5, -70, -60}, kDown},
 }};
 
 constexpr Contact kContacts[] = {
-    {kLimbFarFore, 1, 1, 177, 16, 0},
-    {kLimbNearFore, 2, 1, 197, 30, 0},
+    {kLimbFarFore, 1, 2, 177, 30, -24},
+    {kLimbNearFore, 2, 1, 188, 30, 0},
     {kLimbNearHind, 4, 2, 142, 34, -6},
     {kLimbFarHind, 5, 2, 138, 24, -12},
 };
@@ -233,10 +245,12 @@ Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, in
                              : folded ? 1e9
                                       : joint[1].y - 7.0,
                              hind || folded ? joint[1].y + 2.0 : kNever, kNever};
-    for (int i = 0; i < 3; ++i)
-        cv.fill(Capsule{joint[i], joint[i + 1], rad[i], rad[i + 1]}, l, c, joins ? merge[i] : kNever);
-    // The paw: toes spread along the sole, ahead of the last segment's end.
-    cv.fill(Ellipse{joint[3] + toe_dir * 2.0, 5.6, 3.6, degrees_of(toe_dir)}, l, c);
+    if (!leg.hidden) {
+        for (int i = 0; i < 3; ++i)
+            cv.fill(Capsule{joint[i], joint[i + 1], rad[i], rad[i + 1]}, l, c, joins ? merge[i] : kNever);
+        // The paw: toes spread along the sole, ahead of the last segment's end.
+        cv.fill(Ellipse{joint[3] + toe_dir * 2.0, 5.6, 3.6, degrees_of(toe_dir)}, l, c);
+    }
     return {{joint[0], joint[1], joint[2], joint[3]}, toe_dir};
 }
 
@@ -335,12 +349,10 @@ void finish(Canvas& cv, double leg_shade_below)
             bool outline = false, soft = false;
             for (const auto& d : kNeighbours) {
                 const Layer n = cv.at(x + d[0], y + d[1]);
-                if (n == kNone || (n < l && n != kBody))
-                    outline = true;
+                if (n == kNone || (n < l && n != kBody && !(l == kBody && n == kTail)))
+                    outline = true;  // the tail grows out of the rump without a seam
                 else if (n < l && !cv.joins(x, y))
                     (cv.fades(x, y) ? soft : outline) = true;
-                else if (n == kBody && l >= kNearHind)
-                    soft = true;  // the thigh and the upper arm drawn in shade where they merge into the body
             }
             if (outline)
                 c = kOutline;
