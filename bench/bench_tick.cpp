@@ -26,6 +26,9 @@
 // presented; its third argument 1 empties the caches before each tick, as
 // the time between the running program's ticks does.
 //
+// BM_CoveredTick is the same tick while another window covers all of the
+// program's.
+//
 // BM_PresentedBytes runs the program's own pictures through the 105 states
 // of the cycle at three client sizes, each tick presented, and counts the
 // bytes the presents name against the bytes of the pixels that changed.
@@ -499,6 +502,31 @@ void BM_PresentedTick(benchmark::State& state)
     }
 }
 
+// The same tick while another window covers all of the program's: what the
+// running program pays for each tick nobody sees.
+void BM_CoveredTick(benchmark::State& state)
+{
+    const int cw = static_cast<int>(state.range(0));
+    const int ch = static_cast<int>(state.range(1));
+    const ProgramPictures pictures(cw, ch);
+    OnAnimationTick();
+    test_support::present_drawn();
+    vl::headless::at(vl::headless::now(), vl::headless::cover());
+    test_support::present_drawn();
+    const bool cold = state.range(2) != 0;
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            EmptyCaches();
+            state.ResumeTiming();
+        }
+        OnAnimationTick();
+        test_support::present_drawn();
+    }
+    if (!vl::headless::native_window(pictures.hwnd)->covered)
+        state.SkipWithError("the window was never covered");
+}
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     b->Args({304, 711})->Args({1920, 1050})->Unit(benchmark::kMicrosecond);
@@ -511,6 +539,8 @@ BENCHMARK(BM_ChangedPixelsFloor)->Apply(Sizes);
 BENCHMARK(BM_PresentedTick)->Args({304, 711, 0})->Args({1920, 1050, 0})->Unit(benchmark::kMicrosecond);
 // Emptying the caches takes far longer than the tick: a fixed count keeps the run short.
 BENCHMARK(BM_PresentedTick)->Args({304, 711, 1})->Args({1920, 1050, 1})->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoveredTick)->Args({304, 711, 0})->Args({1920, 1050, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoveredTick)->Args({304, 711, 1})->Args({1920, 1050, 1})->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentedBytes)
     ->Args({318, 725})
     ->Args({1280, 1005})

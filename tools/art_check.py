@@ -262,7 +262,37 @@ def envelope_shape(seg, rate):
     db = 10 * np.log10(ms + 1e-20)
     peak = int(db.argmax())
     start = int(np.flatnonzero(db >= db[peak] - 30)[0])
-    return peak - start, int((db >= db[peak] - 3).sum()), start, int((db >= db[peak] - 12).sum())
+    return (peak - start, int((db >= db[peak] - 3).sum()), start, int((db >= db[peak] - 12).sum()),
+            int((db >= db[peak] - 6).sum()))
+
+
+def pitch_track(seg, rate, start_ms, step_ms=4, win_ms=12):
+    """The fundamental every 4 ms from the bark's start, over 12 ms windows (the autocorrelation's
+    highest peak between 250 and 900 Hz, a median of three in a row), while the window is within
+    15 dB of the loudest: [(ms from the start, Hz)]."""
+    win = int(win_ms / 1000 * rate)
+    lags = np.arange(int(rate / 900), int(rate / 250) + 1)
+    out, levels = [], []
+    for ms in range(start_ms, int(len(seg) / rate * 1000) - win_ms, step_ms):
+        w = seg[ms * rate // 1000:ms * rate // 1000 + win]
+        levels.append(float((w ** 2).mean()))
+        r = np.array([(w[:-lag] * w[lag:]).sum() / np.sqrt((w[:-lag] ** 2).sum() * (w[lag:] ** 2).sum() + 1e-20)
+                      for lag in lags])
+        out.append((ms - start_ms, rate / lags[int(r.argmax())]))
+    loud = max(levels)
+    # A median of three, so that one window caught on an octave does not make a jump.
+    hz = ndimage.median_filter(np.array([f for _, f in out]), 3, mode="nearest")
+    return [(p[0], float(f)) for p, f, lv in zip(out, hz, levels) if lv >= loud * 10 ** (-15 / 10)]
+
+
+def faint_tail(seg, rate):
+    """Milliseconds from where the bark's 5 ms RMS falls for good to 30 dB under its loudest to its
+    last sample that is not silence: a long faint tail is a few 8-bit steps, heard as grit."""
+    n = int(0.005 * rate)
+    ms = ndimage.uniform_filter1d(seg ** 2, n, mode="constant")
+    db = 10 * np.log10(ms + 1e-20)
+    above = np.flatnonzero(db >= db.max() - 30)
+    return (np.flatnonzero(np.round(seg * 128))[-1] - above[-1]) / rate * 1000
 
 
 def onset_click(seg, body, rate):
@@ -351,14 +381,15 @@ def sound_figures(path):
         body_x = np.concatenate([x[a + k * n:a + (k + 1) * n] for k in body])
         onset = seg[:int(0.015 * rate)]
         r, lag = periodicity(seg, rate)
-        rise, plateau, start, voiced = envelope_shape(seg, rate)
-        pitches.append(rate / periodicity(seg, rate, 1 / 900, 1 / 320)[1])  # the fundamental, not a subharmonic
+        rise, plateau, start, voiced, held = envelope_shape(seg, rate)
+        pitches.append(rate / periodicity(seg, rate, 1 / 900, 1 / 250)[1])  # the fundamental, not a subharmonic
         lengths.append((b - a) / rate)
         print(f"  bark {i + 1}: {a / rate:.3f}-{b / rate:.3f} s ({(b - a) / rate * 1000:.0f} ms),"
               f" peak {dbfs(np.abs(seg).max()):.2f} dBFS, body RMS {dbfs(np.sqrt((body_x ** 2).mean())):.2f} dBFS"
               f" ({len(body)} frames)")
         print(f"    attack: peak {rise} ms after the start ({start} ms into the run), within 3 dB of the peak"
-              f" for {plateau} ms, within 12 dB for {voiced} ms; onset click: above 5 kHz the first 6 ms are"
+              f" for {plateau} ms, within 6 dB for {held} ms, within 12 dB for {voiced} ms;"
+              f" faint tail {faint_tail(x[a:b + int(0.06 * rate)], rate):.0f} ms; onset click: above 5 kHz the first 6 ms are"
               f" {onset_click(seg[start * rate // 1000:], body_x, rate):+.1f} dB against the body;"
               f" 2-4 kHz {100 * band_share(seg, rate, 2000, 4000):.1f} %; body's spectral centroid"
               f" {centroid(body_x, rate):.0f} Hz")
@@ -370,6 +401,12 @@ def sound_figures(path):
         print(f"    above 2 kHz: onset (first 15 ms) {100 * band_share(onset, rate, 2000, rate / 2):.1f} %,"
               f" body {100 * band_share(body_x, rate, 2000, rate / 2):.1f} %;"
               f" autocorrelation at the period {r:.2f} (lag {lag / rate * 1000:.2f} ms)")
+        contour = pitch_track(seg, rate, start)
+        hz = [f for _, f in contour]
+        top = int(np.argmax(hz))
+        print(f"    pitch every 4 ms: " + " ".join(f"{f:.0f}" for f in hz)
+              + f"; from {hz[0]:.0f} up {100 * (hz[top] / hz[0] - 1):.0f} % to {hz[top]:.0f} Hz {contour[top][0]} ms in,"
+              f" then down {100 * (1 - min(hz[top:]) / hz[top]):.0f} %")
         track = formants(seg, rate)
         f1 = [f[0] for f in track if f]
         f2 = [f[1] for f in track if len(f) > 1]
@@ -562,6 +599,30 @@ def far_leg_contrast(res, parts):
           f" (the better of the two {w[0]:.2f}:1); the fill's least {min(x[1] for x in worst):.2f}:1")
 
 
+def far_leg_pieces(parts, least=6, apart=10):
+    """Per frame and far leg, the pieces of it that show (4-connected, `least` pixels or more),
+    and those lying more than `apart` pixels (about a near leg's width) from every other piece:
+    a far leg seen behind a near leg that crosses it shows on both sides of it; a piece further
+    off, with the leg between hidden, reads as a loose flap."""
+    found, loose = [], []
+    for k in range(FRAMES):
+        f = parts[k * FRAME_H:(k + 1) * FRAME_H]
+        for part, name in ((1, "far_hind"), (2, "far_fore")):
+            lab, n = label(f == part, 4)
+            sizes = ndimage.sum(np.ones_like(lab), lab, range(1, n + 1)) if n else []
+            keep = [i + 1 for i, s in enumerate(sizes) if s >= least]
+            found.append((k, name, [int(sizes[i - 1]) for i in keep]))
+            for i in keep:
+                others = np.isin(lab, [j for j in keep if j != i])
+                if not others.any():
+                    continue
+                gap = ndimage.distance_transform_edt(~others)[lab == i].min()
+                if gap > apart:
+                    ys, xs = np.nonzero(lab == i)
+                    loose.append((k, name, int(sizes[i - 1]), xs.min(), xs.max(), ys.min(), ys.max(), gap))
+    return found, loose
+
+
 def body_dots(frame_idx, frame_parts, light):
     ys, xs = np.nonzero((frame_idx == light) & (frame_parts == 4))
     return np.stack([xs + 0.5, ys + 0.5], 1)
@@ -629,6 +690,25 @@ def checker_blocks(idx):
     return n
 
 
+PANELS = {"light": (236, 236, 232), "dark": (40, 40, 44)}
+
+
+def badge_edge(rgba):
+    """How the badge's outline holds on a light and on a dark panel: the contrast against each
+    panel of the outermost opaque ring and of the ring inside it, each ring a 64th of the icon
+    wide (at least a pixel) and taken as its median colour. The outer ring faint against the
+    light panel is a rim that vanishes there; the dark panel needs one of the two rings light."""
+    opaque = rgba[..., 3] == 255
+    rings, inside = [], opaque
+    for _ in range(2):
+        shrunk = ndimage.binary_erosion(inside, iterations=max(1, len(rgba) // 64))
+        rings.append(np.median(rgba[inside & ~shrunk][:, :3], 0))
+        inside = shrunk
+    return "; ".join(f"badge's {ring} against the light and dark panels "
+                     + ", ".join(f"{contrast(r, bg):.1f}:1" for bg in PANELS.values())
+                     for ring, r in zip(("edge", "ring inside"), rings))
+
+
 def icon_figures(res, icons_dir):
     """The icon as a desktop shows it: the 16-colour resource's head seen from arm's length
     (each pixel the mean of the 5 x 5 around it), and each theme size's share of orange."""
@@ -667,7 +747,8 @@ def icon_figures(res, icons_dir):
         cidx = a[..., 0] * 65536 + a[..., 1] * 256 + a[..., 2]
         print(f"  {n} x {n}: {png.mode}, {len(np.unique(cidx[opaque]))} colours, orange {100 * orange.sum() / max(opaque.sum(), 1):.0f} %,"
               f" pure red {100 * red.sum() / max(opaque.sum(), 1):.0f} %, corners alpha {corners.tolist()},"
-              f" checkerboard blocks {[checker_blocks(cidx[k // 2::k, k // 2::k]) for k in (1, 2, 4)]}")
+              f" checkerboard blocks {[checker_blocks(cidx[k // 2::k, k // 2::k]) for k in (1, 2, 4)]};"
+              f" {badge_edge(a)}")
 
 
 def main():
@@ -768,6 +849,13 @@ def main():
     faults = joint_report(skeleton)
     print("  joints bending the wrong way: " + ("; ".join(faults) if faults else "none"))
     far_leg_contrast(res, parts)
+    pieces, loose = far_leg_pieces(parts)
+    print("far legs' pieces that show (pixels, per frame): " + "; ".join(
+        f"{k} " + ", ".join(f"{name} {'+'.join(map(str, sizes)) or 'hidden'}" for kk, name, sizes in pieces if kk == k)
+        for k in range(FRAMES)))
+    print("  loose pieces (further than a near leg's width from the rest of their leg): " + (
+        "; ".join(f"frame {k} {name} {n} px at x {x0}-{x1}, y {y0}-{y1}, {gap:.0f} px off"
+                  for k, name, n, x0, x1, y0, y1, gap in loose) if loose else "none"))
     stays = highlights_stay(res, parts, skeleton)
     print("light dots on the body found again where the body carries them in the next frame"
           " (on the pixel, and within a pixel in brackets): "

@@ -177,17 +177,16 @@ KnownPixels copy_of(const PendingBlit& p, const Rect& r)
     return KnownPixels{std::nullopt, p.source, r.x + p.op.src_dx, y0};
 }
 
-// What the pixels of the colour bitmap `src` in `r` are, as work_out would
-// make them, while each recorded blit that touches `r` covers it and leaves
-// one colour or a plain copy of its source.
-std::optional<KnownPixels> known_pixels(const Bitmap& src, const Rect& r)
+// What the pixels of a colour bitmap (`d` waiting over `stored`) in `r` are,
+// as work_out would make them, while each recorded blit that touches `r`
+// covers it and leaves one colour or a plain copy of its source.
+std::optional<KnownPixels> known_pixels(const DeferredState& d, const PixelView& stored, const Rect& r)
 {
-    const DeferredState& d = src.waiting();
     KnownPixels k;
     if (d.uniform)
         k.color = d.uniform;
     else
-        k = KnownPixels{std::nullopt, src.stored(), r.x, r.y};
+        k = KnownPixels{std::nullopt, stored, r.x, r.y};
     for (const PendingBlit& p : d.pending) {
         if (!p.op.to.touches(r))
             continue;
@@ -225,12 +224,12 @@ void colour_row_edges(const PendingBlit& p, std::vector<int>& ys)
 }
 
 // Adds to `xs` and `ys` the columns and rows at which drawing recorded into
-// `src` starts or ends, and the rows at which a long run of rows of one
+// a bitmap (`d`) starts or ends, and the rows at which a long run of rows of one
 // colour in a recorded blit's source begins or ends: in a part that none of
 // them cuts, each recorded drawing covers all of it or none.
-void recorded_edges(const Bitmap& src, std::vector<int>& xs, std::vector<int>& ys)
+void recorded_edges(const DeferredState& d, std::vector<int>& xs, std::vector<int>& ys)
 {
-    for (const PendingBlit& p : src.waiting().pending) {
+    for (const PendingBlit& p : d.pending) {
         xs.push_back(p.op.to.x);
         xs.push_back(p.op.to.x + p.op.to.width);
         ys.push_back(p.op.to.y);
@@ -248,18 +247,18 @@ Compositor::Compositor(Kind kind, const PixelView& dest, const Rect& r) : kind_(
     s.ys.clear();
 }
 
-Compositor Compositor::blit(const PixelView& dest, const Bitmap* bitmap, const PixelView& pixels,
+Compositor Compositor::blit(const PixelView& dest, const DeferredState* waiting, const PixelView& pixels,
                             const raster::BlitOp& op)
 {
     Compositor c(Kind::Blit, dest, op.to);
-    c.bitmap_ = bitmap;
+    c.waiting_ = waiting;
     c.pixels_ = pixels;
     c.op_ = op;
     c.reads_dest_ = raster::uses_dest(op.rop);
-    c.copy_ = bitmap != nullptr && op.rop == 0xCC /* S */;
+    c.copy_ = waiting != nullptr && op.rop == 0xCC /* S */;
     if (c.copy_) {
         Scratch& s = scratch();
-        recorded_edges(*bitmap, s.xs, s.ys);
+        recorded_edges(*waiting, s.xs, s.ys);
         for (int& x : s.xs)
             x -= op.src_dx;
         for (int& y : s.ys)
@@ -320,7 +319,7 @@ std::optional<KnownPixels> Compositor::known(const Rect& part) const
         return KnownPixels{pixel_, PixelView{}, 0, 0};
     if (!copy_)
         return std::nullopt;
-    return known_pixels(*bitmap_, Rect{part.x + op_.src_dx, part.y + op_.src_dy, part.width, part.height});
+    return known_pixels(*waiting_, pixels_, Rect{part.x + op_.src_dx, part.y + op_.src_dy, part.width, part.height});
 }
 
 // Draws `part` of the destination into `band`, which holds it from its top
@@ -333,8 +332,8 @@ void Compositor::produce(const PixelView& band, const Rect& part) const
         return;
     }
     const raster::BlitOp in_band = op_.part(part, part.x, part.y);
-    if (bitmap_ != nullptr)
-        blit_from(band, *bitmap_, in_band);
+    if (waiting_ != nullptr)
+        blit_from(band, *waiting_, pixels_, in_band);
     else
         raster::blit(band, pixels_, in_band);
 }
@@ -380,8 +379,13 @@ bool Compositor::next(Band& band)
 
 void blit_from(const PixelView& dst, const Bitmap& src, const raster::BlitOp& op)
 {
-    if (!src.waiting().waits()) {
-        raster::blit(dst, src.stored(), op);
+    blit_from(dst, src.waiting(), src.stored(), op);
+}
+
+void blit_from(const PixelView& dst, const DeferredState& waiting, const PixelView& stored, const raster::BlitOp& op)
+{
+    if (!waiting.waits()) {
+        raster::blit(dst, stored, op);
         return;
     }
     // Bands of whole rows, or of parts of rows for a very wide blit. A copy
@@ -405,7 +409,7 @@ void blit_from(const PixelView& dst, const Bitmap& src, const raster::BlitOp& op
                     cols, rows, dst.stride, PixelFormat::Xrgb32};
             const int sx = r.x + x0 + op.src_dx;
             const int sy = r.y + y0 + op.src_dy;
-            work_out(src.waiting(), src.stored(), b, sx, sy);
+            work_out(waiting, stored, b, sx, sy);
             if (!in_place) {
                 raster::BlitOp from_band = op;
                 from_band.to = Rect{r.x + x0, r.y + y0, cols, rows};

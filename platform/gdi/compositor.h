@@ -53,11 +53,11 @@ public:
     // recorded, and the two ends.
     static constexpr std::size_t kMaxParts = 2 * PendingBlits::kCapacity + 2;
 
-    // D = op over op.to (inside `dest`). The source is `bitmap`, a colour
-    // bitmap whose drawing may wait and which is not `dest`, or, when that
-    // is null, `pixels` as they are. `dest` is read only where the operation
-    // reads the destination.
-    static Compositor blit(const PixelView& dest, const Bitmap* bitmap, const PixelView& pixels,
+    // D = op over op.to (inside `dest`). The source is a colour bitmap's
+    // stored `pixels` with `waiting` over them (drawing that may wait), or,
+    // when that is null, `pixels` as they are; it is not `dest`. `dest` is
+    // read only where the operation reads the destination.
+    static Compositor blit(const PixelView& dest, const DeferredState* waiting, const PixelView& pixels,
                            const raster::BlitOp& op);
     // D = rop(P, D) over `r`, for an operation that reads no source.
     static Compositor paint(const PixelView& dest, const Rect& r, std::uint8_t rop, std::uint32_t pattern);
@@ -80,7 +80,7 @@ private:
     Kind kind_;
     PixelView dest_;
     Rect r_;
-    const Bitmap* bitmap_ = nullptr;
+    const DeferredState* waiting_ = nullptr;
     PixelView pixels_;
     raster::BlitOp op_;
     std::uint32_t pixel_ = 0;
@@ -104,5 +104,7 @@ void work_out(const DeferredState& waiting, const PixelView& stored, const Pixel
 // the way a band at a time when its drawing waits. `dst` is neither `src`'s
 // pixels nor read by its pending blits (it was readied for writing first).
 void blit_from(const PixelView& dst, const Bitmap& src, const raster::BlitOp& op);
+// The same from a colour bitmap's stored pixels with `waiting` over them.
+void blit_from(const PixelView& dst, const DeferredState& waiting, const PixelView& stored, const raster::BlitOp& op);
 
 }  // namespace vl

@@ -9,6 +9,7 @@
 #include "gdi/compositor.h"
 #include "gdi/gdi_state.h"
 #include "gdi/raster.h"
+#include "gdi/window_drawing.h"
 
 namespace vl {
 
@@ -16,6 +17,8 @@ namespace vl {
 // over them.
 struct DeferredAccess {
     static DeferredState& state(Bitmap& bm) { return bm.deferred_; }
+    static std::optional<WaitingCopy>& waiting(WindowSurface& w) { return w.waiting_; }
+    static bool& unseen(WindowSurface& w) { return w.unseen_; }
     static const RowColours& row_colours(Bitmap& bm) { return bm.row_colours(); }
     static void forget_row_colours(Bitmap& bm) { bm.forget_row_colours(); }
 };
@@ -26,6 +29,11 @@ bool reads(const DeferredState& d, const std::byte* pixels)
 {
     return std::any_of(d.pending.begin(), d.pending.end(),
                        [pixels](const PendingBlit& p) { return p.source.pixels == pixels; });
+}
+
+bool reads(const WaitingCopy& w, const std::byte* pixels)
+{
+    return w.stored.pixels == pixels || reads(w.source, pixels);
 }
 
 void note_deferred(HBITMAP h)
@@ -57,6 +65,14 @@ void settle_readers(const Bitmap& bm)
         if (Bitmap* other = resolve_bitmap(h))
             settle(*other);
     prune_deferred();
+    // Settling a window takes it off the list.
+    std::vector<WindowSurface*>& windows = gdi().waiting_windows;
+    for (std::size_t i = 0; i < windows.size();) {
+        if (reads(*windows[i]->waiting(), pixels))
+            settle(*windows[i]);
+        else
+            ++i;
+    }
 }
 
 }  // namespace
@@ -120,6 +136,41 @@ void forget_deferred(HBITMAP h, const Bitmap& bm)
 {
     settle_readers(bm);
     std::erase(gdi().deferred, h);
+}
+
+void set_seen(WindowSurface& window, bool seen)
+{
+    DeferredAccess::unseen(window) = !seen;
+    if (seen)
+        settle(window);
+}
+
+bool defer_window_copy(WindowSurface& window, const Bitmap& src, const raster::BlitOp& op)
+{
+    if (!window.unseen() || op.rop != 0xCC /* S */ || src.format() != PixelFormat::Xrgb32)
+        return false;
+    // Only the newest copy is kept: one it does not cover all of is done
+    // first. Its source's stored pixels are read only where it is not one
+    // colour under its recorded blits.
+    std::optional<WaitingCopy>& waiting = DeferredAccess::waiting(window);
+    if (waiting && !op.to.covers(waiting->op.to))
+        settle(window);
+    const DeferredState& d = src.waiting();
+    waiting = WaitingCopy{d, d.uniform ? PixelView{} : src.stored(), op};
+    std::vector<WindowSurface*>& windows = gdi().waiting_windows;
+    if (std::find(windows.begin(), windows.end(), &window) == windows.end())
+        windows.push_back(&window);
+    return true;
+}
+
+void settle(WindowSurface& window)
+{
+    std::optional<WaitingCopy>& waiting = DeferredAccess::waiting(window);
+    if (!waiting)
+        return;
+    const WaitingCopy copy = *std::exchange(waiting, std::nullopt);
+    std::erase(gdi().waiting_windows, &window);
+    draw_into(window, Compositor::blit(window.pixels(), &copy.source, copy.stored, copy.op));
 }
 
 }  // namespace vl

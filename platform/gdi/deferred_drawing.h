@@ -8,16 +8,22 @@
 // copied to a window is written once, into the window, and the clear that
 // follows the copy writes nothing.
 //
+// While nobody can see a window, a copy from a colour bitmap into it waits
+// in the same way: what the bitmap's pixels were then is kept with the copy,
+// and the copy is done into the window when it shows again, or when anything
+// else draws into it or reads it.
+//
 // The rule that keeps this exact: a pending blit reads the stored pixels of
 // its source, settled when the blit was recorded, so before a bitmap's
-// stored pixels change or go away every bitmap with a pending blit from them
-// is settled first.
+// stored pixels change or go away every bitmap or window with a pending blit
+// or copy from them is settled first.
 #pragma once
 
 #include <cstdint>
 
 #include "gdi/bitmap.h"
 #include "gdi/blit_op.h"
+#include "gdi/window_surface.h"
 
 namespace vl {
 
@@ -41,5 +47,18 @@ bool defer_blit(HBITMAP h, Bitmap& dst, Bitmap& src, const raster::BlitOp& op);
 // The bitmap `h` is about to be deleted: blits recorded from its pixels are
 // done, and it leaves the list of bitmaps whose drawing waits.
 void forget_deferred(HBITMAP h, const Bitmap& bm);
+
+// Whether anyone can see the window's surface; when someone can again, the
+// copy that waits in it is done.
+void set_seen(WindowSurface& window, bool seen);
+
+// Records `op`, a plain copy from the colour bitmap `src` into the window's
+// surface, while nobody sees it; false (nothing done) when it is not
+// recorded.
+bool defer_window_copy(WindowSurface& window, const Bitmap& src, const raster::BlitOp& op);
+
+// Does the copy that waits in the window's surface, into it (its changes
+// noted as drawing at once would have).
+void settle(WindowSurface& window);
 
 }  // namespace vl

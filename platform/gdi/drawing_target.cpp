@@ -1,48 +1,14 @@
 // The drawing calls' one way into what a DC draws on.
 #include "gdi/drawing_target.h"
 
-#include <cstddef>
-#include <vector>
-
 #include "gdi/compositor.h"
 #include "gdi/deferred_drawing.h"
 #include "gdi/gdi_state.h"
 #include "gdi/raster.h"
+#include "gdi/window_drawing.h"
 #include "gdi/window_surface.h"
 
 namespace vl {
-
-// Draws what `compositor` composes into the window a band at a time: of each
-// band only what differs from the window is written, and noted, and a colour
-// the window is known to hold there already is not even read. The display is
-// thus sent what changed, and a window already white is not whitened again.
-void DrawingTarget::into_window(Compositor compositor)
-{
-    static std::vector<raster::RowPart> stores = [] {
-        std::vector<raster::RowPart> v;
-        v.reserve(Compositor::kMaxParts);  // so that drawing a frame allocates nothing
-        return v;
-    }();
-    const PixelView& win = window_->pixels();
-    Band band;
-    while (compositor.next(band)) {
-        stores.clear();
-        for (const BandPart& p : band.parts) {
-            const Rect rc{p.rows.x, band.y, p.rows.width, band.rows};
-            if (p.colour) {
-                if (window_->holds(rc, *p.colour))
-                    continue;
-                window_->note_filling(rc, *p.colour);
-            } else {
-                window_->note_writing(rc);
-            }
-            stores.push_back(p.rows);
-        }
-        if (!stores.empty())
-            raster::copy_changed(win, band.y, band.rows, stores, window_->changed_region());
-    }
-    window_->changed_region().end_runs();
-}
 
 DrawingTarget DrawingTarget::of(const DeviceContext& dc)
 {
@@ -66,12 +32,15 @@ DrawingTarget DrawingTarget::of(const DeviceContext& dc)
 
 PixelView DrawingTarget::for_writing()
 {
-    return bitmap_ != nullptr ? settle_for_writing(*bitmap_) : window_->pixels();
+    return bitmap_ != nullptr ? settle_for_writing(*bitmap_) : for_reading();
 }
 
 PixelView DrawingTarget::for_reading()
 {
-    return bitmap_ != nullptr ? settle(*bitmap_) : window_->pixels();
+    if (bitmap_ != nullptr)
+        return settle(*bitmap_);
+    settle(*window_);
+    return window_->pixels();
 }
 
 void DrawingTarget::changed(const Rect& r)
@@ -89,10 +58,15 @@ void DrawingTarget::blit(DrawingTarget& source, const raster::BlitOp& op)
     const bool worked_out_on_the_way =
         source.bitmap_ != nullptr && source.bitmap_ != bitmap_ && source.format_ == PixelFormat::Xrgb32;
     if (window_ != nullptr && source.window_ != window_) {
+        // Into a window nobody sees, a copy waits until it shows.
+        if (worked_out_on_the_way && defer_window_copy(*window_, *source.bitmap_, op))
+            return;
+        settle(*window_);
         if (worked_out_on_the_way)
-            into_window(Compositor::blit(window_->pixels(), source.bitmap_, PixelView{}, op));
+            draw_into(*window_,
+                      Compositor::blit(window_->pixels(), &source.bitmap_->waiting(), source.bitmap_->stored(), op));
         else
-            into_window(Compositor::blit(window_->pixels(), nullptr, source.for_reading(), op));
+            draw_into(*window_, Compositor::blit(window_->pixels(), nullptr, source.for_reading(), op));
         return;
     }
     const PixelView dst = for_writing();
@@ -109,10 +83,12 @@ void DrawingTarget::paint(const Rect& r, std::uint8_t rop, std::uint32_t pattern
         defer_fill(handle_, *bitmap_, r, raster::decompose(rop, pattern).x0))
         return;
     if (window_ != nullptr) {
-        if (!raster::uses_dest(rop))
+        if (!raster::uses_dest(rop)) {
             fill(r, raster::decompose(rop, pattern).x0);
-        else
-            into_window(Compositor::paint(window_->pixels(), r, rop, pattern));
+        } else {
+            settle(*window_);
+            draw_into(*window_, Compositor::paint(window_->pixels(), r, rop, pattern));
+        }
         return;
     }
     raster::blit_no_source(for_writing(), r, rop, pattern);
@@ -125,7 +101,8 @@ void DrawingTarget::fill(const Rect& r, std::uint32_t pixel)
     if (bitmap_ != nullptr && defer_fill(handle_, *bitmap_, r, pixel))
         return;
     if (window_ != nullptr) {
-        into_window(Compositor::fill(r, pixel));
+        settle(*window_);
+        draw_into(*window_, Compositor::fill(r, pixel));
         return;
     }
     raster::solid_fill(for_writing(), r, pixel);

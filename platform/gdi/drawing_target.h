@@ -15,7 +15,6 @@
 
 namespace vl {
 
-class Compositor;
 class WindowSurface;
 
 class DrawingTarget {
@@ -38,7 +37,6 @@ public:
     void fill(const Rect& r, std::uint32_t pixel);
 
 private:
-    void into_window(Compositor compositor);
     PixelView for_writing();
     PixelView for_reading();
     void changed(const Rect& r);

@@ -27,6 +27,7 @@ GdiState::GdiState() : bitmaps(HandleKind::Bitmap), dcs(HandleKind::DeviceContex
             to_handle<HBRUSH>(brushes.insert(Brush{s.color, s.hollow, true}));
     default_bitmap = to_handle<HBITMAP>(bitmaps.insert(*make_bitmap(1, 1, PixelFormat::Mono1, true)));
     deferred.reserve(16);  // so that drawing a frame allocates nothing
+    waiting_windows.reserve(4);
 }
 
 GdiState& gdi()

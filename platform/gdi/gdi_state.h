@@ -12,6 +12,8 @@
 
 namespace vl {
 
+class WindowSurface;
+
 struct GdiState {
     GdiState();
 
@@ -20,7 +22,8 @@ struct GdiState {
     HandleTable<Brush> brushes;
     std::array<HBRUSH, NULL_BRUSH + 1> stock_brushes{};  // by stock index
     HBITMAP default_bitmap = nullptr;
-    std::vector<HBITMAP> deferred;  // bitmaps with a uniform colour or pending blits
+    std::vector<HBITMAP> deferred;                // bitmaps with a uniform colour or pending blits
+    std::vector<WindowSurface*> waiting_windows;  // window surfaces with a copy waiting
 };
 
 GdiState& gdi();

@@ -47,8 +47,22 @@ bool dc_lives(HDC hdc)
 void delete_window_dc(HDC hdc)
 {
     GdiState& g = gdi();
-    if (const DeviceContext* dc = g.dcs.resolve(hdc); dc != nullptr && dc->kind == DcKind::Window)
+    if (const DeviceContext* dc = g.dcs.resolve(hdc); dc != nullptr && dc->kind == DcKind::Window) {
+        // Nothing may wait in a surface that no DC reaches.
+        settle(*dc->surface);
         g.dcs.erase(hdc);
+    }
+}
+
+void set_surface_seen(WindowSurface& surface, bool seen)
+{
+    set_seen(surface, seen);
+}
+
+const PixelView& settled_pixels(WindowSurface& surface)
+{
+    settle(surface);
+    return surface.pixels();
 }
 
 }  // namespace vl

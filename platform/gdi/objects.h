@@ -28,6 +28,12 @@ HBITMAP default_bitmap();
 // delete_window_dc). `owner` only names the window for diagnostics.
 HDC create_window_dc(WindowSurface& surface, HWND owner);
 void delete_window_dc(HDC hdc);
+
+// Whether anyone can see a window's surface: while nobody can, a copy into
+// it waits; when someone can again, it is done.
+void set_surface_seen(WindowSurface& surface, bool seen);
+// The surface's pixels as drawing has left them, what waits done first.
+const PixelView& settled_pixels(WindowSurface& surface);
 // Whether `hdc` is a DC that has not been deleted.
 bool dc_lives(HDC hdc);
 

@@ -2,21 +2,34 @@
 // window manager attaches its client pixels, and attaches them again when
 // they move or change size), and the region drawing changed since that
 // owner last took it. Drawing writes into what it was handed only the pixels
-// that differ from what it holds, and notes those; it knows nothing of
-// windows.
+// that differ from what it holds, and notes those; while nobody can see
+// them, a copy into them waits instead (deferred_drawing.h). It knows
+// nothing of windows.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "base/pixel_view.h"
 #include "base/rect.h"
+#include "gdi/bitmap.h"
+#include "gdi/blit_op.h"
 #include "gdi/changed_region.h"
 #include "gdi/region.h"
 
 namespace vl {
+
+// A copy into a surface from a colour bitmap, recorded while nobody sees the
+// surface: what the bitmap's pixels were then (the drawing that waited over
+// its stored pixels), and the copy.
+struct WaitingCopy {
+    DeferredState source;
+    PixelView stored;  // the source's stored pixels; none when `source` does not read them
+    raster::BlitOp op;
+};
 
 class WindowSurface {
 public:
@@ -65,7 +78,14 @@ public:
     const std::vector<RECT>& changed() const { return changed_.rects(); }
     void forget_changed() { changed_.clear(); }  // keeps the memory for the next frame
 
+    // Whether nobody can see the pixels, and the copy into them that waits
+    // meanwhile; deferred_drawing.h changes both.
+    bool unseen() const { return unseen_; }
+    const std::optional<WaitingCopy>& waiting() const { return waiting_; }
+
 private:
+    friend struct DeferredAccess;
+
     // Of one row, the columns [left, right) hold `pixel`.
     struct Filled {
         int left = 0;
@@ -76,6 +96,8 @@ private:
     PixelView pixels_;
     ChangedRegion changed_;
     std::vector<Filled> filled_;  // a row each
+    bool unseen_ = false;
+    std::optional<WaitingCopy> waiting_;
 };
 
 }  // namespace vl

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "user/window_manager.h"
 #include "vl/headless.h"
 #include "vl/testing.h"
 
@@ -223,8 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Drawing into a memory bitmap waits until something needs the pixels (a
 // read, a blit from it, a change to a bitmap it was drawn from, a deletion);
-// whatever the order, every read sees what drawing at once would have left.
-// The bitmaps are wide enough for a read to be worked out in several bands.
+// so does a copy into all of the window while it is covered, until it shows
+// again or something else needs it. Whatever the order, every read sees what
+// drawing at once would have left. The bitmaps are wide enough for a read to
+// be worked out in several bands.
 TEST(Blit, DrawingThatWaitsReadsBackAsDrawingAtOnce)
 {
     std::mt19937 rng(20261219);
@@ -278,11 +281,19 @@ TEST(Blit, DrawingThatWaitsReadsBackAsDrawingAtOnce)
         return out;
     };
 
+    // While covered the window is read only when it shows again, so that
+    // what waits in it is settled by what happens to the bitmaps.
+    bool covered = false;
+    const auto check_window = [&] {
+        if (!covered)
+            ASSERT_EQ(window_now(), window.px);
+    };
+
     for_each_implementation([&] {
         for (int n = 0; n < 1500; ++n) {
             SCOPED_TRACE("step " + std::to_string(n));
             Slot& d = slots[static_cast<std::size_t>(pick(0, 3))];
-            const int action = pick(0, 13);
+            const int action = pick(0, 14);
             if (action <= 2) {
                 // A fill, mostly of the whole bitmap and white or black.
                 const int b = pick(0, 2) != 0 ? 4 * pick(0, 1) : pick(0, 4);
@@ -310,14 +321,17 @@ TEST(Blit, DrawingThatWaitsReadsBackAsDrawingAtOnce)
                 ASSERT_TRUE(BitBlt(d.hdc, x, y, cx, cy, s.hdc, x1, y1, rop_code(index)));
                 d.m.px = model_blit(d.m, s.m, kBrushColours[b], x, y, cx, cy, x1, y1, index);
             } else if (action <= 9) {
-                // A blit into the window, which works the source out on the way.
+                // A blit into the window, which works the source out on the
+                // way; often a copy of all of it, as each frame is.
                 Slot& s = slots[static_cast<std::size_t>(pick(0, 2))];
-                const auto index = static_cast<std::uint8_t>(pick(0, 1) == 0 ? 0xCC : common[pick(0, 7)]);
-                const int x = pick(-8, 40), y = pick(-3, 6), x1 = pick(-8, 40), y1 = pick(-3, 6);
+                const bool whole = pick(0, 1) == 0;
+                const auto index = static_cast<std::uint8_t>(whole || pick(0, 1) == 0 ? 0xCC : common[pick(0, 7)]);
+                const int x = whole ? 0 : pick(-8, 40), y = whole ? 0 : pick(-3, 6);
+                const int x1 = whole ? 0 : pick(-8, 40), y1 = whole ? 0 : pick(-3, 6);
                 ASSERT_TRUE(BitBlt(hdcWindow, x, y, kW, kH, s.hdc, x1, y1, rop_code(index)));
                 window.px = model_blit(window, s.m, RGB(255, 255, 255), x, y, kW, kH, x1, y1, index);
-                ASSERT_EQ(window_now(), window.px);
-            } else if (action >= 12) {
+                check_window();
+            } else if (action == 12 || action == 13) {
                 // Into the window from no bitmap: a fill, a pattern or a copy
                 // within it, between the blits whose parts of one colour the
                 // window may remember.
@@ -334,7 +348,13 @@ TEST(Blit, DrawingThatWaitsReadsBackAsDrawingAtOnce)
                     ASSERT_TRUE(BitBlt(hdcWindow, x, y, cx, cy, hdcWindow, x1, y1, rop_code(index)));
                     window.px = model_blit(window, window, RGB(255, 255, 255), x, y, cx, cy, x1, y1, index);
                 }
-                ASSERT_EQ(window_now(), window.px);
+                check_window();
+            } else if (action == 14) {
+                // Another window covers all of it, or it shows again.
+                covered = !covered;
+                vl::handle_backend_event(
+                    vl::Event{.kind = covered ? vl::EventKind::Covered : vl::EventKind::Expose, .window = hwnd});
+                check_window();
             } else if (action == 10) {
                 const int x = pick(0, d.m.w - 1), y = pick(0, d.m.h - 1);
                 ASSERT_EQ(diag::bitmap_pixel(d.hbm, x, y), d.m.px[static_cast<std::size_t>(y * d.m.w + x)]);
@@ -345,6 +365,7 @@ TEST(Blit, DrawingThatWaitsReadsBackAsDrawingAtOnce)
         }
         for (const Slot& sl : slots)
             ASSERT_EQ(diag::bitmap_pixels(sl.hbm), sl.m.px);
+        ASSERT_EQ(window_now(), window.px);
     });
     for (Slot& sl : slots) {
         DeleteDC(sl.hdc);

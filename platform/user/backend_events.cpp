@@ -1,5 +1,6 @@
 // What the back end reports of a native window, applied to the core's
 // window: placement changes, exposure, and the user's input as messages.
+#include "gdi/objects.h"
 #include "user/window_manager.h"
 
 namespace vl {
@@ -11,9 +12,16 @@ void handle_backend_event(const Event& ev)
     case EventKind::BoxOk:
         note_box_answered(ev.box);
         return;
-    case EventKind::Expose:
+    case EventKind::Covered:
+        // Until it shows again, the newest frame drawn into it waits.
         if (w != nullptr)
+            set_surface_seen(w->surface, false);
+        return;
+    case EventKind::Expose:
+        if (w != nullptr) {
+            set_surface_seen(w->surface, true);
             w->surface.note_all_changed();
+        }
         return;
     case EventKind::Framed:
         if (w != nullptr && !w->destroying)

@@ -74,6 +74,7 @@ void attach_client_pixels(Window& w)
 // size is in the core's own memory until the next present borrows again.
 void resize_surface(Window& w, int cw, int ch)
 {
+    settled_pixels(w.surface);
     std::vector<std::uint32_t> next(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch), kBlackPixel);
     copy_rows(client_pixels(w), own_buffer(next, cw, ch), std::min(cw, w.client_width), std::min(ch, w.client_height));
     w.pixels = std::move(next);

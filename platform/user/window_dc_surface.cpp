@@ -25,10 +25,10 @@ void forget_window_dc(HWND hwnd)
 
 std::optional<PixelView> client_pixels_of(HWND hwnd)
 {
-    const Window* w = find_window(hwnd);
+    Window* w = find_window(hwnd);
     if (w == nullptr || w->surface.pixels().empty())
         return std::nullopt;
-    return w->surface.pixels();
+    return settled_pixels(w->surface);
 }
 
 }  // namespace vl

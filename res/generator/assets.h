@@ -29,7 +29,7 @@ struct Strip {
     std::vector<bool> figure;  // the same size: true where the mask is black
     // How the figures were drawn, for tools/art_check.py: the part each pixel
     // belongs to (0 none, 1 far hind, 2 far fore, 3 tail, 4 body, 5 tongue,
-    // 6 ear, 7 near hind, 8 near fore, 9 a closed gap's shadow), and one line a
+    // 6 ear, 7 near hind, 8 near fore), and one line a
     // frame of the skeleton (see describe_skeleton in dog.cpp).
     Image parts;
     std::vector<std::string> skeleton;

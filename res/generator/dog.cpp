@@ -22,9 +22,9 @@ constexpr std::uint8_t kOutline = cube(0, 0, 0);
 constexpr std::uint8_t kNose = cube(0, 0, 0);
 constexpr std::uint8_t kOrange = cube(4, 2, 0);
 constexpr std::uint8_t kOrangeShade = cube(3, 1, 0);
-// The far legs in the body's own shade, as the side of the dog away from the
-// light, their back edges darker still.
-constexpr std::uint8_t kBrown = cube(1, 1, 0);
+// The far legs a dark burnt orange, the coat on the side away from the light,
+// standing off the fence and its dark posts; their back edges darker still.
+constexpr std::uint8_t kBrown = cube(2, 1, 0);
 constexpr std::uint8_t kBrownDark = cube(1, 0, 0);
 constexpr std::uint8_t kEarBrown = cube(2, 1, 0);
 constexpr std::uint8_t kEarShade = cube(1, 0, 0);
@@ -34,22 +34,20 @@ constexpr std::uint8_t kTongueDark = cube(4, 1, 1);
 constexpr std::uint8_t kEyeGlint = cube(5, 5, 4);
 constexpr std::uint8_t kWhite = kCubeWhite;
 
-// Where one leg's paw is and how it is held: the end of the lowest segment
-// (pastern or hock to paw), that segment's angle in degrees from straight down,
-// positive towards the front (the dog faces +x), and which way the middle joint
-// bends: +1 forward (a stifle, or a foreleg folded up), -1 back (an elbow).
-// The two upper segments are solved to reach it; a leg on the ground takes its
-// paw from its contact instead.
+// How a leg in the air is held: each segment's angle in degrees from straight
+// down, positive towards the front (the dog faces +x), from the upper leg
+// (shoulder to elbow, hip to stifle) through the lower leg to the lowest one
+// (wrist or hock to paw). A leg on the ground takes its paw from its contact
+// instead and solves the two upper segments to reach it.
 struct Leg {
-    Vec paw;
-    double foot, bend;
+    double upper, lower, foot;
 };
 
 struct Pose {
     Vec chest;         // the chest's centre in the frame
     double spine;      // degrees the hip-to-chest line rises towards the front
     double arch;       // 0: back long and flat .. 1: most arched, hips drawn in
-    double skull_y;    // the row of the skull's centre, which stays in column kSkullColumn
+    Vec skull;         // the skull's centre: the head travels a little against the body's surge
     double head;       // degrees the muzzle points below horizontal
     double ear;        // degrees the ear swings back from hanging
     double tail;       // degrees above straight back of the tail's root
@@ -69,9 +67,8 @@ struct Contact {
     double paw_x, foot, foot_step;
 };
 
-constexpr double kSkullColumn = 213.5;  // the head keeps its place while the body surges
-constexpr int kGroundStep = 20;         // columns the backdrop moves in a tick
-constexpr double kPawRow = 142.4;       // a planted paw's centre: its lowest pixels on row 145
+constexpr int kGroundStep = 20;    // columns the backdrop moves in a tick
+constexpr double kPawRow = 142.4;  // a planted paw's centre: its lowest pixels on row 145
 
 // Frame 0 stretched out, 1 to 3 gathering up, 4 to 6 stretching out again.
 // Footfalls go round the body (a rotary gallop): near hind, far hind, far fore,
@@ -80,49 +77,28 @@ constexpr double kPawRow = 142.4;       // a planted paw's centre: its lowest pi
 constexpr Leg kDown{};  // a leg whose paw is on the ground: see kContacts
 
 constexpr std::array<Pose, kFrameCount> kPoses = {{
-    // 0: extended suspension, the flattest and longest; head low, ear blown back.
-    {{178, 73},
-     -1,
-     0.0,
-     62,
-     12,
-     70,
-     4,
-     3,
-     {{232, 108}, 60, -1},
-     {{210, 124}, 50, -1},
-     {{56, 112}, -40, 1},
-     {{74, 126}, -30, 1}},
-    // 1: the trailing fore foot down and angled back, the lead one still reaching ahead;
-    //    hind legs swinging forward, bent at the hock.
-    {{176, 80}, -4, 0.25, 66, 12, 52, 8, 5, {{222, 118}, 60, -1}, kDown, {{94, 114}, -25, 1}, {{100, 112}, -22, 1}},
-    // 2: both fore feet down under the chest, pushing back; hind legs under the belly.
-    {{175, 81}, -2, 0.6, 64, 9, 34, 14, 7, kDown, kDown, {{134, 120}, 30, 1}, {{144, 118}, 40, 1}},
-    // 3: gathered suspension: forelegs folded back, the far one tucked up behind the chest,
-    //    hind feet reaching past them.
-    {{178, 75},
-     5,
-     1.0,
-     62,
-     3,
-     18,
-     22,
-     9,
-     {{163, 105}, -100, 1},
-     {{186, 92}, -95, 1},
-     {{174, 126}, 75, 1},
-     {{176, 121}, 75, 1}},
+    // 0: extended suspension, the flattest and longest; head low and forward, ear blown back.
+    {{180, 75}, -1, 0.0, {217, 63}, 12, 70, 4, 9, {30, 93, 60}, {-8, 67, 50}, {-42, -82, -40}, {-20, -72, -35}},
+    // 1: the trailing (far) fore foot lands under the chest, the lead one still reaching ahead;
+    //    hind legs swinging forward, folded at the hock.
+    {{176, 80}, -4, 0.25, {212, 67}, 12, 52, 8, 11, {25, 45, 60}, kDown, {40, -55, -25}, {20, -62, -35}},
+    // 2: the lead fore foot down, the trailing one lifting behind, bent at the wrist;
+    //    one hind leg reaching under the belly, the other still folded behind.
+    {{175, 81}, -2, 0.6, {210, 66}, 9, 34, 13, 13, kDown, {-40, -30, -75}, {55, -25, 40}, {35, -60, -10}},
+    // 3: gathered suspension: forelegs folded back under the chest, hind legs reaching
+    //    forward under the belly past them.
+    {{178, 75}, 5, 0.8, {212, 62}, 6, 18, 19, 15, {-35, -30, -110}, {-50, -40, -120}, {45, 40, 75}, {47, 44, 82}},
     // 4: the trailing hind foot lands well forward; forelegs swinging forward, bent.
-    {{176, 78}, 7, 0.75, 59, 0, 24, 18, 8, {{174, 124}, -80, -1}, {{180, 124}, -45, -1}, kDown, {{160, 130}, 45, 1}},
+    {{176, 78}, 6, 0.75, {213, 59}, 0, 24, 18, 14, {-39, 46, -80}, {-12, 62, 15}, kDown, {85, 8, 45}},
     // 5: both hind feet down and pushing back; forelegs reaching forward.
-    {{176, 80}, 4, 0.45, 60, 4, 42, 12, 6, {{200, 122}, 40, -1}, {{197, 126}, 30, -1}, kDown, kDown},
+    {{176, 80}, 3, 0.45, {215, 60}, 4, 42, 12, 12, {-40, 50, -12}, {0, 85, 55}, kDown, kDown},
     // 6: push-off on the lead hind; the trailing one stretched behind, forelegs reaching far forward.
-    {{184, 75}, 0, 0.15, 61, 9, 60, 6, 4, {{228, 106}, 80, -1}, {{226, 113}, 70, -1}, {{90, 118}, -50, 1}, kDown},
+    {{184, 75}, 2, 0.15, {218, 61}, 9, 60, 7, 10, {-10, 75, 40}, {15, 95, 70}, {-15, -60, -35}, kDown},
 }};
 
 constexpr Contact kContacts[] = {
-    {kLimbFarFore, 1, 2, 178, 16, -24},
-    {kLimbNearFore, 2, 1, 190, 34, 0},
+    {kLimbFarFore, 1, 1, 177, 16, 0},
+    {kLimbNearFore, 2, 1, 197, 30, 0},
     {kLimbNearHind, 4, 2, 142, 34, -6},
     {kLimbFarHind, 5, 2, 138, 24, -12},
 };
@@ -138,18 +114,7 @@ const Contact* planted(Limb limb, int k)
 
 // Drawing layers, back to front. Where a layer lies over an earlier one its
 // edge is outlined (an inner contour), unless the pixel is marked as joining.
-enum Layer : std::int8_t {
-    kNone = -1,
-    kFarHind,
-    kFarFore,
-    kTail,
-    kBody,
-    kTongue,
-    kEar,
-    kNearHind,
-    kNearFore,
-    kGapShade
-};
+enum Layer : std::int8_t { kNone = -1, kFarHind, kFarFore, kTail, kBody, kTongue, kEar, kNearHind, kNearFore };
 
 constexpr double kNever = -1e9;  // a "joins above this row" that no pixel meets
 
@@ -219,9 +184,9 @@ Vec solve_joint(Vec root, Vec end, double l1, double l2, double bend)
     return root + u * along + across * (bend * std::sqrt(l1 * l1 - along * along));
 }
 
-// One leg: three tapered segments and a paw at the end, the upper two solved
-// to reach the paw: where the pose holds it, or on the ground for a planted
-// leg. With `joins`, the top of the leg merges into the body.
+// One leg: three tapered segments and a paw at the end, held at the pose's
+// angles, or for a planted leg the upper two solved to reach its paw on the
+// ground. With `joins`, the top of the leg merges into the body.
 struct Joints {
     Vec at[4];  // the root (shoulder or hip), the middle joint, the lowest joint, the paw
     Vec toes;   // the way the toes point from the paw
@@ -231,15 +196,23 @@ Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, in
                 bool joins)
 {
     const double len[3] = {hind ? 27.0 : 25.0, hind ? 27.0 : 26.0, hind ? 16.0 : 11.0};
-    const double rad[4] = {hind ? 10.0 : 7.0, hind ? 5.0 : 4.6, 3.7, 3.5};
+    const double rad[4] = {hind ? 12.0 : 7.5, hind ? 6.5 : 5.2, 3.1, 3.0};
     Vec joint[4] = {root};
-    double foot = leg.foot, bend = leg.bend;
-    joint[3] = leg.paw;
+    double foot = leg.foot;
     if (contact) {
         const int step = k - contact->first;
         joint[3] = {contact->paw_x - 2.0 - kGroundStep * step, kPawRow};
         foot = contact->foot + contact->foot_step * step;
-        bend = hind ? 1.0 : -1.0;
+        joint[2] = joint[3] - from_down(foot) * len[2];
+        try {
+            joint[1] = solve_joint(root, joint[2], len[0], len[1], hind ? 1.0 : -1.0);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error("frame " + std::to_string(k) + ", leg " + std::to_string(l) + " " + e.what());
+        }
+    } else {
+        joint[1] = root + from_down(leg.upper) * len[0];
+        joint[2] = joint[1] + from_down(leg.lower) * len[1];
+        joint[3] = joint[2] + from_down(foot) * len[2];
     }
     // A paw on the ground lies flat. In the air a forepaw hangs forward and down
     // from the wrist, pads underneath, however far the leg reaches; a folded one
@@ -247,22 +220,16 @@ Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, in
     const Vec toe_dir = contact                 ? Vec{1, 0}
                         : !hind && foot > -20.0 ? from_down(std::clamp(foot * 0.55, 15.0, 55.0))
                                                 : from_down(std::min(foot + 90, 80.0));
-    joint[2] = joint[3] - from_down(foot) * len[2];
-    try {
-        joint[1] = solve_joint(root, joint[2], len[0], len[1], bend);
-    } catch (const std::runtime_error& e) {
-        throw std::runtime_error("frame " + std::to_string(k) + ", leg " + std::to_string(l) + " " + e.what());
-    }
-    // A near thigh merges into the flank wholly and the shin's top with it, so
-    // only the stifle's front shows against the body; a near foreleg merges down
-    // to a little above its elbow, or, folded up under the chest, wholly, so
+    // A near thigh merges into the flank down to a little above the stifle and
+    // the shin's top with it, so the thigh's lower edge shows against the body;
+    // a near foreleg merges down to a little above its elbow, or, folded back
+    // under the chest, the upper arm wholly and the forearm's top with it, so
     // that no contour of it crosses the chest.
-    const bool folded = !hind && bend > 0;
-    const double merge[3] = {hind || folded ? 1e9 : joint[1].y - 7.0,
-                             hind     ? joint[1].y + 2.0
+    const bool folded = !hind && !contact && leg.lower < -20.0;
+    const double merge[3] = {hind     ? joint[0].y + 0.45 * (joint[1].y - joint[0].y)
                              : folded ? 1e9
-                                      : kNever,
-                             kNever};
+                                      : joint[1].y - 7.0,
+                             hind || folded ? joint[1].y + 2.0 : kNever, kNever};
     for (int i = 0; i < 3; ++i)
         cv.fill(Capsule{joint[i], joint[i + 1], rad[i], rad[i + 1]}, l, c, joins ? merge[i] : kNever);
     // The paw: toes spread along the sole, ahead of the last segment's end.
@@ -290,10 +257,10 @@ void draw_torso(Canvas& cv, const Frame& f, const Pose& pose)
 {
     const Vec mid = lerp(f.hip, f.chest, 0.5) + f.up * (4.0 + 12.0 * pose.arch);
     cv.fill(Ellipse{f.chest + f.down * 4.0, 24.0, 21.5, pose.spine + 10}, kBody, kOrange);
-    cv.fill(Ellipse{f.hip, 19.0, 16.0, pose.spine - 14.0 * pose.arch}, kBody, kOrange);
+    cv.fill(Ellipse{f.hip + f.up * 2.0, 18.0, 14.0, pose.spine - 14.0 * pose.arch}, kBody, kOrange);
     cv.fill(Capsule{f.hip + f.up * 4.0, mid, 13.0, 12.0}, kBody, kOrange);
     cv.fill(Capsule{mid, f.chest + f.up * 4.0, 12.0, 16.0}, kBody, kOrange);
-    cv.fill(Capsule{f.chest + f.down * 10.0, f.hip + f.up * 3.0, 12.0, 7.0}, kBody, kOrange);
+    cv.fill(Capsule{f.chest + f.down * 10.0, lerp(f.chest, f.hip, 0.6) + f.up * 1.0, 12.0, 7.0}, kBody, kOrange);
 }
 
 struct Head {
@@ -305,7 +272,7 @@ Head draw_head(Canvas& cv, const Frame& f, const Pose& pose)
     Head h;
     // The neck takes up the body's bob and surge, so the head travels steadily.
     const Vec neck_base = f.chest + f.forward * 10.0 + f.up * 8.0;
-    h.skull = {kSkullColumn, pose.skull_y};
+    h.skull = pose.skull;
     h.muzzle_dir = from_forward(-pose.head);
     h.below = from_forward(-pose.head - 90);
     h.muzzle_tip = h.skull + h.muzzle_dir * 21.0 + h.below * 2.0;
@@ -369,6 +336,8 @@ void finish(Canvas& cv, double leg_shade_below)
                     outline = true;
                 else if (n < l && !cv.joins(x, y))
                     (cv.fades(x, y) ? soft : outline) = true;
+                else if (n == kBody && l >= kNearHind)
+                    soft = true;  // the thigh and the upper arm drawn in shade where they merge into the body
             }
             if (outline)
                 c = kOutline;
@@ -382,7 +351,8 @@ void finish(Canvas& cv, double leg_shade_below)
 // Closes the small holes that a pose leaves inside the silhouette (between a
 // leg and the belly, at the jaw): through them the fence would show as specks.
 // A hole is kept only when it is wide enough to read as a gap, holding a square
-// of kOpenGap pixels; a closed one takes the far side's shadow.
+// of kOpenGap pixels; a closed one becomes body, before the outline is drawn, so
+// that no ring of outline marks where it was.
 constexpr int kOpenGap = 6;
 
 void fill_small_gaps(Canvas& cv)
@@ -440,7 +410,37 @@ void fill_small_gaps(Canvas& cv)
             }
             if (!open)
                 for (const auto& [cx, cy] : cells)
-                    cv.paint(cx, cy, kGapShade, kBrownDark);
+                    cv.paint(cx, cy, kBody, kOrange);
+        }
+}
+
+// A far leg seen only in a sliver between the body and the near legs reads as
+// a loose flap: such slivers, too small to read as part of the leg, become body.
+constexpr int kLeastFarPiece = 20;
+
+void hide_far_slivers(Canvas& cv)
+{
+    const int w = kFrameWidth, h = kFrameHeight;
+    std::vector<bool> seen(static_cast<std::size_t>(w) * h, false);
+    auto idx = [&](int x, int y) { return static_cast<std::size_t>(y) * w + x; };
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            const Layer l = cv.at(x0, y0);
+            if (seen[idx(x0, y0)] || (l != kFarHind && l != kFarFore))
+                continue;
+            std::vector<std::pair<int, int>> piece{{x0, y0}};
+            seen[idx(x0, y0)] = true;
+            for (std::size_t i = 0; i < piece.size(); ++i)
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const int nx = piece[i].first + dx, ny = piece[i].second + dy;
+                    if (cv.at(nx, ny) == l && !seen[idx(nx, ny)]) {
+                        seen[idx(nx, ny)] = true;
+                        piece.push_back({nx, ny});
+                    }
+                }
+            if (piece.size() < kLeastFarPiece)
+                for (const auto& [x, y] : piece)
+                    cv.paint(x, y, kBody, kOrange);
         }
 }
 
@@ -501,7 +501,7 @@ void draw_pose(Drawn& d, const Pose& pose, int k)
     f.hip = f.chest - f.forward * (72.0 - 16.0 * pose.arch);
 
     const Vec shoulder = f.chest + f.forward * 5.0 + f.down * 7.0;
-    const Vec hip_joint = f.hip + f.forward * 3.0 + f.down * 3.0;
+    const Vec hip_joint = f.hip + f.forward * 3.0 + f.down * (3.0 + 5.0 * pose.arch);
     // The far legs' roots a little behind and above the near ones, in the body's shadow.
     const Vec far_side{-2.0, -2.0};
 
@@ -538,10 +538,11 @@ Strip draw_strip()
     std::string misplaced;
     for (int k = 0; k < kFrameCount; ++k) {
         Canvas& cv = drawn[k].cv;
+        fill_small_gaps(cv);
+        hide_far_slivers(cv);
         finish(cv, drawn[k].leg_shade_below);
         draw_face(cv, drawn[k].head, kPoses[k]);
         strip.skeleton.push_back(drawn[k].skeleton);
-        fill_small_gaps(cv);
         int lowest = -1, top = kFrameHeight, left = kFrameWidth, right = -1;
         for (int y = 0; y < kFrameHeight; ++y)
             for (int x = 0; x < kFrameWidth; ++x)

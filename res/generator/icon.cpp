@@ -1,17 +1,19 @@
 // The program's icon: the dog's head in profile, facing right, on a round
 // badge. One set of shapes, in a design space of 32 x 32 units, is drawn for
-// each size on its own: at 16 and 24 pixels the head's silhouette, the ear, the
-// eye, the nose and the line of the mouth, with a one-pixel outline; from 32
-// pixels the tongue; from 48 the shading, the eye's glint and the badge's bevel;
-// at 128 and 256 a few strokes of lighter hair lying back from the nose. Each
-// size is drawn from the shapes, never from another size.
+// each size on its own: at 24 pixels the head's silhouette, the ear, the eye,
+// the nose and the line of the mouth, with a one-pixel outline; from 32 pixels
+// the tongue; from 48 the shading and the badge's bevel; at 128 and 256 a few
+// strokes of lighter hair lying back from the nose. The eye has a glint from
+// 24 pixels. Each size is drawn from the shapes, never from another size, and
+// the badge of every size has the same two rings: a dark outer edge that
+// holds it on a light panel and a light ring inside it for a dark one.
 //
-// The 16-colour resource has no orange: its fur is flat yellow with red only as
-// solid shade along the underside, the ear dark red, the open mouth dark with a
-// red tongue, on a blue disc in a navy square. Every pixel of it is opaque, so
-// the tile is the whole square.
+// At 16 pixels, and in the 16-colour resource, every pixel is a decision, so
+// those two are drawn by hand.
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,7 +47,8 @@ enum Colour16 : std::uint8_t {
 enum Part {
     kOutside,
     kBadge,
-    kRim,
+    kEdge,  // the badge's dark outer edge
+    kRim,   // the light ring inside it
     kFur,
     kFurLight,
     kFurShade,
@@ -66,16 +69,14 @@ struct Detail {
     bool tongue;   // the tongue out of the mouth
     bool shading;  // light and shade on the fur, the badge's bevel, the eye's glint
     bool strokes;  // strokes of lighter hair over the fur
-    // The neck in shade: off for a palette whose only shade is red, which reads
-    // as orange only as a thin line.
-    bool neck_shade = true;
-    // An outline lighter than the nose, where the nose is too small for a glint.
+    // An outline and an ear lighter than the nose and the eye, where they are
+    // single pixels against the outline.
     bool light_line = false;
 };
 
 Detail detail_for(int size)
 {
-    return {size >= 32, size >= 48, size >= 128, true, size < 24};
+    return {size >= 24, size >= 48, size >= 128, size < 24};
 }
 
 // A triangle: the open mouth, a wedge from the corner of the lips to the front.
@@ -121,10 +122,7 @@ struct Head {
 };
 
 // The head as drawn at `size` pixels: on the smallest sizes the skull is a
-// little fuller and the eye lower, so that a whole pixel of fur shows above it;
-// at 16 the muzzle reaches a one-pixel nose with a pixel of fur behind it and one
-// of badge before it,
-// and the ear wider, so that it shows as a shape and not a bar.
+// little fuller and the eye lower, so that a whole pixel of fur shows above it.
 Head head_for(int size)
 {
     Head h;
@@ -135,15 +133,6 @@ Head head_for(int size)
     if (size <= 64) {
         // The jaw ends under the tongue: past it, it would leave a broken pixel or two.
         h.jaw = {{15.5, 20.4}, {21.2, 22.0}, 2.6, 1.9};
-    }
-    if (size <= 16) {
-        h.skull = {{12.4, 13.6}, 7.8, 7.8, 8};
-        h.muzzle = {{15.4, 15.0}, {23.6, 16.2}, 5.0, 3.6};
-        h.jaw = {{14.0, 20.0}, {21.0, 21.2}, 2.7, 2.0};
-        h.nose = {{25.2, 15.0}, 1.3, 1.6, -8};
-        h.mouth = {{16.0, 19.4}, {22.6, 19.2}, {21.0, 20.6}};
-        h.ear = {{7.6, 17.0}, 7.4, 4.8, 100};
-        h.eye = {16.8, 12.6};
     }
     return h;
 }
@@ -176,10 +165,11 @@ Part part_at(const Head& h, Vec p, double unit, const Detail& d, double line)
     const double inside_badge = h.badge.depth(p);
     if (inside_badge > 0)
         return kOutside;
-    // The rim, and nothing of the head over it; drawn by pixels on the small sizes.
-    const double rim = line > 0 ? std::max(unit * 1.2, 1.0) : unit * 0.9;
-    if (inside_badge > -rim)
-        return line > 0 ? kRim : kBadge;
+    // The rim, and nothing of the head over it: a dark edge and a light ring
+    // each a 64th of the icon wide, as the pixels of the 64-pixel icon are;
+    // drawn by pixels on the small sizes.
+    if (line > 0 && inside_badge > -1.0)
+        return inside_badge > -0.5 ? kEdge : kRim;
     Part part = kBadge;
 
     const double fur = h.fur(p);
@@ -195,15 +185,15 @@ Part part_at(const Head& h, Vec p, double unit, const Detail& d, double line)
                 neck && (p.x < 8.4 || h.jaw.depth(p + Vec{0, -2.2}) <= 0 || h.skull.depth(p + Vec{1.2, -1.6}) <= 0);
             if (d.shading) {
                 const Vec up{0, -2.2}, down{0, 2.0};
-                if (deep && d.neck_shade)
+                if (deep)
                     part = kFurDeep;
-                else if (neck && d.neck_shade)
+                else if (neck)
                     part = kFurShade;
-                else if (h.fur(p + down) > 0 || (d.neck_shade && h.jaw.depth(p) <= 0 && h.muzzle.depth(p) > 0))
+                else if (h.fur(p + down) > 0 || (h.jaw.depth(p) <= 0 && h.muzzle.depth(p) > 0))
                     part = kFurShade;
                 else if (h.fur(p + up) > 0)
                     part = kFurLight;
-            } else if (neck && d.neck_shade) {
+            } else if (neck) {
                 part = kFurShade;
             }
             if (part == kFur && d.strokes && on_hair_stroke(p))
@@ -249,7 +239,9 @@ Rgba colour_of(Part part, Vec p, const Detail& d)
         return {static_cast<std::uint8_t>(84 - 30 * t), static_cast<std::uint8_t>(80 - 28 * t),
                 static_cast<std::uint8_t>(172 - 40 * t), 255};
     }
-    case kRim:  // mid-toned, so that it shows on a light panel and on a dark one
+    case kEdge:  // dark, so that the badge holds its shape on a light panel
+        return {34, 30, 92, 255};
+    case kRim:  // light, so that it shows on a dark one
         return {150, 142, 224, 255};
     case kFur:
         return {238, 132, 36, 255};
@@ -276,46 +268,10 @@ Rgba colour_of(Part part, Vec p, const Detail& d)
     case kGlint:
         return {250, 246, 236, 255};
     case kLine:
-        return d.light_line ? Rgba{118, 52, 18, 255} : Rgba{58, 28, 12, 255};
+        return d.light_line ? Rgba{92, 42, 16, 255} : Rgba{58, 28, 12, 255};
     }
     return {0, 0, 0, 0};
 }
-
-// The 16-colour resource's colours: flat yellow fur, red only as solid shade
-// along the underside, a dark red ear, on a blue disc in a navy square.
-std::uint8_t colour16_of(Part part)
-{
-    switch (part) {
-    case kOutside:
-    case kRim:
-        return kNavy;
-    case kBadge:
-        return kBlue;
-    case kFur:
-    case kFurLight:
-        return kYellow;
-    case kFurShade:
-    case kFurDeep:
-        return kRed;
-    case kEar:
-    case kEarShade:
-        return kDarkRed;
-    case kMouth:
-        return kBlack;
-    case kTongue:
-    case kTongueShade:
-        return kRed;
-    case kNose:
-    case kEye:
-    case kLine:
-        return kBlack;
-    case kGlint:
-        return kSilver;
-    }
-    return kNavy;
-}
-
-}  // namespace
 
 // Which drawn layer a part belongs to, back to front: 0 the badge, 1 the
 // tongue, 2 the fur, 3 the ear; -1 for the parts that take no outline.
@@ -324,6 +280,7 @@ int layer_of(Part part)
     switch (part) {
     case kOutside:
     case kBadge:
+    case kEdge:
     case kRim:
         return 0;
     case kTongue:
@@ -363,43 +320,176 @@ std::vector<Part> draw_pixels(const Head& h, int size, const Detail& d)
                 const bool outside = nx < 0 || ny < 0 || nx >= size || ny >= size || at(nx, ny) == kOutside;
                 const int n = outside ? 0 : layer_of(at(nx, ny));
                 if (here == kBadge && outside)
-                    out[static_cast<std::size_t>(y) * size + x] = kRim;
-                else if (l > 0 && n >= 0 && n < l && (n > 0 || !d.light_line))
+                    out[static_cast<std::size_t>(y) * size + x] = kEdge;
+                else if (l > 0 && n >= 0 && n < l)
                     out[static_cast<std::size_t>(y) * size + x] = kLine;
             }
         }
-    // One pixel at 16, two by two from 24, and growing with the size from 48,
-    // where it has a glint in its upper front corner.
-    const int eye = size >= 48 ? size / 16 : size >= 24 ? 2 : 1;
+    // The light ring inside the dark edge.
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            if (out[static_cast<std::size_t>(y) * size + x] != kBadge)
+                continue;
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < size && ny < size &&
+                    out[static_cast<std::size_t>(ny) * size + nx] == kEdge)
+                    out[static_cast<std::size_t>(y) * size + x] = kRim;
+            }
+        }
+    // Two by two at 24 and 32, growing with the size from 48, with a glint in
+    // its upper front corner.
+    const int eye = size >= 48 ? size / 16 : 2;
     const int ex = static_cast<int>(h.eye.x / unit - (eye - 1) * 0.5),
               ey = static_cast<int>(h.eye.y / unit - (eye - 1) * 0.5);
     for (int y = ey; y < ey + eye; ++y)
         for (int x = ex; x < ex + eye; ++x)
             out[static_cast<std::size_t>(y) * size + x] = kEye;
-    if (d.shading)
-        out[static_cast<std::size_t>(ey) * size + ex + eye - 1] = kGlint;
+    out[static_cast<std::size_t>(ey) * size + ex + eye - 1] = kGlint;
     // The nose's upper front pixel lit, so that the nose stands off the outline
-    // round it; at 16 the outline is lighter than the nose instead.
+    // round it.
     for (int y = 0; y < size; ++y)
         for (int x = size - 1; x >= 0; --x)
             if (out[static_cast<std::size_t>(y) * size + x] == kNose) {
-                if (!d.shading && size >= 24)
+                if (!d.shading)
                     out[static_cast<std::size_t>(y) * size + x] = kGlint;
                 return out;
             }
     return out;
 }
 
+// The 16-colour resource, by the colours' initials: the fur yellow where the
+// light falls, dark yellow where it turns away and red in the deepest shade,
+// behind and under the jaw, so that the head reads warm; the ear dark red, the
+// eye and nose black with a white glint, the tongue red, parted from the red of
+// the shade by the black of the mouth and its outline; on a blue disc in a navy
+// square. Every pixel is opaque, so the tile is the whole square.
+// clang-format off
+constexpr const char* kResourceIcon[32] = {
+    "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn",
+    "nnnnnnnnnnnnnnbbbbnnnnnnnnnnnnnn",
+    "nnnnnnnnnnbbbbbbbbbbbbnnnnnnnnnn",
+    "nnnnnnnnbbbbbbbbbbbbbbbbnnnnnnnn",
+    "nnnnnnnbbbbbbbbbbbbbbbbbbnnnnnnn",
+    "nnnnnbbbbbbbbbbbbbbbbbbbbbbnnnnn",
+    "nnnnnbbbbbbkkkkkkbbbbbbbbbbnnnnn",
+    "nnnnbbbbbkkyyyyyykkbbbbbbbbbnnnn",
+    "nnnbbbbbkyyyyyyyyyykbbbbbbbbbnnn",
+    "nnnbbbbkyyyyyyyyyyyykbbbbbbbbnnn",
+    "nnbbbbkmkkryyyyyyyyykbbbbbbbbbnn",
+    "nnbbbkmmmkroyyyyyykwykbbbbbbbbnn",
+    "nnbbbkmmmmkroyyyyykkyykkkbbbbbnn",
+    "nnbbbkmmmmkroyyyyyyyyyyyykkkkbnn",
+    "nbbbbkmmmmmkroyyyyyyyyyyykwkkkbn",
+    "nbbbbkmmmmmkroyyyyyyyyyyykkkkkbn",
+    "nbbbbkmmmmmkrooyyyyyyyyyyykkkbbn",
+    "nbbbbkmmmmmkrrooyyyyyyyyooookbbn",
+    "nnbbbkmmmmmkrrooyyokkoooooookbnn",
+    "nnbbbkkmmmmkrrroookrrkkkkkkkbbnn",
+    "nnbbkrkmmmmkrrroookrrrkkbbbbbbnn",
+    "nnbbkrrkmmmkrrooyyykrrkbbbbbbbnn",
+    "nnnbkrrkmmmkroyyyyokrrkbbbbbbnnn",
+    "nnnbkrrrkkkroyyyyyokkkbbbbbbbnnn",
+    "nnnnkrrrrrooyyyyyyokbbbbbbbbnnnn",
+    "nnnnnkrrrooyyyyyyyokbbbbbbbnnnnn",
+    "nnnnnbkrrooyyyyyyyokbbbbbbbnnnnn",
+    "nnnnnnnkrooyyyyyyyokbbbbbnnnnnnn",
+    "nnnnnnnnkkroyyyyyyokbbbbnnnnnnnn",
+    "nnnnnnnnnnkkkkoyyykkkbnnnnnnnnnn",
+    "nnnnnnnnnnnnnnkkkknnnnnnnnnnnnnn",
+    "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn",
+};
+// clang-format on
+
+Colour16 colour16_named(char c)
+{
+    switch (c) {
+    case 'k':
+        return kBlack;
+    case 'm':
+        return kDarkRed;
+    case 'o':
+        return kOlive;
+    case 'n':
+        return kNavy;
+    case 'r':
+        return kRed;
+    case 'y':
+        return kYellow;
+    case 'b':
+        return kBlue;
+    case 'w':
+        return kWhite16;
+    default:
+        throw std::invalid_argument(std::string("no colour named ") + c);
+    }
+}
+
+// The 16-pixel theme icon, by its parts: the badge's dark edge, its light
+// ring and the badge, the outline over the head and the muzzle, the ear, fur
+// and its shade, the eye, a nose of two by two with a pixel of the ring before
+// it, the mouth and a pixel of tongue.
+// clang-format off
+constexpr const char* kTheme16[16] = {
+    "......OOOO......",
+    "....OOLLLLOO....",
+    "..OOLLBBBBLLOO..",
+    "..OLBEEEEEBBLO..",
+    ".OLBECCCCCEBBLO.",
+    ".OLEDCCCCKCEBLO.",
+    "OLEDDCCCCCCEEBLO",
+    "OEDDDCCCCCCCNNLO",
+    "OEDDDCCCCCCCNNLO",
+    "OEDDDCCCCMMMMBLO",
+    ".OEDDCCCCCCPBLO.",
+    ".OLEDHCCCCBBBLO.",
+    "..OLHHCCCCBBLO..",
+    "..OLHHHCCCCLLO..",
+    "....OHHHCCCO....",
+    "......OOOO......",
+};
+// clang-format on
+
+Part part_named(char c)
+{
+    switch (c) {
+    case '.':
+        return kOutside;
+    case 'O':
+        return kEdge;
+    case 'B':
+        return kBadge;
+    case 'L':
+        return kRim;
+    case 'E':
+        return kLine;
+    case 'D':
+        return kEar;
+    case 'C':
+        return kFur;
+    case 'H':
+        return kFurShade;
+    case 'K':
+        return kEye;
+    case 'N':
+        return kNose;
+    case 'M':
+        return kMouth;
+    case 'P':
+        return kTongue;
+    default:
+        throw std::invalid_argument(std::string("no part named ") + c);
+    }
+}
+
+}  // namespace
+
 Image draw_icon()
 {
-    // The disc fills the square, and the navy corners and rim frame it on a
-    // light caption bar; on a dark one the blue disc and the yellow head show.
-    const Head h = head_for(32);
-    const std::vector<Part> parts = draw_pixels(h, 32, {true, true, false, false});
     Image img(32, 32, kNavy);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            img.at(x, y) = colour16_of(parts[static_cast<std::size_t>(y) * 32 + x]);
+            img.at(x, y) = colour16_named(kResourceIcon[y][x]);
     return img;
 }
 
@@ -411,6 +501,12 @@ RgbaImage draw_theme_icon(int size)
     // Up to 64 pixels the icon is drawn pixel by pixel, crisp; from 128 each pixel
     // is the mean of 4 x 4 points of this size's own drawing, for smooth edges.
     RgbaImage img(size, size);
+    if (size == 16) {
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                img.at(x, y) = colour_of(part_named(kTheme16[y][x]), {(x + 0.5) * unit, (y + 0.5) * unit}, d);
+        return img;
+    }
     if (size <= 64) {
         const std::vector<Part> parts = draw_pixels(h, size, d);
         for (int y = 0; y < size; ++y)

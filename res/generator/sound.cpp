@@ -4,17 +4,18 @@
 // without a click.
 //
 // A bark is made as a voice is: glottal pulses, each with its own period and
-// strength (jitter and shimmer, and now and then every other pulse weaker and
+// strength (jitter and shimmer, and in spells every other pulse weaker and
 // later, which gives a bark its rough subharmonic), breath noise that rides on
-// the pulses, and a rush of air as the mouth snaps open; all of it goes through
-// the same four resonances of the throat and mouth, so the onset's noise is the
-// voice's own, the lower two gliding with the jaw from "wo" to an open "OF".
-// A bark is a burst: up in 3 ms and at its loudest a few milliseconds in, then
-// a voiced body that falls steadily by about 20 dB, then a breathy tail of
-// 45-50 ms in which the folds stop and the breath fades to nothing on a half
-// cosine. The pitch rises fast to its height a quarter of the way in and falls
-// from there, wavering a little on a curve of its own for each bark. The
-// resonances rise as the jaw opens over the first 20 ms and fall as it closes.
+// the pulses, and a rush of air as the mouth opens; all of it goes through the
+// resonances of the chest, the throat and the mouth, so that the onset's noise
+// is the voice's own. The mouth says "wuh-OOF": the two lowest resonances rise
+// as the jaw drops over the first 20 ms or so and fall as it closes, and the
+// pitch rises with them to its height and then falls by about a third.
+//
+// The level rises over 5-8 ms, holds a body of 50-70 ms that sinks by a few dB,
+// fastest at first, and closes in 25-30 ms, the folds slackening and the breath
+// dying away with them, so that no long faint tail is left for the 8-bit steps
+// to roughen.
 //
 // 8-bit samples have about 48 dB between full scale and their noise: the loudest
 // peak is set a little under full scale, so that nothing clips, and the body of
@@ -31,37 +32,37 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kStep = 1.0 / kSampleRate;
 
-// A value that rises from `from` to `peak` by `at` (0..1 through the bark),
-// holds it until `until`, and moves on to `to` by the end.
-struct Glide {
-    double from, peak, to, at, until;
-    double operator()(double t) const
+// A value over a bark: it rises from `from` to `peak` by `at` ms on a quarter
+// sine, then moves on to `to` by the bark's end, faster the later it is.
+struct Arc {
+    double from, peak, to, at;
+    double operator()(double ms, double length) const
     {
-        if (t < at)
-            return from + (peak - from) * std::sin(0.5 * kPi * t / at);
-        if (t < until)
-            return peak;
-        return peak + (to - peak) * std::sin(0.5 * kPi * (t - until) / (1.0 - until));
+        if (ms < at)
+            return from + (peak - from) * std::sin(0.5 * kPi * ms / at);
+        const double u = std::min(1.0, (ms - at) / (length - at));
+        return peak + (to - peak) * std::pow(u, 0.75);
     }
 };
 
 struct Bark {
-    double start;      // seconds
-    Glide pitch;       // Hz
-    Glide f1, f2;      // the two lowest resonances, Hz: the vowel
-    Glide f3, f4;      // the upper two, moving a little with the jaw
-    double jitter;     // spread of each period against the pitch
-    double shimmer;    // spread of each pulse's strength
-    double roughness;  // 0..1: how often and how far every other pulse falls back
-    double breath;     // breath noise beside the voice
-    double onset;      // the rush of air at the start, against the voice
-    double air;        // the upper resonances against the lower
-    double wander;     // depth of the pitch's slow waver, against the pitch
-    double core;       // ms at the peak before the decay sets in
-    double body;       // ms of the voiced decay after it
-    double decay;      // dB the voice falls by over the body
-    double close;      // ms of the breathy tail that fades to nothing
-    double level;      // the bark's peak, against full scale
+    double start;                   // seconds
+    Arc pitch;                      // Hz
+    Arc f1, f2;                     // the two lowest resonances, Hz: the vowel
+    Arc f3, f4;                     // the upper two, moving a little with the jaw
+    double jitter;                  // spread of each period against the pitch
+    double shimmer;                 // spread of each pulse's strength
+    double rough_start, rough_end;  // 0..1: how often and how far every other pulse falls back
+    double breath;                  // breath noise beside the voice
+    double onset;                   // the rush of air at the start, against the voice
+    double chest;                   // the chest's low resonance against the mouth's
+    double mid;                     // the second resonance, fed the source's edges, against the chain
+    double air;                     // the upper resonances against the lower
+    double rise;                    // ms to the full level
+    double body;                    // ms of the voiced body after it
+    double sink;                    // dB the body sinks by
+    double close;                   // ms in which the bark closes to nothing
+    double level;                   // the bark's peak, against full scale
     std::uint64_t seed;
 };
 
@@ -98,70 +99,75 @@ double glottal_flow(double phase)
 // Roughly normal, mean 0 and spread 1: the sum of three uniform draws.
 double spread(Rng& rng)
 {
-    return (rng.signed_unit() + rng.signed_unit() + rng.signed_unit()) * 1.0;
+    return rng.signed_unit() + rng.signed_unit() + rng.signed_unit();
 }
 
 std::vector<double> synthesize_bark(const Bark& bark)
 {
     Rng rng(bark.seed);
-    const int count = static_cast<int>((bark.core + bark.body + bark.close) * 0.001 * kSampleRate);
+    const double length = bark.rise + bark.body + bark.close;  // ms
+    const int count = static_cast<int>(length * 0.001 * kSampleRate);
     std::vector<double> out(count);
-    Resonator r1, r2, r3, r4;
+    Resonator chest, r1, r2, r2_edge, r3, r4;
     double phase = 1.0, period = 1.0, gain = 1.0, flow_before = 0.0;
     double rough_now = 0.0, rough_goal = 0.0;
-    double noise_lp = 0.0, source_before = 0.0, lp1 = 0.0, lp2 = 0.0;
+    double noise_lp = 0.0, source_before = 0.0, lp1 = 0.0, lp2 = 0.0, flow_mean = 0.0;
     int pulse = 0;
     const double smooth = 1.0 - std::exp(-2.0 * kPi * 5500.0 * kStep);
     for (int i = 0; i < count; ++i) {
-        const double t = static_cast<double>(i) / count;  // 0..1 through the bark
         const double ms = i * 1000.0 * kStep;
+        const double t = ms / length;  // 0..1 through the bark
+        // 0 until the close, then 1 at the bark's end
+        const double closing = std::clamp((ms - bark.rise - bark.body) / bark.close, 0.0, 1.0);
 
         // A new glottal pulse: its own period and strength. The roughness comes
         // and goes in spells; while it is on, every other pulse is weaker and later.
         if (phase >= 1.0) {
             phase -= 1.0;
             ++pulse;
-            if (pulse % 3 == 0)
-                rough_goal = std::clamp(bark.roughness * (0.55 + 0.6 * rng.signed_unit()), 0.0, 1.0);
+            if (pulse % 3 == 0) {
+                const double rough = bark.rough_start + (bark.rough_end - bark.rough_start) * t;
+                rough_goal = std::clamp(rough * (0.6 + 0.6 * rng.signed_unit()), 0.0, 1.0);
+            }
             rough_now += 0.5 * (rough_goal - rough_now);
             const bool second = pulse % 2 == 0;
-            period = (1.0 + bark.jitter * spread(rng)) * (second ? 1.0 + 0.22 * rough_now : 1.0);
-            gain = std::max(0.2, (1.0 + bark.shimmer * spread(rng)) * (second ? 1.0 - 0.55 * rough_now : 1.0));
+            period = (1.0 + bark.jitter * spread(rng)) * (second ? 1.0 + 0.25 * rough_now : 1.0);
+            gain = std::max(0.2, (1.0 + bark.shimmer * spread(rng)) * (second ? 1.0 - 0.6 * rough_now : 1.0));
         }
-        // The pitch wavers slowly about its contour, on a curve of its own for each bark.
-        const double waver =
-            1.0 + bark.wander * std::sin(2.0 * kPi * (ms / 37.0 + 0.13 * static_cast<double>(bark.seed & 7))) +
-            0.5 * bark.wander * std::sin(2.0 * kPi * ms / 23.0);
-        phase += bark.pitch(t) * waver * kStep / period;
+        phase += bark.pitch(ms, length) * kStep / period;
         const double flow = glottal_flow(std::min(phase, 1.0)) * gain;
         const double voice = (flow - flow_before) * 9.0;  // what leaves the lips: the flow's rate of change
         flow_before = flow;
 
-        // Breath noise, stronger while the folds are open and as the bark tires,
-        // and a rush of it in the first 20 ms as the mouth snaps open.
+        // Breath noise, stronger while the folds are open and as the bark closes,
+        // and a rush of it as the mouth opens.
         const double noise = rng.signed_unit();
         noise_lp += 0.6 * (noise - noise_lp);
-        const double rush = bark.onset * std::exp(-ms / 7.0);
-        const double closing = ms - bark.core - bark.body;
-        const double released = std::clamp(closing / bark.close, 0.0, 1.0);
-        const double breath = noise_lp * (bark.breath * (0.3 + flow) * (0.8 + 0.6 * t + 3.5 * released) + rush);
+        const double rush = bark.onset * std::exp(-ms / 8.0);
+        const double breath = noise_lp * (bark.breath * (0.3 + flow) * (1.0 + closing) + rush);
 
-        // The jaw's two resonances in a chain; the upper two beside them, fed the
-        // source's edges, so that the sound keeps some air up to 4 kHz.
-        // In the tail the folds stop and only breath is left.
-        const double voiced = 0.5 + 0.5 * std::cos(kPi * std::min(1.0, 1.6 * released));
+        // In the close the folds slacken faster than the breath.
+        const double voiced = std::cos(0.5 * kPi * closing);
         const double source = voice * voiced + breath;
-        double v = r1.step(source, bark.f1(t), 160.0 + 120.0 * t);
-        v = r2.step(v, bark.f2(t), 200.0);
+        // The chest beside the jaw's two resonances in a chain; the upper two fed
+        // the source's edges, so that the sound keeps some air up to 4 kHz.
+        double v = r1.step(source, bark.f1(ms, length), 230.0 + 80.0 * t);
+        v = r2.step(v, bark.f2(ms, length), 280.0);
+        // The chest takes the pulses' own fundamental, without their mean.
+        flow_mean += 0.02 * (flow * voiced - flow_mean);
+        v += bark.chest * chest.step(flow * voiced - flow_mean, 330.0, 220.0);
         const double edge = source - source_before;
         source_before = source;
-        v += bark.air * (r3.step(edge, bark.f3(t), 350.0) + 0.7 * r4.step(edge, bark.f4(t), 450.0));
+        v += bark.mid * r2_edge.step(edge, bark.f2(ms, length), 320.0);
+        v += bark.air * (r3.step(edge, bark.f3(ms, length), 450.0) + 0.7 * r4.step(edge, bark.f4(ms, length), 600.0));
 
-        // Up in 3 ms; after the core the level falls steadily in dB through the
-        // body and on into the tail, which a half cosine takes to nothing.
-        const double attack = 1.0 - std::exp(-ms / 1.0);
-        const double db = -bark.decay * std::max(0.0, ms - bark.core) / bark.body;
-        const double close = 0.5 + 0.5 * std::cos(kPi * released);
+        // Up on a half cosine; the body sinks in dB, fastest at first; the close
+        // takes it down on a squared cosine and, once that is 20 dB down, on to
+        // nothing at once, so that no faint tail is left for the 8-bit steps.
+        const double attack = ms < bark.rise ? 0.5 - 0.5 * std::cos(kPi * ms / bark.rise) : 1.0;
+        const double db = -bark.sink * std::sqrt(std::clamp((ms - bark.rise) / bark.body, 0.0, 1.0));
+        constexpr double kCut = 0.1;
+        const double close = std::max(0.0, std::pow(std::cos(0.5 * kPi * closing), 2.0) - kCut) / (1.0 - kCut);
         const double x = v * attack * std::pow(10.0, db / 20.0) * close;
         // Above 5 kHz a dog's bark has little.
         lp1 += smooth * (x - lp1);
@@ -184,45 +190,49 @@ std::vector<std::uint8_t> synthesize_loop()
     constexpr int kSoundEnd = 11789;
     std::vector<double> wave(kSampleCount, 0.0);
 
-    // "Wo-OF": the jaw opens as the pitch rises and closes as it falls; then a
-    // shorter one of the same dog, a little higher, that falls away sooner.
+    // The first bark the longer, opening wide; the second of the same dog lower,
+    // rough from its start, shorter and fuller, closing sooner.
     const Bark barks[] = {
         {.start = 0.034,
-         .pitch = {400, 530, 340, 0.28, 0.28},
-         .f1 = {460, 800, 500, 0.2, 0.5},
-         .f2 = {1250, 1700, 1300, 0.2, 0.5},
-         .f3 = {2450, 2800, 2500, 0.2, 0.5},
-         .f4 = {3350, 3700, 3400, 0.2, 0.5},
-         .jitter = 0.04,
-         .shimmer = 0.15,
-         .roughness = 0.6,
-         .breath = 1.2,
-         .onset = 3.0,
-         .air = 0.5,
-         .wander = 0.03,
-         .core = 6.0,
-         .body = 100.0,
-         .decay = 21.0,
-         .close = 50.0,
-         .level = 0.80,
+         .pitch = {380, 455, 300, 24},
+         .f1 = {480, 860, 520, 16},
+         .f2 = {1150, 1750, 1250, 18},
+         .f3 = {2300, 2800, 2250, 24},
+         .f4 = {3200, 3700, 3100, 24},
+         .jitter = 0.03,
+         .shimmer = 0.14,
+         .rough_start = 0.45,
+         .rough_end = 0.6,
+         .breath = 0.55,
+         .onset = 2.6,
+         .chest = 2.0,
+         .mid = 1.4,
+         .air = 0.7,
+         .rise = 7.0,
+         .body = 68.0,
+         .sink = 4.5,
+         .close = 30.0,
+         .level = 0.82,
          .seed = 0x0b0a'0001ull},
         {.start = 0.365,
-         .pitch = {460, 600, 390, 0.24, 0.24},
-         .f1 = {520, 860, 560, 0.2, 0.45},
-         .f2 = {1350, 1800, 1400, 0.2, 0.45},
-         .f3 = {2650, 3000, 2700, 0.2, 0.45},
-         .f4 = {3550, 3900, 3600, 0.2, 0.45},
-         .jitter = 0.05,
-         .shimmer = 0.16,
-         .roughness = 0.6,
-         .breath = 1.25,
+         .pitch = {332, 388, 266, 18},
+         .f1 = {450, 800, 500, 18},
+         .f2 = {1100, 1650, 1200, 20},
+         .f3 = {2200, 2700, 2150, 20},
+         .f4 = {3100, 3600, 3000, 20},
+         .jitter = 0.04,
+         .shimmer = 0.17,
+         .rough_start = 0.95,
+         .rough_end = 0.35,
+         .breath = 0.6,
          .onset = 3.0,
-         .air = 0.42,
-         .wander = 0.035,
-         .core = 5.0,
-         .body = 76.0,
-         .decay = 21.0,
-         .close = 45.0,
+         .chest = 1.3,
+         .mid = 1.6,
+         .air = 0.8,
+         .rise = 5.0,
+         .body = 50.0,
+         .sink = 4.5,
+         .close = 25.0,
          .level = 0.85,
          .seed = 0x0b0a'0002ull},
     };

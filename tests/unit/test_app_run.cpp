@@ -140,6 +140,71 @@ TEST_F(AppTest, EverySizeChangeRebuildsTheBackBufferAndWhitensTheClient)
     }
 }
 
+// While another window covers all of it the screen is shown nothing and the
+// ticks go on; when it shows again, the screen has that moment's frame at
+// once, at whatever size it now has, and the window read while covered holds
+// the frame of its tick. Closing it while covered ends it as usual.
+TEST_F(AppTest, ACoveredWindowShowsTheFrameOfTheMomentWhenItShowsAgain)
+{
+    make_module();
+    struct Span {
+        Millis from, to;
+    };
+    const Span covers[] = {{1050ms, 2550ms}, {3050ms, 3850ms}, {4050ms, 4550ms}};
+    for (const Span& c : covers) {
+        headless::at(c.from, headless::cover());
+        if (c.to < 4500ms)
+            headless::at(c.to, headless::expose());
+    }
+    headless::at(3250ms, headless::resize(400, 500));  // sized while covered
+    headless::at(4550ms, headless::close());           // closed while covered
+    const Millis kReadAt = 1800ms;
+
+    struct AtTick {
+        Millis at;
+        int cw = 0, ch = 0;
+        scene::Picture presented{0, 0, 0};
+        std::optional<scene::Picture> window;
+        Offsets offsets;
+    };
+    std::vector<AtTick> ticks;
+    watch_ = [&](const headless::LoggedMessage& m) {
+        if (m.message != WM_TIMER)
+            return;
+        RECT rc{};
+        GetClientRect(main_, &rc);
+        ticks.push_back(AtTick{m.at, rc.right, rc.bottom, presented(), std::nullopt, current_offsets()});
+        if (m.at == kReadAt)
+            ticks.back().window = window();
+    };
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(ticks.size(), 45u);
+    EXPECT_EQ(current_offsets(), after_steps(45));
+
+    const auto covered = [&](Millis at) {
+        return std::ranges::any_of(covers, [&](const Span& c) { return c.from < at && at < c.to; });
+    };
+    bool read = false;
+    for (std::size_t i = 2; i < ticks.size(); ++i) {
+        const AtTick& t = ticks[i];
+        const std::string name = "tick at " + std::to_string(t.at.count()) + " ms";
+        // The frame the last tick drew, over the white page the one before left.
+        const bool same_size = ticks[i - 2].cw == t.cw && ticks[i - 1].cw == t.cw;
+        const scene::Picture frame = expected(ticks[i - 1].offsets, t.cw, t.ch, scene::kWhite);
+        if (t.window) {
+            read = true;
+            EXPECT_TRUE(t.window->rgb == frame.rgb) << name;
+        }
+        if (covered(t.at) && covered(ticks[i - 1].at)) {
+            EXPECT_TRUE(t.presented.rgb == ticks[i - 1].presented.rgb) << name << ": the screen took a covered frame";
+        } else if (same_size) {
+            EXPECT_EQ(t.presented.width, t.cw) << name;
+            EXPECT_TRUE(t.presented.rgb == frame.rgb) << name;
+        }
+    }
+    EXPECT_TRUE(read);
+}
+
 TEST_F(AppTest, AnHourOfTicksComposesExactFramesWithNothingGrowing)
 {
     constexpr int kTicks = 36'000;

@@ -84,8 +84,8 @@ void HeadlessBackend::set_window_icon(HWND hwnd, const IconImage& icon)
 bool HeadlessBackend::present(HWND hwnd, const PixelView& pixels, std::span<const RECT> changed)
 {
     auto* w = find(hwnd);
-    if (w == nullptr)
-        return true;
+    if (w == nullptr || w->covered)
+        return true;  // nobody would see it
     if (auto it = lent_.find(hwnd); it != lent_.end() && pixels.words() == it->second.memory.data()) {
         if (it->second.lost)
             return false;  // refused: not shown, not counted

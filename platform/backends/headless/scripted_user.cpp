@@ -117,7 +117,12 @@ void HeadlessBackend::perform(const Scripted& s)
         push(EventKind::MouseUp, hwnd, [&](Event& e) { e.x = a.x, e.y = a.y; });
         break;
     case K::Expose:
+        w->covered = false;
         push(EventKind::Expose, hwnd, none);
+        break;
+    case K::Cover:
+        w->covered = true;
+        push(EventKind::Covered, hwnd, none);
         break;
     case K::Frame:
         push(EventKind::Framed, hwnd, [&](Event& e) { e.frame = a.frame; });

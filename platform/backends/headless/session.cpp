@@ -75,6 +75,10 @@ UserAction expose()
 {
     return {.kind = Kind::Expose};
 }
+UserAction cover()
+{
+    return {.kind = Kind::Cover};
+}
 UserAction destroy_native()
 {
     return {.kind = Kind::Destroy};

@@ -178,9 +178,9 @@ void SdlBackend::system_event(const SDL_Event& e)
             if (!w->x11.is(xid) || w->covered == covered)
                 continue;
             w->covered = covered;
-            // What shows again is the picture of now, all of it, at once.
-            if (!covered)
-                pending_.push_back(Event{.kind = EventKind::Expose, .window = w->hwnd});
+            // While covered the core need not draw into the window; what
+            // shows again is the picture of now, all of it, at once.
+            pending_.push_back(Event{.kind = covered ? EventKind::Covered : EventKind::Expose, .window = w->hwnd});
         }
         return;
     }

@@ -71,6 +71,7 @@ enum class EventKind : std::uint8_t {
     Framed,     // the desktop draws a frame of `frame`'s widths (left, top, right,
                 // bottom) around the client: the core fits the client inside the
                 // outer size the program asked for
+    Covered,    // other windows cover all of it: nothing of it shows until an Expose
 };
 
 struct Event {

@@ -124,8 +124,9 @@ class Cases:
             stdout, stderr = p.communicate(timeout=DRIVER_TIMEOUT)
         except subprocess.TimeoutExpired:
             os.killpg(p.pid, signal.SIGKILL)
-            p.communicate()
-            raise Failure("the driver took more than %d s in %s" % (DRIVER_TIMEOUT, scenario))
+            _, stderr = p.communicate()
+            raise Failure("the driver took more than %d s in %s%s" % (DRIVER_TIMEOUT, scenario,
+                                                                       ": " + stderr[-800:] if stderr else ""))
         r = subprocess.CompletedProcess(p.args, p.returncode, stdout, stderr)
         expect(r.returncode == 0, "the driver failed in %s: %s" % (scenario, (r.stderr or r.stdout)[-800:]))
         with open(out) as f:

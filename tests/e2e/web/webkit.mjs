@@ -4,11 +4,26 @@
 // session of its own; a pixel ratio other than 1 is the toolkit's whole-number
 // scale (GDK_SCALE), the only one WebKitGTK has on X11.
 import { spawn } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 
 const MINIBROWSER = process.env.VL_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// No call of the driver's takes this long when all is well: one that does is
+// named, rather than leaving the scenario to run out of time unexplained.
+const CALL_MS = 60000;
+async function call(url, method, body, what) {
+  let r;
+  try {
+    r = await fetch(url, { method, headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body), signal: AbortSignal.timeout(CALL_MS) });
+  } catch (e) {
+    if (e && e.name === 'TimeoutError') throw new Error(`WebKitWebDriver gave no answer to ${what} in ${CALL_MS / 1000} s`);
+    throw e;
+  }
+  return { ok: r.ok, value: (await r.json()).value };
+}
 
 // WebDriver's names for the keys the scenarios press.
 const KEYS = { Alt: '\uE00A', Control: '\uE009', Shift: '\uE008', Enter: '\uE007', Tab: '\uE004', Escape: '\uE00C',
@@ -76,11 +91,9 @@ class Page {
   }
 
   async send(method, path, body) {
-    const r = await fetch(this.base + path, { method, headers: { 'Content-Type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body) });
-    const j = await r.json();
-    if (!r.ok) throw new Error(`WebKitWebDriver ${path}: ${JSON.stringify(j.value).slice(0, 400)}`);
-    return j.value;
+    const r = await call(this.base + path, method, body, `${method} ${path}`);
+    if (!r.ok) throw new Error(`WebKitWebDriver ${path}: ${JSON.stringify(r.value).slice(0, 400)}`);
+    return r.value;
   }
 
   // Held buttons and keys stay down from one call to the next: the mouse's
@@ -135,33 +148,60 @@ class Page {
   }
 
   async close() {
-    await fetch(this.base, { method: 'DELETE' }).catch(() => {});
+    await call(this.base, 'DELETE', undefined, 'the end of the session').catch(() => {});
     this.driver.kill();
   }
 }
 
-// A page in a MiniBrowser of its own, at the toolkit's scale `ratio` (1, 2 or 3).
-export async function newWebKitPage({ ratio = 1, env = {}, noScript = false } = {}) {
-  if (ratio !== Math.round(ratio)) throw new Error(`WebKitGTK has no pixel ratio ${ratio} on X11, only whole scales`);
+function descendants(pid) {
+  let children = [];
+  try {
+    for (const task of readdirSync(`/proc/${pid}/task`))
+      children.push(...readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').split(' ').filter(Boolean).map(Number));
+  } catch { /* gone already */ }
+  return children.flatMap((c) => [...descendants(c), c]);
+}
+
+// A WebKitWebDriver on a port of its own with one session of MiniBrowser, at
+// the toolkit's scale `ratio`; null if the browser never connected to it.
+async function startSession(ratio, env, noScript) {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', ['--port=' + port, '--host=127.0.0.1'], {
     stdio: ['ignore', 'ignore', 'inherit'], env: { ...process.env, GDK_SCALE: String(ratio), ...env } });
+  // The driver and the browser it started, which would outlive it.
+  const abandon = () => {
+    for (const pid of [...descendants(driver.pid), driver.pid]) {
+      try { process.kill(pid, 'SIGKILL'); } catch { /* gone already */ }
+    }
+  };
   const base = `http://127.0.0.1:${port}`;
-  let session = null;
-  for (let k = 0; k < 100 && !session; ++k) {
+  const capabilities = { alwaysMatch: { 'webkitgtk:browserOptions': {
+    binary: MINIBROWSER, args: ['--automation', ...(noScript ? ['--enable-javascript=false'] : [])] },
+  pageLoadStrategy: 'none' } };
+  for (let k = 0; k < 100; ++k) {
     try {
-      const r = await fetch(base + '/session', { method: 'POST', headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': {
-          binary: MINIBROWSER, args: ['--automation', ...(noScript ? ['--enable-javascript=false'] : [])] },
-          pageLoadStrategy: 'none' } } }) });
-      const j = await r.json();
-      if (!r.ok) throw new Error('WebKitWebDriver refused a session: ' + JSON.stringify(j.value).slice(0, 300));
-      session = j.value.sessionId;
+      const r = await call(base + '/session', 'POST', { capabilities }, 'a new session');
+      if (!r.ok) throw new Error('WebKitWebDriver refused a session: ' + JSON.stringify(r.value).slice(0, 300));
+      return new Page(driver, base, r.value.sessionId);
     } catch (e) {
-      if (!/ECONNREFUSED|fetch failed/.test(String(e && (e.cause || e)))) { driver.kill(); throw e; }
+      if (/gave no answer/.test(String(e))) { abandon(); return null; }
+      if (!/ECONNREFUSED|fetch failed/.test(String(e && (e.cause || e)))) { abandon(); throw e; }
       await sleep(50);
     }
   }
-  if (!session) { driver.kill(); throw new Error('WebKitWebDriver did not start'); }
-  return new Page(driver, base, session);
+  abandon();
+  throw new Error('WebKitWebDriver did not start');
+}
+
+// A page in a MiniBrowser of its own, at the toolkit's scale `ratio` (1, 2 or 3).
+// A browser that starts but never reaches its driver is started once more: that
+// is the harness's start, before any page is loaded.
+export async function newWebKitPage({ ratio = 1, env = {}, noScript = false } = {}) {
+  if (ratio !== Math.round(ratio)) throw new Error(`WebKitGTK has no pixel ratio ${ratio} on X11, only whole scales`);
+  for (let attempt = 0; attempt < 2; ++attempt) {
+    const page = await startSession(ratio, env, noScript);
+    if (page) return page;
+    console.error('MiniBrowser did not reach WebKitWebDriver; starting it again');
+  }
+  throw new Error('MiniBrowser did not reach WebKitWebDriver twice');
 }

@@ -59,6 +59,7 @@ struct UserAction {
         KeyUp,
         Click,
         Expose,
+        Cover,
         Destroy,
         Frame
     };
@@ -82,8 +83,11 @@ UserAction alt_f4();
 UserAction key_down(unsigned vk, bool alt = false);
 UserAction key_up(unsigned vk, bool alt = false);
 UserAction click(int x, int y);
-// The screen loses the window's picture.
+// The screen loses the window's picture; a covered window shows again.
 UserAction expose();
+// Another window covers all of the window: presents show nothing of it until
+// the next expose.
+UserAction cover();
 // Another client of the display destroys the native window.
 UserAction destroy_native();
 // The desktop says it draws a frame of these widths around the window.
@@ -139,6 +143,7 @@ struct NativeWindow {
     int presented_width = 0;
     int presented_height = 0;
     std::vector<RECT> last_changed;  // the rectangles the last present named
+    bool covered = false;            // covered whole: presents are not shown (nor counted)
 };
 
 // The back end's view of a window; empty for one it does not know (or no
