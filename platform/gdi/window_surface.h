@@ -23,8 +23,8 @@
 namespace vl {
 
 // A copy into a surface from a colour bitmap, recorded while nobody sees the
-// surface: what the bitmap's pixels were then (the drawing that
-// waited over its stored pixels), and the copy.
+// surface: what the bitmap's pixels were then (the drawing that waited over
+// its stored pixels), and the copy.
 struct WaitingCopy {
     DeferredState source;
     PixelView stored;  // the source's stored pixels; none when `source` does not read them

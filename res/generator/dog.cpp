@@ -78,26 +78,27 @@ constexpr Leg kDown{};  // a leg whose paw is on the ground: see kContacts
 
 constexpr std::array<Pose, kFrameCount> kPoses = {{
     // 0: extended suspension, the flattest and longest; head low and forward, ear blown back.
-    {{180, 74}, -1, 0.0, {217, 63}, 12, 70, 4, 3, {30, 93, 60}, {-8, 67, 50}, {-42, -82, -40}, {-20, -72, -35}},
-    // 1: both fore feet land, the far one under the chest, the lead one ahead of it;
+    {{180, 75}, -1, 0.0, {217, 63}, 12, 70, 4, 9, {30, 93, 60}, {-8, 67, 50}, {-42, -82, -40}, {-20, -72, -35}},
+    // 1: the trailing (far) fore foot lands under the chest, the lead one still reaching ahead;
     //    hind legs swinging forward, folded at the hock.
-    {{176, 80}, -4, 0.25, {212, 67}, 12, 52, 8, 5, kDown, kDown, {40, -55, -25}, {20, -62, -35}},
-    // 2: both fore feet down under the chest, pushing back; hind legs under the belly.
-    {{175, 81}, -2, 0.6, {210, 66}, 9, 34, 14, 7, kDown, kDown, {55, -25, 40}, {45, -40, 30}},
+    {{176, 80}, -4, 0.25, {212, 67}, 12, 52, 8, 11, {25, 45, 60}, kDown, {40, -55, -25}, {20, -62, -35}},
+    // 2: the lead fore foot down, the trailing one lifting behind, bent at the wrist;
+    //    one hind leg reaching under the belly, the other still folded behind.
+    {{175, 81}, -2, 0.6, {210, 66}, 9, 34, 13, 13, kDown, {-40, -30, -75}, {55, -25, 40}, {35, -60, -10}},
     // 3: gathered suspension: forelegs folded back under the chest, hind legs reaching
     //    forward under the belly past them.
-    {{178, 75}, 5, 1.0, {212, 62}, 3, 18, 22, 9, {-50, -44, -125}, {-38, -30, -110}, {70, 30, 60}, {70, 42, 66}},
+    {{178, 75}, 5, 0.8, {212, 62}, 6, 18, 19, 15, {-35, -30, -110}, {-50, -40, -120}, {45, 40, 75}, {47, 44, 82}},
     // 4: the trailing hind foot lands well forward; forelegs swinging forward, bent.
-    {{176, 78}, 7, 0.75, {213, 59}, 0, 24, 18, 8, {-39, 46, -80}, {-12, 62, 15}, kDown, {85, 8, 45}},
+    {{176, 78}, 6, 0.75, {213, 59}, 0, 24, 18, 14, {-39, 46, -80}, {-12, 62, 15}, kDown, {85, 8, 45}},
     // 5: both hind feet down and pushing back; forelegs reaching forward.
-    {{176, 80}, 4, 0.45, {215, 60}, 4, 42, 12, 6, {-34, 76, 40}, {-5, 88, 60}, kDown, kDown},
+    {{176, 80}, 3, 0.45, {215, 60}, 4, 42, 12, 12, {-40, 50, -12}, {0, 85, 55}, kDown, kDown},
     // 6: push-off on the lead hind; the trailing one stretched behind, forelegs reaching far forward.
-    {{184, 75}, 0, 0.15, {218, 61}, 9, 60, 6, 4, {8, 96, 80}, {7, 80, 70}, {-15, -60, -35}, kDown},
+    {{184, 75}, 2, 0.15, {218, 61}, 9, 60, 7, 10, {-10, 75, 40}, {15, 95, 70}, {-15, -60, -35}, kDown},
 }};
 
 constexpr Contact kContacts[] = {
-    {kLimbFarFore, 1, 2, 178, 16, -24},
-    {kLimbNearFore, 1, 2, 200, 42, -18},
+    {kLimbFarFore, 1, 1, 177, 16, 0},
+    {kLimbNearFore, 2, 1, 197, 30, 0},
     {kLimbNearHind, 4, 2, 142, 34, -6},
     {kLimbFarHind, 5, 2, 138, 24, -12},
 };
@@ -195,7 +196,7 @@ Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, in
                 bool joins)
 {
     const double len[3] = {hind ? 27.0 : 25.0, hind ? 27.0 : 26.0, hind ? 16.0 : 11.0};
-    const double rad[4] = {hind ? 12.0 : 7.0, hind ? 6.0 : 4.6, 3.7, 3.0};
+    const double rad[4] = {hind ? 12.0 : 7.5, hind ? 6.5 : 5.2, 3.1, 3.0};
     Vec joint[4] = {root};
     double foot = leg.foot;
     if (contact) {
@@ -259,7 +260,7 @@ void draw_torso(Canvas& cv, const Frame& f, const Pose& pose)
     cv.fill(Ellipse{f.hip + f.up * 2.0, 18.0, 14.0, pose.spine - 14.0 * pose.arch}, kBody, kOrange);
     cv.fill(Capsule{f.hip + f.up * 4.0, mid, 13.0, 12.0}, kBody, kOrange);
     cv.fill(Capsule{mid, f.chest + f.up * 4.0, 12.0, 16.0}, kBody, kOrange);
-    cv.fill(Capsule{f.chest + f.down * 10.0, f.hip + f.up * 5.0, 12.0, 5.0}, kBody, kOrange);
+    cv.fill(Capsule{f.chest + f.down * 10.0, lerp(f.chest, f.hip, 0.6) + f.up * 1.0, 12.0, 7.0}, kBody, kOrange);
 }
 
 struct Head {
@@ -335,6 +336,8 @@ void finish(Canvas& cv, double leg_shade_below)
                     outline = true;
                 else if (n < l && !cv.joins(x, y))
                     (cv.fades(x, y) ? soft : outline) = true;
+                else if (n == kBody && l >= kNearHind)
+                    soft = true;  // the thigh and the upper arm drawn in shade where they merge into the body
             }
             if (outline)
                 c = kOutline;

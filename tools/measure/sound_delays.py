@@ -8,9 +8,9 @@ Usage, from the repository's root:
 
 The start: from exec to the clip's first sample at the sink (the program calls PlaySoundA while
 it creates its window, about 100 ms after exec; the figure includes that). The stop: the close
-request is sent while a bark plays; from it to the last sound at the sink (the program stops
-the loop as it ends). Both include the recorder's latency; a sample counts as sound when it is
-more than 4 steps from silence.
+request is sent while a bark plays (on a connection opened before); from it to the last sound
+at the sink (the program stops the loop as it ends). Both include the recorder's latency; a
+sample counts as sound when it is more than 4 steps from silence.
 """
 import os
 import subprocess
@@ -21,12 +21,13 @@ import time
 
 import numpy as np
 
-from harness import watching, xwin
+from harness import watching
 from harness.native_session import NativeSession
 from harness.pipewire_session import PipeWireServer
 from harness.pulse_session import PulseServer
 from harness.waiting import poll, wait_exit
 from tests.e2e.native.sound_faults import CLIP_RATE, loop_clip
+from tools.measure.start_and_exit import WindowFinder
 
 SERVERS = [("PulseAudio", PulseServer), ("PipeWire", PipeWireServer)]
 SINK = "vl_capture"
@@ -73,12 +74,14 @@ def one(binary, clip, make_server, work):
     server = make_server(session.work_dir)
     rec = None
     proc = None
+    finder = None
     try:
         rec = TimedRecorder(server)
         poll(lambda: len(rec.blocks) > 0, 10)
         t_exec = time.monotonic()
         proc = session.start(binary, (), server.client_env())
         wid = watching.wait_main_window(proc, session.env, 30)
+        finder = WindowFinder(session.display)
         poll(lambda: np.any(rec.samples() != 128), 10)
         time.sleep(1.5)
         out = rec.samples()
@@ -90,8 +93,7 @@ def one(binary, clip, make_server, work):
         now = len(rec.samples())
         target = first + ((now - first) // period + 1) * period + burst + 200
         poll(lambda: len(rec.samples()) > target, 5, interval=0.002)
-        t_close = time.monotonic()
-        xwin.request_close(wid, session.display)
+        t_close = finder.request_close(wid)
         wait_exit(proc, 20)
         time.sleep(1.0)
         out = rec.samples()
@@ -102,6 +104,8 @@ def one(binary, clip, make_server, work):
         if proc is not None and proc.poll() is None:
             proc.kill()
             proc.wait()
+        if finder is not None:
+            finder.close()
         if rec is not None:
             rec.close()
         server.close()

@@ -13,15 +13,17 @@ as fast as the X server answers (a grab of the default size takes about 2 ms): t
 animated frame is the first grab that is not of one colour (the client is white before the
 first tick, and an unpainted window would be all one colour too), timed from just before exec
 (the first tick composes over the back buffer's first, black, contents, so it is none of the
-later states; a frame after it is checked against the composed states). After a few more frames the window gets the window manager's close
-request (WM_DELETE_WINDOW), and the exit is timed from just before the request is sent to the
-moment the process is reaped; with a sound server, the server must show no stream of the
+later states; a frame after it is checked against the composed states). After a few more frames
+the window gets the window manager's close request (WM_DELETE_WINDOW), and the exit is timed
+from just before the request is sent (on a connection opened before) to the moment the process
+ends (its pidfd becomes readable); with a sound server, the server must show no stream of the
 program's once it has gone. Prints each run and the median of each setup against the goals
 (first frame at most 150 ms, exit at most 20 ms).
 """
 import ctypes
 import ctypes.util
 import os
+import select
 import statistics
 import subprocess
 import sys
@@ -43,7 +45,9 @@ GOAL_EXIT = 0.020
 
 class WindowFinder:
     """Finds the top-level window of a name on a kept-open connection, a query that takes well
-    under a millisecond (xdotool, as a process, takes tens)."""
+    under a millisecond (xdotool, as a process, takes tens), and asks it to close on the same
+    connection, so that the time of the request is the time it is sent (a new connection and
+    the library's lookup take 5 ms and more themselves)."""
 
     def __init__(self, display):
         lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
@@ -59,6 +63,11 @@ class WindowFinder:
                                    ctypes.POINTER(ctypes.c_char_p)]
         lib.XFree.argtypes = [ctypes.c_void_p]
         lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        lib.XInternAtom.restype = ctypes.c_ulong
+        lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.POINTER(xwin._XEvent)]
+        lib.XFlush.argtypes = [ctypes.c_void_p]
         self._lib = lib
         self._dpy = lib.XOpenDisplay(display.encode())
         if not self._dpy:
@@ -85,8 +94,39 @@ class WindowFinder:
                 lib.XFree(children)
         return None
 
+    def request_close(self, wid):
+        """Sends the window manager's close request (WM_DELETE_WINDOW) and returns the time
+        just before it went."""
+        lib, dpy = self._lib, self._dpy
+        ev = xwin._XEvent()
+        ev.xclient.type = 33  # ClientMessage
+        ev.xclient.window = wid
+        ev.xclient.message_type = lib.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        ev.xclient.format = 32
+        ev.xclient.data[0] = lib.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        ev.xclient.data[1] = 0  # CurrentTime
+        sent = time.monotonic()
+        if not lib.XSendEvent(dpy, wid, 0, 0, ctypes.byref(ev)):
+            raise RuntimeError("XSendEvent failed")
+        lib.XFlush(dpy)
+        return sent
+
     def close(self):
         self._lib.XCloseDisplay(self._dpy)
+
+
+def wait_gone(proc, timeout):
+    """Waits for the process to end and returns the time it was seen to, waking the moment it
+    ends (Popen.wait with a timeout looks at growing intervals, up to 50 ms apart); the exit
+    code too."""
+    fd = os.pidfd_open(proc.pid)
+    try:
+        if not select.select([fd], [], [], timeout)[0]:
+            raise RuntimeError("the program did not end within %g s" % timeout)
+        gone = time.monotonic()
+    finally:
+        os.close(fd)
+    return gone, proc.wait()
 
 
 def one_run(session, binary, states, extra_env):
@@ -113,10 +153,9 @@ def one_run(session, binary, states, extra_env):
         shot = grabber.grab(wid, *CLIENT)
         if shot is None or not states.match(shot):
             raise RuntimeError("a frame after the first is none of the composed states")
-        t1 = time.monotonic()
-        xwin.request_close(wid, session.display)
-        code = proc.wait(timeout=30)
-        gone = time.monotonic() - t1
+        t1 = finder.request_close(wid)
+        t2, code = wait_gone(proc, 30)
+        gone = t2 - t1
         return first, gone, code
     finally:
         finder.close()

@@ -64,7 +64,6 @@ enum class EventKind : std::uint8_t {
     KeyUp,
     MouseDown,  // left button; x, y in client coordinates
     MouseUp,
-    Covered,    // other windows cover all of it: nothing of it shows until an Expose
     Expose,     // the screen lost the window's picture: present it again
     BoxOk,      // the user pressed OK (mouse or Enter) on message box `box`
     Destroyed,  // the native window is gone, destroyed by another client of the
@@ -72,6 +71,7 @@ enum class EventKind : std::uint8_t {
     Framed,     // the desktop draws a frame of `frame`'s widths (left, top, right,
                 // bottom) around the client: the core fits the client inside the
                 // outer size the program asked for
+    Covered,    // other windows cover all of it: nothing of it shows until an Expose
 };
 
 struct Event {

@@ -290,7 +290,7 @@ TEST_P(AssetPlantedPaws, MoveBackWithTheGround)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stances, AssetPlantedPaws,
-                         testing::Values(PlantedCase{"BothFore1To2", 1, 2}, PlantedCase{"TrailingHind4To5", 4, 1},
+                         testing::Values(PlantedCase{"ForeFeetInTurn1To2", 1, 0}, PlantedCase{"TrailingHind4To5", 4, 1},
                                          PlantedCase{"LeadHind5To6", 5, 1}),
                          [](const testing::TestParamInfo<PlantedCase>& i) { return std::string(i.param.name); });
 
