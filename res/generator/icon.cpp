@@ -103,7 +103,8 @@ struct Head {
     Ellipse badge{{16, 16}, 15.6, 15.6};
     Ellipse skull{{13.6, 13.4}, 8.2, 7.4, 8};
     Capsule muzzle{{17.0, 15.0}, {25.6, 16.4}, 4.9, 3.7};
-    Capsule jaw{{15.5, 20.4}, {23.0, 22.2}, 2.6, 1.8};
+    // The jaw ends under the tongue: past it, it would show as a lobe of its own.
+    Capsule jaw{{15.5, 20.4}, {21.2, 22.0}, 2.6, 1.9};
     // The neck leans forward as it goes down, and the throat curves out of the
     // jaw into the chest.
     Capsule neck{{11.2, 19.0}, {11.4, 31.0}, 6.6, 9.6};
@@ -131,9 +132,9 @@ Head head_for(int size)
         h.skull = {{13.6, 13.6}, 8.6, 7.8, 8};
         h.eye = {18.4, 12.7};
     }
-    if (size <= 64) {
-        // The jaw ends under the tongue: past it, it would leave a broken pixel or two.
-        h.jaw = {{15.5, 20.4}, {21.2, 22.0}, 2.6, 1.9};
+    if (size <= 24) {
+        // The tongue widens to two pixels where it hangs, so that it reads as a tongue.
+        h.tongue.r1 = 2.5;
     }
     if (size <= 48) {
         // A pixel further back, so that a pixel of badge shows before the nose.
@@ -209,10 +210,13 @@ Part part_at(const Head& h, Vec p, double unit, const Detail& d, double line)
             } else if (neck) {
                 part = kFurShade;
             }
-            if (part == kFur && d.strokes && on_hair_stroke(p))
+            // No stroke so near the ear that its outline would cut it short.
+            if (part == kFur && d.strokes && h.ear.depth(p) > 1.2 && on_hair_stroke(p))
                 part = kFurLight;
-            if (h.mouth.depth(p) <= 0)
-                part = !d.tongue ? kLine : kMouth;
+            // The open mouth, with an outline of its own where it is drawn by points.
+            const double mouth = h.mouth.depth(p);
+            if (mouth <= 0)
+                part = !d.tongue || (line > 0 && mouth > -0.8 * line) ? kLine : kMouth;
         }
     }
     if (d.tongue) {
@@ -260,8 +264,8 @@ Rgba colour_of(Part part, Vec p, const Detail& d)
         return {110, 100, 200, 255};
     case kFur:
         return {238, 132, 36, 255};
-    case kFurLight:
-        return {255, 178, 84, 255};
+    case kFurLight:  // a little lighter than the fur, not a band of its own
+        return {252, 162, 66, 255};
     case kFurShade:
         return {196, 96, 24, 255};
     case kFurDeep:
