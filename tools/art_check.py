@@ -267,13 +267,14 @@ def envelope_shape(seg, rate):
 
 
 def pitch_track(seg, rate, start_ms, step_ms=4, win_ms=12):
-    """The fundamental every 4 ms from the bark's start, over 12 ms windows (the autocorrelation's
+    """The fundamental every 4 ms from 6 ms after the bark's start, over 12 ms windows (the autocorrelation's
     highest peak between 250 and 900 Hz, a median of three in a row), while the window is within
     15 dB of the loudest: [(ms from the start, Hz)]."""
     win = int(win_ms / 1000 * rate)
     lags = np.arange(int(rate / 900), int(rate / 250) + 1)
     out, levels = [], []
-    for ms in range(start_ms, int(len(seg) / rate * 1000) - win_ms, step_ms):
+    # From half a window in, where the first window no longer straddles the silence before it.
+    for ms in range(start_ms + win_ms // 2, int(len(seg) / rate * 1000) - win_ms, step_ms):
         w = seg[ms * rate // 1000:ms * rate // 1000 + win]
         levels.append(float((w ** 2).mean()))
         r = np.array([(w[:-lag] * w[lag:]).sum() / np.sqrt((w[:-lag] ** 2).sum() * (w[lag:] ** 2).sum() + 1e-20)

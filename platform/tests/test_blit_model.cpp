@@ -285,8 +285,9 @@ TEST(Blit, DrawingThatWaitsReadsBackAsDrawingAtOnce)
     // what waits in it is settled by what happens to the bitmaps.
     bool covered = false;
     const auto check_window = [&] {
-        if (!covered)
+        if (!covered) {
             ASSERT_EQ(window_now(), window.px);
+        }
     };
 
     for_each_implementation([&] {

@@ -49,6 +49,7 @@ enum Part {
     kBadge,
     kEdge,  // the badge's dark outer edge
     kRim,   // the light ring inside it
+    kRing,  // the smallest size's one ring, between the two
     kFur,
     kFurLight,
     kFurShade,
@@ -69,8 +70,8 @@ struct Detail {
     bool tongue;   // the tongue out of the mouth
     bool shading;  // light and shade on the fur, the badge's bevel, the eye's glint
     bool strokes;  // strokes of lighter hair over the fur
-    // An outline and an ear lighter than the nose and the eye, where they are
-    // single pixels against the outline.
+    // An outline lighter than the nose and the eye, where they are a pixel or
+    // two against it.
     bool light_line = false;
 };
 
@@ -102,7 +103,8 @@ struct Head {
     Ellipse badge{{16, 16}, 15.6, 15.6};
     Ellipse skull{{13.6, 13.4}, 8.2, 7.4, 8};
     Capsule muzzle{{17.0, 15.0}, {25.6, 16.4}, 4.9, 3.7};
-    Capsule jaw{{15.5, 20.4}, {23.0, 22.2}, 2.6, 1.8};
+    // The jaw ends under the tongue: past it, it would show as a lobe of its own.
+    Capsule jaw{{15.5, 20.4}, {21.2, 22.0}, 2.6, 1.9};
     // The neck leans forward as it goes down, and the throat curves out of the
     // jaw into the chest.
     Capsule neck{{11.2, 19.0}, {11.4, 31.0}, 6.6, 9.6};
@@ -130,9 +132,21 @@ Head head_for(int size)
         h.skull = {{13.6, 13.6}, 8.6, 7.8, 8};
         h.eye = {18.4, 12.7};
     }
-    if (size <= 64) {
-        // The jaw ends under the tongue: past it, it would leave a broken pixel or two.
-        h.jaw = {{15.5, 20.4}, {21.2, 22.0}, 2.6, 1.9};
+    if (size <= 24) {
+        // The tongue widens to two pixels where it hangs, so that it reads as a tongue.
+        h.tongue.r1 = 2.5;
+    }
+    if (size <= 48) {
+        // A pixel further back, so that a pixel of badge shows before the nose.
+        const Vec back{-32.0 / size, 0};
+        for (Ellipse* e : {&h.skull, &h.throat, &h.ear, &h.nose})
+            e->c = e->c + back;
+        for (Capsule* c : {&h.muzzle, &h.jaw, &h.neck, &h.tongue}) {
+            c->a = c->a + back;
+            c->b = c->b + back;
+        }
+        h.mouth = {h.mouth.a + back, h.mouth.b + back, h.mouth.c + back};
+        h.eye = h.eye + back;
     }
     return h;
 }
@@ -196,10 +210,13 @@ Part part_at(const Head& h, Vec p, double unit, const Detail& d, double line)
             } else if (neck) {
                 part = kFurShade;
             }
-            if (part == kFur && d.strokes && on_hair_stroke(p))
+            // No stroke so near the ear that its outline would cut it short.
+            if (part == kFur && d.strokes && h.ear.depth(p) > 1.2 && on_hair_stroke(p))
                 part = kFurLight;
-            if (h.mouth.depth(p) <= 0)
-                part = !d.tongue ? kLine : kMouth;
+            // The open mouth, with an outline of its own where it is drawn by points.
+            const double mouth = h.mouth.depth(p);
+            if (mouth <= 0)
+                part = !d.tongue || (line > 0 && mouth > -0.8 * line) ? kLine : kMouth;
         }
     }
     if (d.tongue) {
@@ -217,7 +234,7 @@ Part part_at(const Head& h, Vec p, double unit, const Detail& d, double line)
         part = ear > -line ? kLine : (d.shading && h.ear.depth(p + Vec{-1.6, 0}) > 0 ? kEarShade : kEar);
     const double nose = h.nose.depth(p);
     if (nose <= 0)
-        part = d.shading && length(p - (h.nose.c + Vec{-0.6, -0.8})) < 0.7 ? kGlint : kNose;
+        part = d.shading && length(p - (h.nose.c + Vec{-0.6, -0.8})) < (d.strokes ? 0.7 : 0.4) ? kGlint : kNose;
     // The eye keeps at least a pixel; from 48 it has a glint.
     const double eye_r = std::max(1.15, unit * 0.75);
     if (line > 0 && length(p - h.eye) <= eye_r)
@@ -243,16 +260,18 @@ Rgba colour_of(Part part, Vec p, const Detail& d)
         return {34, 30, 92, 255};
     case kRim:  // light, so that it shows on a dark one
         return {150, 142, 224, 255};
+    case kRing:
+        return {110, 100, 200, 255};
     case kFur:
         return {238, 132, 36, 255};
-    case kFurLight:
-        return {255, 178, 84, 255};
+    case kFurLight:  // a little lighter than the fur, not a band of its own
+        return {252, 162, 66, 255};
     case kFurShade:
         return {196, 96, 24, 255};
     case kFurDeep:
         return {150, 66, 20, 255};
-    case kEar:  // on the smallest sizes mid-brown, so that it shows against the disc
-        return d.light_line ? Rgba{178, 92, 38, 255} : Rgba{138, 66, 24, 255};
+    case kEar:
+        return {138, 66, 24, 255};
     case kEarShade:
         return {100, 44, 16, 255};
     case kMouth:
@@ -282,6 +301,7 @@ int layer_of(Part part)
     case kBadge:
     case kEdge:
     case kRim:
+    case kRing:
         return 0;
     case kTongue:
     case kTongueShade:
@@ -307,45 +327,50 @@ std::vector<Part> draw_pixels(const Head& h, int size, const Detail& d)
     const double unit = 32.0 / size;
     std::vector<Part> parts(static_cast<std::size_t>(size) * size);
     auto at = [&](int x, int y) -> Part& { return parts[static_cast<std::size_t>(y) * size + x]; };
+    auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < size && y < size && at(x, y) != kOutside; };
+    constexpr std::pair<int, int> kAround[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
             at(x, y) = part_at(h, {(x + 0.5) * unit, (y + 0.5) * unit}, unit, d, 0.0);
+    // The badge's two rings, unbroken, over whatever of the head reaches them,
+    // as on the large sizes: the dark edge round the outside, the light ring
+    // inside it.
+    std::vector<Part> ringed = parts;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            for (const auto& [dx, dy] : kAround)
+                if (inside(x, y) && !inside(x + dx, y + dy))
+                    ringed[static_cast<std::size_t>(y) * size + x] = kEdge;
+    parts = ringed;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            for (const auto& [dx, dy] : kAround)
+                if (inside(x, y) && at(x, y) != kEdge && inside(x + dx, y + dy) && at(x + dx, y + dy) == kEdge)
+                    ringed[static_cast<std::size_t>(y) * size + x] = kRim;
+    parts = ringed;
+    // A one-pixel outline where a layer meets the badge or one behind it.
     std::vector<Part> out = parts;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const Part here = at(x, y);
-            const int l = layer_of(here);
-            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                const int nx = x + dx, ny = y + dy;
-                const bool outside = nx < 0 || ny < 0 || nx >= size || ny >= size || at(nx, ny) == kOutside;
-                const int n = outside ? 0 : layer_of(at(nx, ny));
-                if (here == kBadge && outside)
-                    out[static_cast<std::size_t>(y) * size + x] = kEdge;
-                else if (l > 0 && n >= 0 && n < l)
+            const int l = layer_of(at(x, y));
+            for (const auto& [dx, dy] : kAround) {
+                const int n = inside(x + dx, y + dy) ? layer_of(at(x + dx, y + dy)) : 0;
+                if (l > 0 && n >= 0 && n < l)
                     out[static_cast<std::size_t>(y) * size + x] = kLine;
             }
         }
-    // The light ring inside the dark edge.
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            if (out[static_cast<std::size_t>(y) * size + x] != kBadge)
-                continue;
-            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                const int nx = x + dx, ny = y + dy;
-                if (nx >= 0 && ny >= 0 && nx < size && ny < size &&
-                    out[static_cast<std::size_t>(ny) * size + nx] == kEdge)
-                    out[static_cast<std::size_t>(y) * size + x] = kRim;
-            }
-        }
-    // Two by two at 24 and 32, growing with the size from 48, with a glint in
-    // its upper front corner.
+    // Two by two at 24 and 32, growing with the size from 48 and rounded there
+    // by leaving out its corners, with a glint high at its front: in the top
+    // front corner while the eye is small, inside it once it is four wide.
     const int eye = size >= 48 ? size / 16 : 2;
     const int ex = static_cast<int>(h.eye.x / unit - (eye - 1) * 0.5),
               ey = static_cast<int>(h.eye.y / unit - (eye - 1) * 0.5);
-    for (int y = ey; y < ey + eye; ++y)
-        for (int x = ex; x < ex + eye; ++x)
-            out[static_cast<std::size_t>(y) * size + x] = kEye;
-    out[static_cast<std::size_t>(ey) * size + ex + eye - 1] = kGlint;
+    for (int y = 0; y < eye; ++y)
+        for (int x = 0; x < eye; ++x)
+            if (eye < 3 || ((x != 0 && x != eye - 1) || (y != 0 && y != eye - 1)))
+                out[static_cast<std::size_t>(ey + y) * size + ex + x] = kEye;
+    const int gx = eye < 4 ? eye - 1 : eye - 2, gy = eye < 4 ? 0 : 1;
+    out[static_cast<std::size_t>(ey + gy) * size + ex + gx] = kGlint;
     // The nose's upper front pixel lit, so that the nose stands off the outline
     // round it.
     for (int y = 0; y < size; ++y)
@@ -358,95 +383,29 @@ std::vector<Part> draw_pixels(const Head& h, int size, const Detail& d)
     return out;
 }
 
-// The 16-colour resource, by the colours' initials: the fur yellow where the
-// light falls, dark yellow where it turns away and red in the deepest shade,
-// behind and under the jaw, so that the head reads warm; the ear dark red, the
-// eye and nose black with a white glint, the tongue red, parted from the red of
-// the shade by the black of the mouth and its outline; on a blue disc in a navy
-// square. Every pixel is opaque, so the tile is the whole square.
-// clang-format off
-constexpr const char* kResourceIcon[32] = {
-    "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn",
-    "nnnnnnnnnnnnnnbbbbnnnnnnnnnnnnnn",
-    "nnnnnnnnnnbbbbbbbbbbbbnnnnnnnnnn",
-    "nnnnnnnnbbbbbbbbbbbbbbbbnnnnnnnn",
-    "nnnnnnnbbbbbbbbbbbbbbbbbbnnnnnnn",
-    "nnnnnbbbbbbbbbbbbbbbbbbbbbbnnnnn",
-    "nnnnnbbbbbbkkkkkkbbbbbbbbbbnnnnn",
-    "nnnnbbbbbkkyyyyyykkbbbbbbbbbnnnn",
-    "nnnbbbbbkyyyyyyyyyykbbbbbbbbbnnn",
-    "nnnbbbbkyyyyyyyyyyyykbbbbbbbbnnn",
-    "nnbbbbkmkkryyyyyyyyykbbbbbbbbbnn",
-    "nnbbbkmmmkroyyyyyykwykbbbbbbbbnn",
-    "nnbbbkmmmmkroyyyyykkyykkkbbbbbnn",
-    "nnbbbkmmmmkroyyyyyyyyyyyykkkkbnn",
-    "nbbbbkmmmmmkroyyyyyyyyyyykwkkkbn",
-    "nbbbbkmmmmmkroyyyyyyyyyyykkkkkbn",
-    "nbbbbkmmmmmkrooyyyyyyyyyyykkkbbn",
-    "nbbbbkmmmmmkrrooyyyyyyyyooookbbn",
-    "nnbbbkmmmmmkrrooyyokkoooooookbnn",
-    "nnbbbkkmmmmkrrroookrrkkkkkkkbbnn",
-    "nnbbkrkmmmmkrrroookrrrkkbbbbbbnn",
-    "nnbbkrrkmmmkrrooyyykrrkbbbbbbbnn",
-    "nnnbkrrkmmmkroyyyyokrrkbbbbbbnnn",
-    "nnnbkrrrkkkroyyyyyokkkbbbbbbbnnn",
-    "nnnnkrrrrrooyyyyyyokbbbbbbbbnnnn",
-    "nnnnnkrrrooyyyyyyyokbbbbbbbnnnnn",
-    "nnnnnbkrrooyyyyyyyokbbbbbbbnnnnn",
-    "nnnnnnnkrooyyyyyyyokbbbbbnnnnnnn",
-    "nnnnnnnnkkroyyyyyyokbbbbnnnnnnnn",
-    "nnnnnnnnnnkkkkoyyykkkbnnnnnnnnnn",
-    "nnnnnnnnnnnnnnkkkknnnnnnnnnnnnnn",
-    "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn",
-};
-// clang-format on
-
-Colour16 colour16_named(char c)
-{
-    switch (c) {
-    case 'k':
-        return kBlack;
-    case 'm':
-        return kDarkRed;
-    case 'o':
-        return kOlive;
-    case 'n':
-        return kNavy;
-    case 'r':
-        return kRed;
-    case 'y':
-        return kYellow;
-    case 'b':
-        return kBlue;
-    case 'w':
-        return kWhite16;
-    default:
-        throw std::invalid_argument(std::string("no colour named ") + c);
-    }
-}
-
-// The 16-pixel theme icon, by its parts: the badge's dark edge, its light
-// ring and the badge, the outline over the head and the muzzle, the ear, fur
-// and its shade, the eye, a nose of two by two with a pixel of the ring before
-// it, the mouth and a pixel of tongue.
+// The 16-pixel theme icon, by its parts: one mid-toned ring that holds on a
+// light panel and on a dark one, the badge, the outline over the head and the
+// muzzle and round the ear, the ear a drop of dark brown, fur and its shade,
+// the eye, a nose of two by two with a pixel of badge before it, the mouth and
+// a pixel of tongue.
 // clang-format off
 constexpr const char* kTheme16[16] = {
-    "......OOOO......",
-    "....OOLLLLOO....",
-    "..OOLLBBBBLLOO..",
-    "..OLBEEEEEBBLO..",
-    ".OLBECCCCCEBBLO.",
-    ".OLEDCCCCKCEBLO.",
-    "OLEDDCCCCCCEEBLO",
-    "OEDDDCCCCCCCNNLO",
-    "OEDDDCCCCCCCNNLO",
-    "OEDDDCCCCMMMMBLO",
-    ".OEDDCCCCCCPBLO.",
-    ".OLEDHCCCCBBBLO.",
-    "..OLHHCCCCBBLO..",
-    "..OLHHHCCCCLLO..",
-    "....OHHHCCCO....",
-    "......OOOO......",
+    "......LLLL......",
+    "....LLBBBBLL....",
+    "..LLBBBBBBBBLL..",
+    "..LBBEEEEBBBBL..",
+    ".LBBECCCCEBBBBL.",
+    ".LBECCCKCCEBBBL.",
+    "LBEDDCCCCCCEEBBL",
+    "LBEDDECCCCCCNNBL",
+    "LEDDDECCCCCCNNBL",
+    "LEDDDECCCMMMMBBL",
+    ".LEDDECCCCPBBBL.",
+    ".LBEEHCCCCBBBBL.",
+    "..LBHHCCCCBBBL..",
+    "..LLHHHCCCCBLL..",
+    "....LLHHCCLL....",
+    "......LLLL......",
 };
 // clang-format on
 
@@ -460,7 +419,7 @@ Part part_named(char c)
     case 'B':
         return kBadge;
     case 'L':
-        return kRim;
+        return kRing;
     case 'E':
         return kLine;
     case 'D':
@@ -484,12 +443,55 @@ Part part_named(char c)
 
 }  // namespace
 
+// The 16-colour resource: the desktop's 32-pixel drawing in the standard
+// colours. The fur yellow, red where it turns into the shade of the neck and
+// dark red in that shade, the ear red, all outlined in black, so that the head
+// reads warm; the eye and the nose black with a white glint; on a navy disc
+// inside a blue ring, in a navy square. Every pixel is opaque, so the tile is
+// the whole square.
 Image draw_icon()
 {
+    const std::vector<Part> parts = draw_pixels(head_for(32), 32, detail_for(32));
+    auto at = [&](int x, int y) { return parts[static_cast<std::size_t>(y) * 32 + x]; };
     Image img(32, 32, kNavy);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            img.at(x, y) = colour16_named(kResourceIcon[y][x]);
+        for (int x = 0; x < 32; ++x) {
+            std::uint8_t& c = img.at(x, y);
+            switch (at(x, y)) {
+            case kRim:
+                c = kBlue;
+                break;
+            case kFur:
+            case kFurLight:
+                c = kYellow;
+                break;
+            case kFurShade:
+            case kFurDeep: {
+                bool by_fur = false;
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                    by_fur |= x + dx >= 0 && x + dx < 32 && y + dy >= 0 && y + dy < 32 && at(x + dx, y + dy) == kFur;
+                c = by_fur ? kRed : kDarkRed;
+                break;
+            }
+            case kEar:
+            case kEarShade:
+            case kTongue:
+            case kTongueShade:
+                c = kRed;
+                break;
+            case kLine:
+            case kMouth:
+            case kNose:
+            case kEye:
+                c = kBlack;
+                break;
+            case kGlint:
+                c = kWhite16;
+                break;
+            default:
+                c = kNavy;
+            }
+        }
     return img;
 }
 

@@ -12,10 +12,12 @@
 // as the jaw drops over the first 20 ms or so and fall as it closes, and the
 // pitch rises with them to its height and then falls by about a third.
 //
-// The level rises over 5-8 ms, holds a body of 50-70 ms that sinks by a few dB,
-// fastest at first, and closes in 25-30 ms, the folds slackening and the breath
-// dying away with them, so that no long faint tail is left for the 8-bit steps
-// to roughen.
+// The level rises over 5-8 ms and from its peak decays all the way, by 12-17 dB
+// over the voiced body and on through a tail of 30-35 ms in which the mouth
+// closes: the breath dies first, the sound above 1.2 kHz goes with it, and the
+// last few milliseconds fade to nothing, so that no faint steps are left. The
+// pitch wanders a little, 20-40 times a second, and the voice breaks into a
+// rough patch once or twice.
 //
 // 8-bit samples have about 48 dB between full scale and their noise: the loudest
 // peak is set a little under full scale, so that nothing clips, and the body of
@@ -58,10 +60,12 @@ struct Bark {
     double chest;                   // the chest's low resonance against the mouth's
     double mid;                     // the second resonance, fed the source's edges, against the chain
     double air;                     // the upper resonances against the lower
+    double drift;                   // spread of the pitch's slow wander, 20-40 times a second
+    double cracks[2];               // ms at which the voice breaks into a rough patch (0: none)
     double rise;                    // ms to the full level
-    double body;                    // ms of the voiced body after it
-    double sink;                    // dB the body sinks by
-    double close;                   // ms in which the bark closes to nothing
+    double body;                    // ms in which it decays from its peak
+    double decay;                   // dB it falls by over the body
+    double close;                   // ms of the tail, in which the mouth closes
     double level;                   // the bark's peak, against full scale
     std::uint64_t seed;
 };
@@ -110,18 +114,23 @@ std::vector<double> synthesize_bark(const Bark& bark)
     std::vector<double> out(count);
     Resonator chest, r1, r2, r2_edge, r3, r4;
     double phase = 1.0, period = 1.0, gain = 1.0, flow_before = 0.0;
-    double rough_now = 0.0, rough_goal = 0.0;
+    double rough_now = 0.0, rough_goal = 0.0, drift = 0.0;
     double noise_lp = 0.0, source_before = 0.0, lp1 = 0.0, lp2 = 0.0, flow_mean = 0.0;
     int pulse = 0;
-    const double smooth = 1.0 - std::exp(-2.0 * kPi * 5500.0 * kStep);
+    // The wander: noise through a one-pole low-pass at 30 Hz, scaled to its spread.
+    const double wander = 1.0 - std::exp(-2.0 * kPi * 30.0 * kStep);
+    const double wander_gain = bark.drift / std::sqrt(wander / (2.0 - wander)) / std::sqrt(1.0 / 3.0);
     for (int i = 0; i < count; ++i) {
         const double ms = i * 1000.0 * kStep;
         const double t = ms / length;  // 0..1 through the bark
-        // 0 until the close, then 1 at the bark's end
+        // 0 until the tail, then 1 at the bark's end
         const double closing = std::clamp((ms - bark.rise - bark.body) / bark.close, 0.0, 1.0);
+        const bool cracked = std::any_of(std::begin(bark.cracks), std::end(bark.cracks),
+                                         [&](double at) { return at > 0 && ms >= at && ms < at + 8.0; });
 
         // A new glottal pulse: its own period and strength. The roughness comes
-        // and goes in spells; while it is on, every other pulse is weaker and later.
+        // and goes in spells, and breaks out in the cracks; while it is on, every
+        // other pulse is weaker and later.
         if (phase >= 1.0) {
             phase -= 1.0;
             ++pulse;
@@ -129,24 +138,27 @@ std::vector<double> synthesize_bark(const Bark& bark)
                 const double rough = bark.rough_start + (bark.rough_end - bark.rough_start) * t;
                 rough_goal = std::clamp(rough * (0.6 + 0.6 * rng.signed_unit()), 0.0, 1.0);
             }
-            rough_now += 0.5 * (rough_goal - rough_now);
+            rough_now += 0.5 * ((cracked ? 1.0 : rough_goal) - rough_now);
             const bool second = pulse % 2 == 0;
             period = (1.0 + bark.jitter * spread(rng)) * (second ? 1.0 + 0.25 * rough_now : 1.0);
             gain = std::max(0.2, (1.0 + bark.shimmer * spread(rng)) * (second ? 1.0 - 0.6 * rough_now : 1.0));
         }
-        phase += bark.pitch(ms, length) * kStep / period;
+        drift += wander * (wander_gain * rng.signed_unit() - drift);
+        phase += bark.pitch(ms, length) * (1.0 + drift) * kStep / period;
         const double flow = glottal_flow(std::min(phase, 1.0)) * gain;
         const double voice = (flow - flow_before) * 9.0;  // what leaves the lips: the flow's rate of change
         flow_before = flow;
 
-        // Breath noise, stronger while the folds are open and as the bark closes,
-        // and a rush of it as the mouth opens.
+        // Breath noise, stronger while the folds are open, and a rush of it as the
+        // mouth opens; it dies away faster than the voice, 12 dB down by the
+        // middle of the bark and gone by its end.
         const double noise = rng.signed_unit();
         noise_lp += 0.6 * (noise - noise_lp);
         const double rush = bark.onset * std::exp(-ms / 8.0);
-        const double breath = noise_lp * (bark.breath * (0.3 + flow) * (1.0 + closing) + rush);
+        const double breath_fade = std::pow(10.0, -12.0 / 20.0 * std::min(1.0, 2.0 * t)) *
+                                   std::cos(0.5 * kPi * std::clamp((ms - length + 20.0) / 20.0, 0.0, 1.0));
+        const double breath = noise_lp * (bark.breath * (0.3 + flow) + rush) * breath_fade;
 
-        // In the close the folds slacken faster than the breath.
         const double voiced = std::cos(0.5 * kPi * closing);
         const double source = voice * voiced + breath;
         // The chest beside the jaw's two resonances in a chain; the upper two fed
@@ -161,15 +173,18 @@ std::vector<double> synthesize_bark(const Bark& bark)
         v += bark.mid * r2_edge.step(edge, bark.f2(ms, length), 320.0);
         v += bark.air * (r3.step(edge, bark.f3(ms, length), 450.0) + 0.7 * r4.step(edge, bark.f4(ms, length), 600.0));
 
-        // Up on a half cosine; the body sinks in dB, fastest at first; the close
-        // takes it down on a squared cosine and, once that is 20 dB down, on to
-        // nothing at once, so that no faint tail is left for the 8-bit steps.
+        // Up on a half cosine, then one decay from the peak on through the body
+        // and, steeper, through the tail; the last 6 ms fade to nothing, so that
+        // the voice leaves no faint steps behind.
         const double attack = ms < bark.rise ? 0.5 - 0.5 * std::cos(kPi * ms / bark.rise) : 1.0;
-        const double db = -bark.sink * std::sqrt(std::clamp((ms - bark.rise) / bark.body, 0.0, 1.0));
-        constexpr double kCut = 0.1;
-        const double close = std::max(0.0, std::pow(std::cos(0.5 * kPi * closing), 2.0) - kCut) / (1.0 - kCut);
-        const double x = v * attack * std::pow(10.0, db / 20.0) * close;
-        // Above 5 kHz a dog's bark has little.
+        const double db =
+            -bark.decay * std::pow(std::clamp((ms - bark.rise) / bark.body, 0.0, 1.0), 1.3) - 12.0 * closing;
+        const double end = std::sin(0.5 * kPi * std::clamp((length - ms) / 6.0, 0.0, 1.0));
+        const double x = v * attack * std::pow(10.0, db / 20.0) * end;
+        // Above 5 kHz a dog's bark has little; as the mouth closes in the tail,
+        // less and less above 1.2 kHz.
+        const double cutoff = 5500.0 * std::pow(1200.0 / 5500.0, closing);
+        const double smooth = 1.0 - std::exp(-2.0 * kPi * cutoff * kStep);
         lp1 += smooth * (x - lp1);
         lp2 += smooth * (lp1 - lp2);
         out[i] = lp2;
@@ -208,10 +223,12 @@ std::vector<std::uint8_t> synthesize_loop()
          .chest = 2.0,
          .mid = 1.4,
          .air = 0.7,
+         .drift = 0.025,
+         .cracks = {52.0, 84.0},
          .rise = 7.0,
-         .body = 68.0,
-         .sink = 4.5,
-         .close = 30.0,
+         .body = 95.0,
+         .decay = 17.0,
+         .close = 35.0,
          .level = 0.82,
          .seed = 0x0b0a'0001ull},
         {.start = 0.365,
@@ -229,10 +246,12 @@ std::vector<std::uint8_t> synthesize_loop()
          .chest = 1.3,
          .mid = 1.6,
          .air = 0.8,
+         .drift = 0.03,
+         .cracks = {62.0, 0.0},
          .rise = 5.0,
-         .body = 50.0,
-         .sink = 4.5,
-         .close = 25.0,
+         .body = 78.0,
+         .decay = 12.0,
+         .close = 32.0,
          .level = 0.85,
          .seed = 0x0b0a'0002ull},
     };
