@@ -5,6 +5,7 @@ of it in a private runtime folder: nothing of the user's own is used or seen."""
 import os
 import shutil
 import subprocess
+import tempfile
 import time
 
 from .pulse_session import ServerOfPulseClients
@@ -20,8 +21,10 @@ class PipeWireServer(ServerOfPulseClients):
                 raise SessionError("no %s on PATH" % binary)
         self.work_dir = os.path.abspath(work_dir)
         self.home = os.path.join(self.work_dir, "pipewire-home")
-        self.runtime = os.path.join(self.home, "runtime")
-        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
+        os.makedirs(self.home, exist_ok=True)
+        # New to this server, as PulseServer's (pulse_session.py): no program left running by
+        # an earlier run finds its way into this one's.
+        self.runtime = tempfile.mkdtemp(prefix="vl-pipewire-")
         self.socket = os.path.join(self.runtime, "pulse", "native")
         self.log = open(os.path.join(self.work_dir, "pipewire.log"), "ab")
         self.env = {k: v for k, v in os.environ.items()
@@ -81,3 +84,4 @@ class PipeWireServer(ServerOfPulseClients):
         self.procs = []
         self.log.close()
         shutil.rmtree(self.home, ignore_errors=True)
+        shutil.rmtree(self.runtime, ignore_errors=True)

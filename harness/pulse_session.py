@@ -4,9 +4,11 @@ only sink (so what a client plays reaches its monitor sample for sample), and a 
 monitor. It stands for a desktop's sound server; nothing of the user's own is used or seen."""
 import glob
 import os
+import re
 import shutil
 import signal
 import subprocess
+import tempfile
 import time
 
 from .xsession import SessionError, end
@@ -53,6 +55,14 @@ class ServerOfPulseClients:
         r = self.pactl("list", "short", "sink-inputs")
         return len([l for l in r.stdout.decode().splitlines() if l.strip()])
 
+    def stream_processes(self):
+        """The process id each stream playing into the server comes from (None where its client
+        names none), stream by stream."""
+        r = self.pactl("list", "sink-inputs")
+        ids = [re.search(r'^\s+application\.process\.id = "(\d+)"$', block, re.M)
+               for block in r.stdout.decode().split("Sink Input #")[1:]]
+        return [int(m.group(1)) if m else None for m in ids]
+
 
 class PulseServer(ServerOfPulseClients):
     def __init__(self, work_dir, socket=None, rate=22050, channels=1, sample_format="u8"):
@@ -63,8 +73,11 @@ class PulseServer(ServerOfPulseClients):
         self.work_dir = work_dir
         self.format = dict(rate=rate, channels=channels, sample_format=sample_format)
         self.home = os.path.join(work_dir, "pulse-home")
-        self.runtime = os.path.join(self.home, "runtime")
-        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
+        os.makedirs(self.home, exist_ok=True)
+        # The socket's folder is new to this server: a program that an earlier run never ended
+        # (the run killed from outside) still looks for its server at the address it was
+        # given, and would play into a later run's server found at that same address.
+        self.runtime = tempfile.mkdtemp(prefix="vl-pulse-")
         self.socket = socket or os.path.join(self.runtime, "native")
         self.log = open(os.path.join(work_dir, "pulse.log"), "ab")
         self.env = {k: v for k, v in os.environ.items()
@@ -129,3 +142,4 @@ class PulseServer(ServerOfPulseClients):
         self.kill()
         self.log.close()
         shutil.rmtree(self.home, ignore_errors=True)
+        shutil.rmtree(self.runtime, ignore_errors=True)

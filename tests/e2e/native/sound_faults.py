@@ -90,6 +90,14 @@ def recorded(path, samples, timeout):
         return np.frombuffer(f.read(), np.uint8)
 
 
+def one_stream_of(server, proc):
+    """Exactly one stream plays into the case's server, and it is the program's: two at once
+    would be heard as the loop twice over, a fraction of a second apart."""
+    streams = server.stream_processes()
+    expect(streams == [proc.pid], "streams of the processes %s play into the server, not one "
+           "of the program's (%d)" % (streams, proc.pid))
+
+
 def close_asked(proc, wid, session, name):
     """A close request ends the program with 0 and nothing from a sanitiser (whose report of a
     leak also makes the exit code 1)."""
@@ -121,6 +129,7 @@ def server_stopped_at_start(binary, work_dir, res_dir, tag, extra_env=None):
             path = os.path.join(session.work_dir, "played.raw")
             server.record(path)
             out = recorded(path, 3 * CLIP_SAMPLES, SOUND_BACK + 3 * CLIP_SAMPLES / CLIP_RATE)
+            one_stream_of(server, proc)
             clip_periods(out, clip, SERVER_START_EDGE, from_silence=False)
             close_asked(proc, wid, session, tag)
             return took
@@ -165,6 +174,7 @@ def server_restarted(binary, work_dir, res_dir, tag, extra_env=None):
             took = time.monotonic() - back
             expect(played, "no sound on the new server %.0f s after it started" % SOUND_BACK)
             out = recorded(after, 3 * CLIP_SAMPLES, 10)
+            one_stream_of(second, proc)
             clip_periods(out, clip, SERVER_START_EDGE)
             expect(proc.poll() is None, "the program ended")
             close_asked(proc, wid, session, tag)

@@ -13,7 +13,7 @@ from harness.pulse_session import PulseServer
 from harness.waiting import poll, running
 from tests.e2e.native.sound_faults import (CLIP_RATE, CLIP_SAMPLES, SERVER_START_EDGE,
                                            clip_periods, close_asked, first_picture,
-                                           loop_clip, recorded)
+                                           loop_clip, one_stream_of, recorded)
 
 # A device is looked for every 2 s: from the server's coming to the loop playing on it.
 SOUND_WITHIN = 5.0
@@ -45,8 +45,10 @@ def run_case(binary, work_dir, res_dir, tag, after, limit, extra_env=None):
     session = NativeSession(os.path.join(work_dir, tag))
     server = PulseServer(session.work_dir)
     try:
-        # Where the program looks for its server: nothing there until the case puts it there.
-        address = os.path.join(session.work_dir, "late-server")
+        # Where the program looks for its server: nothing there until the case puts it there;
+        # in the session's own runtime folder, which no later run has, so that a program an
+        # earlier run left running never finds this run's server.
+        address = os.path.join(session.runtime, "late-server")
         env = dict(extra_env or {}, PULSE_SERVER="unix:" + (server.socket if limit else address))
         path = os.path.join(session.work_dir, "played.raw")
         server.record(path)
@@ -70,6 +72,7 @@ def run_case(binary, work_dir, res_dir, tag, after, limit, extra_env=None):
             took = time.monotonic() - came
             out = recorded(path, os.path.getsize(path) + 3 * CLIP_SAMPLES,
                            10 + 3 * CLIP_SAMPLES / CLIP_RATE)
+            one_stream_of(server, proc)
             # Silence while there was no device, then the clip from its first sample.
             clip_periods(out, clip, SERVER_START_EDGE)
             close_asked(proc, wid, session, name)

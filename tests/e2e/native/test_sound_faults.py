@@ -31,27 +31,13 @@ def test_sound_comes_back_after_a_server_restart(build, res_dir, artifacts, requ
 
 # The sanitised build cannot start in so small an address space as the last case's (its shadow
 # memory alone is larger): that one runs on the release build only.
-# The ids are short: each names the folder of its sound server's socket, whose path has room
-# for about a hundred bytes.
 LATE_CASES = [("small_address_space" if limit else "server_after_%gs" % after, after, limit,
                build) for _, after, limit in sound_late.CASES
               for build in ("native", "ASan") if not (limit and build == "ASan")]
 
 
-# Known fault: with the server coming 5 s late, the release build has been heard playing the loop
-# twice at once, a fraction of a second apart, when the whole stage runs (never when this row
-# runs alone). The row still runs and says so; it is expected to fail until that is mended.
-TWO_STREAMS = pytest.mark.xfail(reason="the loop plays twice at once after a server 5 s late",
-                                strict=False)
-
-
-def _late_param(case):
-    marks = [TWO_STREAMS] if case[0] == "server_after_5s" and case[3] == "native" else []
-    return pytest.param(*case[1:], id="%s-%s" % (case[3], case[0]), marks=marks)
-
-
-@pytest.mark.parametrize("after,limit,build", [_late_param(c) for c in LATE_CASES],
-                         indirect=["build"])
+@pytest.mark.parametrize("after,limit,build", [c[1:] for c in LATE_CASES],
+                         ids=["%s-%s" % (c[3], c[0]) for c in LATE_CASES], indirect=["build"])
 def test_sound_device_found_late(build, after, limit, res_dir, artifacts, request):
     """No device at the start, one later (the sound server reachable only 0.5, 2 or 5 s after
     the start; the address space too small for the first open, then unlimited): the loop
