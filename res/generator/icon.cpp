@@ -132,6 +132,10 @@ Head head_for(int size)
         h.skull = {{13.6, 13.6}, 8.6, 7.8, 8};
         h.eye = {18.4, 12.7};
     }
+    if (size <= 64) {
+        // A radius at which the disc's edge steps evenly in whole pixels, with no flat bump.
+        h.badge = {{16, 16}, 15.8, 15.8};
+    }
     if (size >= 128) {
         // A chin under the open mouth, narrowing to its front.
         h.jaw = {{15.5, 20.4}, {23.0, 21.6}, 2.6, 1.2};
