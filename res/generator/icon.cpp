@@ -132,6 +132,14 @@ Head head_for(int size)
         h.skull = {{13.6, 13.6}, 8.6, 7.8, 8};
         h.eye = {18.4, 12.7};
     }
+    if (size <= 64) {
+        // A radius at which the disc's edge steps evenly in whole pixels, with no flat bump.
+        h.badge = {{16, 16}, 15.8, 15.8};
+    }
+    if (size >= 128) {
+        // A chin under the open mouth, narrowing to its front.
+        h.jaw = {{15.5, 20.4}, {23.0, 21.6}, 2.6, 1.2};
+    }
     if (size <= 24) {
         // The tongue widens to two pixels where it hangs, so that it reads as a tongue.
         h.tongue.r1 = 2.5;
@@ -214,7 +222,8 @@ Part part_at(const Head& h, Vec p, double unit, const Detail& d, double line)
             if (part == kFur && d.strokes && h.ear.depth(p) > 1.2 && on_hair_stroke(p))
                 part = kFurLight;
             // The open mouth, with an outline of its own where it is drawn by points.
-            const double mouth = h.mouth.depth(p);
+            // Its corner at the back cut off square, so that its outline ends flat.
+            const double mouth = std::max(h.mouth.depth(p), 1.0 - dot(p - h.mouth.a, Vec{1, 0}));
             if (mouth <= 0)
                 part = !d.tongue || (line > 0 && mouth > -0.8 * line) ? kLine : kMouth;
         }
@@ -359,25 +368,26 @@ std::vector<Part> draw_pixels(const Head& h, int size, const Detail& d)
                     out[static_cast<std::size_t>(y) * size + x] = kLine;
             }
         }
-    // Two by two at 24 and 32, growing with the size from 48 and rounded there
-    // by leaving out its corners, with a glint high at its front: in the top
-    // front corner while the eye is small, inside it once it is four wide.
+    // Two by two at 24 and 32, three by three at 48, from four wide rounded by
+    // leaving out its corners; a glint high at its front: in the top front
+    // corner while the eye is small, inside it once it is four wide.
     const int eye = size >= 48 ? size / 16 : 2;
     const int ex = static_cast<int>(h.eye.x / unit - (eye - 1) * 0.5),
               ey = static_cast<int>(h.eye.y / unit - (eye - 1) * 0.5);
     for (int y = 0; y < eye; ++y)
         for (int x = 0; x < eye; ++x)
-            if (eye < 3 || ((x != 0 && x != eye - 1) || (y != 0 && y != eye - 1)))
+            if (eye < 4 || ((x != 0 && x != eye - 1) || (y != 0 && y != eye - 1)))
                 out[static_cast<std::size_t>(ey + y) * size + ex + x] = kEye;
     const int gx = eye < 4 ? eye - 1 : eye - 2, gy = eye < 4 ? 0 : 1;
     out[static_cast<std::size_t>(ey + gy) * size + ex + gx] = kGlint;
-    // The nose's upper front pixel lit, so that the nose stands off the outline
+    // The nose lit near its upper front, so that it stands off the outline
     // round it.
     for (int y = 0; y < size; ++y)
         for (int x = size - 1; x >= 0; --x)
             if (out[static_cast<std::size_t>(y) * size + x] == kNose) {
-                if (!d.shading)
-                    out[static_cast<std::size_t>(y) * size + x] = kGlint;
+                // One pixel in from the front, so that the nose is round it.
+                if (!d.shading && x > 0 && out[static_cast<std::size_t>(y) * size + x - 1] == kNose)
+                    out[static_cast<std::size_t>(y) * size + x - 1] = kGlint;
                 return out;
             }
     return out;
@@ -444,10 +454,10 @@ Part part_named(char c)
 }  // namespace
 
 // The 16-colour resource: the desktop's 32-pixel drawing in the standard
-// colours. The fur yellow, red where it turns into the shade of the neck and
-// dark red in that shade, the ear red, all outlined in black, so that the head
-// reads warm; the eye and the nose black with a white glint; on a navy disc
-// inside a blue ring, in a navy square. Every pixel is opaque, so the tile is
+// colours. The fur yellow, the neck in its shade red under a black line of the
+// jaw, the ear and the open mouth dark red, the tongue red, all outlined in
+// black; the eye and the nose black with a white glint; on a navy disc inside
+// a blue ring, in a navy square. Every pixel is opaque, so the tile is
 // the whole square.
 Image draw_icon()
 {
@@ -467,20 +477,23 @@ Image draw_icon()
                 break;
             case kFurShade:
             case kFurDeep: {
+                // The line of the jaw, where the fur turns into the shade of the neck, in black.
                 bool by_fur = false;
                 for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
                     by_fur |= x + dx >= 0 && x + dx < 32 && y + dy >= 0 && y + dy < 32 && at(x + dx, y + dy) == kFur;
-                c = by_fur ? kRed : kDarkRed;
+                c = by_fur ? kBlack : kRed;
                 break;
             }
             case kEar:
             case kEarShade:
+            case kMouth:
+                c = kDarkRed;
+                break;
             case kTongue:
             case kTongueShade:
                 c = kRed;
                 break;
             case kLine:
-            case kMouth:
             case kNose:
             case kEye:
                 c = kBlack;

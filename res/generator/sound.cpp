@@ -8,16 +8,17 @@
 // later, which gives a bark its rough subharmonic), breath noise that rides on
 // the pulses, and a rush of air as the mouth opens; all of it goes through the
 // resonances of the chest, the throat and the mouth, so that the onset's noise
-// is the voice's own. The mouth says "wuh-OOF": the two lowest resonances rise
-// as the jaw drops over the first 20 ms or so and fall as it closes, and the
-// pitch rises with them to its height and then falls by about a third.
+// is the voice's own. The resonances are the dog's, the same in both barks
+// whatever the pitch: they rise a little as the jaw drops over the first 25 ms
+// and sink as it closes. The pitch rises a semitone or two to its height and
+// falls by about a third, early in the first bark and late in the second,
+// wandering a little 20-40 times a second, and the voice breaks into a rough
+// patch now and then.
 //
-// The level rises over 5-8 ms and from its peak decays all the way, by 12-17 dB
-// over the voiced body and on through a tail of 30-35 ms in which the mouth
-// closes: the breath dies first, the sound above 1.2 kHz goes with it, and the
-// last few milliseconds fade to nothing, so that no faint steps are left. The
-// pitch wanders a little, 20-40 times a second, and the voice breaks into a
-// rough patch once or twice.
+// The level rises over 5-7 ms, sinks by a few dB just after the peak and holds
+// a body of 55-70 ms, then the release: the voice stops in some 15 ms, the
+// breath outlasts it by 10, and the last 6 ms fade to nothing while the sound
+// is still a few 8-bit steps high, so that no faint steps are left.
 //
 // 8-bit samples have about 48 dB between full scale and their noise: the loudest
 // peak is set a little under full scale, so that nothing clips, and the body of
@@ -35,15 +36,16 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kStep = 1.0 / kSampleRate;
 
 // A value over a bark: it rises from `from` to `peak` by `at` ms on a quarter
-// sine, then moves on to `to` by the bark's end, faster the later it is.
+// sine, then moves on to `to` by the bark's end, the more of the way early the
+// smaller `bend` is below 1, the later the larger it is above.
 struct Arc {
-    double from, peak, to, at;
+    double from, peak, to, at, bend = 1.0;
     double operator()(double ms, double length) const
     {
         if (ms < at)
             return from + (peak - from) * std::sin(0.5 * kPi * ms / at);
         const double u = std::min(1.0, (ms - at) / (length - at));
-        return peak + (to - peak) * std::pow(u, 0.75);
+        return peak + (to - peak) * std::pow(u, bend);
     }
 };
 
@@ -63,9 +65,9 @@ struct Bark {
     double drift;                   // spread of the pitch's slow wander, 20-40 times a second
     double cracks[2];               // ms at which the voice breaks into a rough patch (0: none)
     double rise;                    // ms to the full level
-    double body;                    // ms in which it decays from its peak
-    double decay;                   // dB it falls by over the body
-    double close;                   // ms of the tail, in which the mouth closes
+    double body;                    // ms of the voiced body after it
+    double decay;                   // dB the body sinks by, most of it early
+    double close;                   // ms of the release: the voice stops, then the breath
     double level;                   // the bark's peak, against full scale
     std::uint64_t seed;
 };
@@ -150,16 +152,16 @@ std::vector<double> synthesize_bark(const Bark& bark)
         flow_before = flow;
 
         // Breath noise, stronger while the folds are open, and a rush of it as the
-        // mouth opens; it dies away faster than the voice, 12 dB down by the
-        // middle of the bark and gone by its end.
+        // mouth opens; 12 dB down by the middle of the bark, and up again in the
+        // release, where it outlasts the voice.
         const double noise = rng.signed_unit();
         noise_lp += 0.6 * (noise - noise_lp);
         const double rush = bark.onset * std::exp(-ms / 8.0);
-        const double breath_fade = std::pow(10.0, -12.0 / 20.0 * std::min(1.0, 2.0 * t)) *
-                                   std::cos(0.5 * kPi * std::clamp((ms - length + 20.0) / 20.0, 0.0, 1.0));
+        const double breath_fade = std::pow(10.0, -12.0 / 20.0 * std::min(1.0, 2.0 * t)) * (1.0 + 2.5 * closing);
         const double breath = noise_lp * (bark.breath * (0.3 + flow) + rush) * breath_fade;
 
-        const double voiced = std::cos(0.5 * kPi * closing);
+        // The folds stop in the first 60 % of the release.
+        const double voiced = std::cos(0.5 * kPi * std::min(1.0, closing / 0.6));
         const double source = voice * voiced + breath;
         // The chest beside the jaw's two resonances in a chain; the upper two fed
         // the source's edges, so that the sound keeps some air up to 4 kHz.
@@ -173,12 +175,12 @@ std::vector<double> synthesize_bark(const Bark& bark)
         v += bark.mid * r2_edge.step(edge, bark.f2(ms, length), 320.0);
         v += bark.air * (r3.step(edge, bark.f3(ms, length), 450.0) + 0.7 * r4.step(edge, bark.f4(ms, length), 600.0));
 
-        // Up on a half cosine, then one decay from the peak on through the body
-        // and, steeper, through the tail; the last 6 ms fade to nothing, so that
-        // the voice leaves no faint steps behind.
+        // Up on a half cosine; the body sinks by a few dB, most of it just after
+        // the peak, and holds; the release falls 14 dB more, and the last 6 ms
+        // fade to nothing while the breath is still a few steps of the 8 bits
+        // high, so that no faint steps are left.
         const double attack = ms < bark.rise ? 0.5 - 0.5 * std::cos(kPi * ms / bark.rise) : 1.0;
-        const double db =
-            -bark.decay * std::pow(std::clamp((ms - bark.rise) / bark.body, 0.0, 1.0), 1.3) - 12.0 * closing;
+        const double db = -bark.decay * std::sqrt(std::clamp((ms - bark.rise) / bark.body, 0.0, 1.0)) - 14.0 * closing;
         const double end = std::sin(0.5 * kPi * std::clamp((length - ms) / 6.0, 0.0, 1.0));
         const double x = v * attack * std::pow(10.0, db / 20.0) * end;
         // Above 5 kHz a dog's bark has little; as the mouth closes in the tail,
@@ -209,11 +211,11 @@ std::vector<std::uint8_t> synthesize_loop()
     // rough from its start, shorter and fuller, closing sooner.
     const Bark barks[] = {
         {.start = 0.034,
-         .pitch = {380, 455, 300, 24},
-         .f1 = {480, 860, 520, 16},
-         .f2 = {1150, 1750, 1250, 18},
-         .f3 = {2300, 2800, 2250, 24},
-         .f4 = {3200, 3700, 3100, 24},
+         .pitch = {385, 430, 300, 20, 0.8},
+         .f1 = {700, 800, 690, 25},
+         .f2 = {1600, 1720, 1580, 25},
+         .f3 = {2550, 2650, 2500, 25},
+         .f4 = {3500, 3620, 3450, 25},
          .jitter = 0.03,
          .shimmer = 0.14,
          .rough_start = 0.45,
@@ -222,36 +224,36 @@ std::vector<std::uint8_t> synthesize_loop()
          .onset = 2.6,
          .chest = 2.0,
          .mid = 1.4,
-         .air = 0.7,
+         .air = 0.8,
          .drift = 0.025,
-         .cracks = {52.0, 84.0},
+         .cracks = {48.0, 0.0},
          .rise = 7.0,
-         .body = 95.0,
-         .decay = 17.0,
-         .close = 35.0,
+         .body = 70.0,
+         .decay = 6.0,
+         .close = 28.0,
          .level = 0.82,
          .seed = 0x0b0a'0001ull},
         {.start = 0.365,
-         .pitch = {332, 388, 266, 18},
-         .f1 = {450, 800, 500, 18},
-         .f2 = {1100, 1650, 1200, 20},
-         .f3 = {2200, 2700, 2150, 20},
-         .f4 = {3100, 3600, 3000, 20},
+         .pitch = {330, 365, 262, 24, 1.6},
+         .f1 = {700, 800, 690, 25},
+         .f2 = {1600, 1720, 1580, 25},
+         .f3 = {2550, 2650, 2500, 25},
+         .f4 = {3500, 3620, 3450, 25},
          .jitter = 0.04,
          .shimmer = 0.17,
-         .rough_start = 0.95,
+         .rough_start = 0.8,
          .rough_end = 0.35,
          .breath = 0.6,
-         .onset = 3.0,
+         .onset = 4.0,
          .chest = 1.3,
          .mid = 1.6,
          .air = 0.8,
          .drift = 0.03,
-         .cracks = {62.0, 0.0},
+         .cracks = {50.0, 0.0},
          .rise = 5.0,
-         .body = 78.0,
-         .decay = 12.0,
-         .close = 32.0,
+         .body = 55.0,
+         .decay = 2.0,
+         .close = 26.0,
          .level = 0.85,
          .seed = 0x0b0a'0002ull},
     };
