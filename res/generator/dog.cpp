@@ -248,6 +248,17 @@ Joints draw_leg(Canvas& cv, Vec root, const Leg& leg, const Contact* contact, in
     if (!leg.hidden) {
         for (int i = 0; i < 3; ++i)
             cv.fill(Capsule{joint[i], joint[i + 1], rad[i], rad[i + 1]}, l, c, joins ? merge[i] : kNever);
+        // The point of the elbow or of the hock: a knob on the outside of the joint's
+        // bend (behind the leg when it is straight), so the joint reads as a joint.
+        const int j = hind ? 2 : 1;
+        const Vec up_leg = joint[j - 1] - joint[j], down_leg = joint[j + 1] - joint[j];
+        Vec out = up_leg * (-1.0 / length(up_leg)) + down_leg * (-1.0 / length(down_leg));
+        if (length(out) < 0.35) {
+            const Vec along = down_leg * (1.0 / length(down_leg));
+            out = along.y > 0 ? Vec{-along.y, along.x} : Vec{along.y, -along.x};
+        }
+        out = out * (1.0 / length(out));
+        cv.fill(Ellipse{joint[j] + out * 1.2, rad[j] + 0.3, rad[j] + 0.3, 0}, l, c, joins ? merge[j] : kNever);
         // The paw: toes spread along the sole, ahead of the last segment's end.
         cv.fill(Ellipse{joint[3] + toe_dir * 2.0, 5.6, 3.6, degrees_of(toe_dir)}, l, c);
     }
