@@ -480,16 +480,10 @@ void EmptyCaches()
     benchmark::DoNotOptimize(s_junk.data());
 }
 
-// A tick as the running program has it: the program's own pictures, and
-// each tick presented, so that the changed region is gathered afresh. With
-// range(2), the caches are emptied before each tick (not timed).
-void BM_PresentedTick(benchmark::State& state)
+// Ticks and their presenting, timed; with range(2) the caches are emptied
+// before each (not timed).
+void TimeTicks(benchmark::State& state)
 {
-    const int cw = static_cast<int>(state.range(0));
-    const int ch = static_cast<int>(state.range(1));
-    const ProgramPictures pictures(cw, ch);  // what the ticks draw with, for the benchmark's life
-    OnAnimationTick();
-    test_support::present_drawn();
     const bool cold = state.range(2) != 0;
     for (auto _ : state) {
         if (cold) {
@@ -500,6 +494,18 @@ void BM_PresentedTick(benchmark::State& state)
         OnAnimationTick();
         test_support::present_drawn();
     }
+}
+
+// A tick as the running program has it: the program's own pictures, and
+// each tick presented, so that the changed region is gathered afresh.
+void BM_PresentedTick(benchmark::State& state)
+{
+    const int cw = static_cast<int>(state.range(0));
+    const int ch = static_cast<int>(state.range(1));
+    const ProgramPictures pictures(cw, ch);  // what the ticks draw with, for the benchmark's life
+    OnAnimationTick();
+    test_support::present_drawn();
+    TimeTicks(state);
 }
 
 // The same tick while another window covers all of the program's: what the
@@ -513,16 +519,7 @@ void BM_CoveredTick(benchmark::State& state)
     test_support::present_drawn();
     vl::headless::at(vl::headless::now(), vl::headless::cover());
     test_support::present_drawn();
-    const bool cold = state.range(2) != 0;
-    for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            EmptyCaches();
-            state.ResumeTiming();
-        }
-        OnAnimationTick();
-        test_support::present_drawn();
-    }
+    TimeTicks(state);
     if (!vl::headless::native_window(pictures.hwnd)->covered)
         state.SkipWithError("the window was never covered");
 }
